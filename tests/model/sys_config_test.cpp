@@ -1,0 +1,110 @@
+#include "model/sys_config.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "model/program.h"
+#include "support/test_env.h"
+
+using tev_test::Read_File;
+using tev_test::Write_File;
+
+namespace {
+std::string Cnf() { return std::filesystem::current_path().string() + "/ICT.CNF"; }
+
+std::string Defaults_Bytes() {
+  return std::string(reinterpret_cast<const char*>(&SYS_VAL), sizeof SYS_VAL);
+}
+}  // namespace
+
+TEST(Sys_Config, Built_In_Defaults) {
+  EXPECT_EQ(::Setup.Sys.Show, 1);
+  EXPECT_EQ(::Setup.Sys.Sound, 1);
+  EXPECT_EQ(::Setup.Sys.Feed_No, 6);
+  EXPECT_EQ(::Setup.Sys.Err_Limit, 6);
+  EXPECT_EQ(::Setup.Sys.Delay, 10);
+  EXPECT_EQ(::Setup.Sys.Tol_Low[5], 90);
+  EXPECT_EQ(::Setup.Sys.Tol_Hi[5], 50);
+  EXPECT_EQ(::Setup.Sys.Tol_Hi[8], 100);
+  EXPECT_STREQ(::Setup.Sys.Font, "");
+}
+
+TEST(Sys_Config, Read_Missing_Short_Exact_And_Long_Files) {
+  EXPECT_EQ(Read_Config(), 0);
+  EXPECT_EQ(std::memcmp(&::Setup.Sys, &SYS_VAL, sizeof SYS_VAL), 0);
+
+  // 53 bytes: a file name and Press only; Show and everything after keep their defaults.
+  std::string Short(53, '\0');
+  std::memcpy(Short.data(), "C:\\A.ICT", 8);
+  Short[51] = 2;
+  Write_File(Cnf(), Short);
+  EXPECT_EQ(Read_Config(), 53);
+  EXPECT_STREQ(::Setup.Sys.Filename, "C:\\A.ICT");
+  EXPECT_EQ(::Setup.Sys.Press, 2);
+  EXPECT_EQ(::Setup.Sys.Show, 1);
+  EXPECT_EQ(::Setup.Sys.Tol_Hi[8], 100);
+
+  std::string Exact = Defaults_Bytes();
+  Exact[73] = 5;  // Loc_Type
+  Write_File(Cnf(), Exact);
+  EXPECT_EQ(Read_Config(), SYS_SIZE);
+  EXPECT_EQ(::Setup.Sys.Loc_Type, 5);
+
+  Write_File(Cnf(), Exact + std::string(40, '\x7F'));
+  ::Setup.Sys = SYS_VAL;
+  EXPECT_EQ(Read_Config(), SYS_SIZE);
+  EXPECT_EQ(::Setup.Sys.Loc_Type, 5);
+  EXPECT_EQ(::Setup.Sys.Tol_Hi[8], 100);
+}
+
+TEST(Sys_Config, Write_Then_Read_Back) {
+  ::Setup.Sys.Retry = 3;
+  std::strcpy(::Setup.Sys.Font, "USA.FON");
+  ASSERT_TRUE(Write_Config());
+  std::string B = Read_File(Cnf());
+  ASSERT_EQ(B.size(), 165u);
+  EXPECT_EQ(B[59], 3);
+  EXPECT_EQ(B.substr(75, 8), std::string("USA.FON\0", 8));
+  ::Setup.Sys = SYS_VAL;
+  EXPECT_EQ(Read_Config(), SYS_SIZE);
+  EXPECT_EQ(::Setup.Sys.Retry, 3);
+}
+
+TEST(Locations, Labels_For_Every_Order) {
+  // Codes 1 (first row, first column), 8 (first row, last column), 33 (last row, first column).
+  const char* Want[8][3] = {
+      {"1A ", "1H ", "5A "}, {"1H ", "1A ", "5H "}, {"5A ", "5H ", "1A "}, {"5H ", "5A ", "1H "},
+      {"A1 ", "A8 ", "E1 "}, {"A8 ", "A1 ", "E8 "}, {"E1 ", "E8 ", "A1 "}, {"E8 ", "E1 ", "A8 "},
+  };
+  char Buf[8];
+  for (int T = 0; T < 8; ++T) {
+    ::Setup.Sys.Loc_Type = static_cast<int16_t>(T);
+    Init_Loc_Sign();
+    int I = 0;
+    for (int Code : {1, 8, 33}) {
+      Disp_Location(Buf, Code);
+      EXPECT_STREQ(Buf, Want[T][I++]) << "order " << T << " code " << Code;
+    }
+  }
+  ::Setup.Sys.Loc_Type = 99;  // from a foreign ICT.CNF
+  Init_Loc_Sign();
+  EXPECT_EQ(Loc_Lmt[0], '1');
+  EXPECT_EQ(Loc_Lmt[3], 'H');
+}
+
+TEST(Locations, Validity_By_Grid) {
+  char Buf[8];
+  struct Case {
+    int Loc_No, Code, Err;
+  };
+  const Case Cases[] = {{0, 0, 1}, {0, 1, 0}, {0, 40, 0}, {0, 41, 1}, {0, -1, 1}, {1, 3, 0},
+                        {1, 4, 1}, {1, 8, 1}, {1, 9, 0}, {1, 11, 0}, {1, 12, 1}, {1, 40, 1}};
+  for (const auto& C : Cases) {
+    ::Setup.Brd.Loc_No = static_cast<int16_t>(C.Loc_No);
+    EXPECT_EQ(Check_Loc_Err(C.Code), C.Err) << C.Loc_No << "/" << C.Code;
+    Disp_Location(Buf, C.Code);
+    if (C.Err) EXPECT_STREQ(Buf, "   ");
+  }
+}
