@@ -1,0 +1,571 @@
+#include "analog/circuit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sim {
+namespace {
+
+constexpr double Vt = 0.025852;     // thermal voltage at 300 K
+constexpr double Gmin = 1e-12;      // node and junction leakage
+constexpr double Min_R = 1e-6;      // smallest resistance stamped
+constexpr int Max_Iter = 150;
+
+// Junction voltage limiting: keeps Newton from stepping far up an exponential.
+double Pn_Limit(double Vnew, double Vold, double Nvt, double Is) {
+  double Vcrit = Nvt * std::log(Nvt / (std::sqrt(2.0) * Is));
+  if (Vnew > Vcrit && std::fabs(Vnew - Vold) > 2 * Nvt) {
+    if (Vold > 0) {
+      double Arg = 1 + (Vnew - Vold) / Nvt;
+      Vnew = Arg > 0 ? Vold + Nvt * std::log(Arg) : Vcrit;
+    } else {
+      Vnew = Nvt * std::log(Vnew / Nvt);
+    }
+  }
+  return Vnew;
+}
+
+double Safe_Exp(double X) { return std::exp(std::min(X, 80.0)); }
+
+// Diode junction current and conductance, with reverse breakdown.
+void Diode_Iv(const Diode_Model& M, double Vd, double* I, double* G) {
+  double Nvt = M.N * Vt;
+  double E = Safe_Exp(Vd / Nvt);
+  *I = M.Is * (E - 1) + Gmin * Vd;
+  *G = M.Is * E / Nvt + Gmin;
+  if (M.Bv > 0) {
+    double Eb = Safe_Exp(-(M.Bv + Vd) / Nvt);
+    *I -= M.Ibv * Eb;
+    *G += M.Ibv * Eb / Nvt;
+  }
+}
+
+// Limits a diode voltage in both directions (forward and breakdown).
+double Diode_Limit(const Diode_Model& M, double Vnew, double Vold) {
+  double Nvt = M.N * Vt;
+  Vnew = Pn_Limit(Vnew, Vold, Nvt, M.Is);
+  if (M.Bv > 0) {
+    double Ibv = std::max(M.Ibv, 1e-15);
+    Vnew = -M.Bv - Pn_Limit(-(Vnew + M.Bv), -(Vold + M.Bv), Nvt, Ibv);
+  }
+  return Vnew;
+}
+
+// Adds a device's linearised terminal currents to the system: I[k] is the
+// current drawn from node T[k] into the device, J[k][m] = dI[k]/dV(T[m]).
+template <int K>
+void Stamp_Device(std::vector<double>& A, std::vector<double>& Rhs, int Size, const int (&T)[K],
+                  const double (&I)[K], const double (&J)[K][K], const double (&V)[K]) {
+  for (int k = 0; k < K; ++k) {
+    if (T[k] == 0) continue;
+    int r = T[k] - 1;
+    double Eq = I[k];
+    for (int m = 0; m < K; ++m) {
+      Eq -= J[k][m] * V[m];
+      if (T[m] != 0) A[r * Size + (T[m] - 1)] += J[k][m];
+    }
+    Rhs[r] -= Eq;
+  }
+}
+
+void Stamp_G(std::vector<double>& A, int Size, int P, int N, double G) {
+  if (P) A[(P - 1) * Size + (P - 1)] += G;
+  if (N) A[(N - 1) * Size + (N - 1)] += G;
+  if (P && N) {
+    A[(P - 1) * Size + (N - 1)] -= G;
+    A[(N - 1) * Size + (P - 1)] -= G;
+  }
+}
+
+void Inject(std::vector<double>& Rhs, int P, int N, double I) {
+  // Current I driven out of the element into node N, drawn from node P.
+  if (P) Rhs[P - 1] -= I;
+  if (N) Rhs[N - 1] += I;
+}
+
+template <typename T>
+bool Lu_Solve_T(int N, std::vector<T>& A, std::vector<T>& B) {
+  for (int c = 0; c < N; ++c) {
+    int Piv = c;
+    double Best = std::abs(A[c * N + c]);
+    for (int r = c + 1; r < N; ++r) {
+      double Mag = std::abs(A[r * N + c]);
+      if (Mag > Best) {
+        Best = Mag;
+        Piv = r;
+      }
+    }
+    if (Best < 1e-300) return false;
+    if (Piv != c) {
+      for (int k = 0; k < N; ++k) std::swap(A[c * N + k], A[Piv * N + k]);
+      std::swap(B[c], B[Piv]);
+    }
+    T Inv = T(1) / A[c * N + c];
+    for (int r = c + 1; r < N; ++r) {
+      T F = A[r * N + c] * Inv;
+      if (F == T(0)) continue;
+      A[r * N + c] = T(0);
+      for (int k = c + 1; k < N; ++k) A[r * N + k] -= F * A[c * N + k];
+      B[r] -= F * B[c];
+    }
+  }
+  for (int r = N - 1; r >= 0; --r) {
+    T S = B[r];
+    for (int k = r + 1; k < N; ++k) S -= A[r * N + k] * B[k];
+    B[r] = S / A[r * N + r];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Lu_Solve(int N, std::vector<double>& A, std::vector<double>& B) { return Lu_Solve_T(N, A, B); }
+bool Lu_Solve(int N, std::vector<std::complex<double>>& A, std::vector<std::complex<double>>& B) {
+  return Lu_Solve_T(N, A, B);
+}
+
+int Circuit::New_Node() { return Node_Count_++; }
+
+void Circuit::Reserve_Nodes(int Count) { Node_Count_ = std::max(Node_Count_, Count); }
+
+int Circuit::Add_R(int A, int B, double Ohms) {
+  Reserve_Nodes(std::max(A, B) + 1);
+  Rs_.push_back({A, B, 1.0 / std::max(Ohms, Min_R)});
+  return static_cast<int>(Rs_.size()) - 1;
+}
+
+int Circuit::Add_C(int A, int B, double Farads, double Esr, double Leak) {
+  Reserve_Nodes(std::max(A, B) + 1);
+  int Mid = A;
+  if (Esr > 0) {
+    Mid = New_Node();
+    Add_R(A, Mid, Esr);
+  }
+  if (Leak > 0) Add_R(A, B, Leak);
+  Cs_.push_back({A, B, Mid, Farads, Leak, 0.0});
+  return static_cast<int>(Cs_.size()) - 1;
+}
+
+int Circuit::Add_L(int A, int B, double Henries, double Ohms) {
+  Reserve_Nodes(std::max(A, B) + 1);
+  // Every winding has some resistance; it also keeps a source across it solvable.
+  int Mid = New_Node();
+  Add_R(A, Mid, std::max(Ohms, 1e-3));
+  Ls_.push_back({A, B, Mid, Henries, 0.0});
+  return static_cast<int>(Ls_.size()) - 1;
+}
+
+int Circuit::Add_V(int P, int N, double Volts, double Ac) {
+  Reserve_Nodes(std::max(P, N) + 1);
+  Vs_.push_back({P, N, Volts, Ac});
+  return static_cast<int>(Vs_.size()) - 1;
+}
+
+int Circuit::Add_I(int P, int N, double Amps, double Ac) {
+  Reserve_Nodes(std::max(P, N) + 1);
+  Is_.push_back({P, N, Amps, Ac});
+  return static_cast<int>(Is_.size()) - 1;
+}
+
+int Circuit::Add_D(int A, int K, const Diode_Model& M) {
+  Reserve_Nodes(std::max(A, K) + 1);
+  int Mid = A;
+  if (M.Rs > 0) {
+    Mid = New_Node();
+    Add_R(A, Mid, M.Rs);
+  }
+  Ds_.push_back({Mid, K, M});
+  return static_cast<int>(Ds_.size()) - 1;
+}
+
+int Circuit::Add_Q(int C, int B, int E, const Bjt_Model& M) {
+  Reserve_Nodes(std::max({C, B, E}) + 1);
+  auto Inner = [this](int Node, double R) {
+    if (R <= 0) return Node;
+    int N = New_Node();
+    Add_R(Node, N, R);
+    return N;
+  };
+  Qs_.push_back({Inner(C, M.Rc), Inner(B, M.Rb), Inner(E, M.Re), M});
+  return static_cast<int>(Qs_.size()) - 1;
+}
+
+int Circuit::Add_F(int D, int G, int S, const Fet_Model& M) {
+  Reserve_Nodes(std::max({D, G, S}) + 1);
+  int Di = D, Si = S;
+  if (M.Rd > 0) {
+    Di = New_Node();
+    Add_R(D, Di, M.Rd);
+  }
+  if (M.Rs > 0) {
+    Si = New_Node();
+    Add_R(S, Si, M.Rs);
+  }
+  Fs_.push_back({Di, G, Si, M});
+  Diode_Model J;
+  J.Is = 1e-14;
+  if (M.Type == Fet_Model::Mos) {
+    // Body diode, the body tied to the source.
+    if (M.P) Add_D(D, S, J); else Add_D(S, D, J);
+  } else {
+    // Gate junctions.
+    if (M.P) {
+      Add_D(S, G, J);
+      Add_D(D, G, J);
+    } else {
+      Add_D(G, S, J);
+      Add_D(G, D, J);
+    }
+  }
+  return static_cast<int>(Fs_.size()) - 1;
+}
+
+int Circuit::Add_Opto(int A, int K, int C, int E, const Opto_Model& M) {
+  Reserve_Nodes(std::max({A, K, C, E}) + 1);
+  int Mid = A;
+  if (M.Rs > 0) {
+    Mid = New_Node();
+    Add_R(A, Mid, M.Rs);
+  }
+  O_El O{Mid, K, C, E, M};
+  // LED with emission coefficient 2, Vf at 10 mA.
+  O.Is = 0.01 / std::exp(M.Vf / (2 * Vt));
+  Os_.push_back(O);
+  return static_cast<int>(Os_.size()) - 1;
+}
+
+void Circuit::Set_V(int Index, double Volts, double Ac) {
+  Vs_.at(static_cast<std::size_t>(Index)).V = Volts;
+  Vs_[static_cast<std::size_t>(Index)].Ac = Ac;
+}
+
+void Circuit::Set_I(int Index, double Amps, double Ac) {
+  Is_.at(static_cast<std::size_t>(Index)).I = Amps;
+  Is_[static_cast<std::size_t>(Index)].Ac = Ac;
+}
+
+void Circuit::Set_R(int Index, double Ohms) {
+  Rs_.at(static_cast<std::size_t>(Index)).G = 1.0 / std::max(Ohms, Min_R);
+}
+
+void Circuit::Stamp_Linear(std::vector<double>& A, std::vector<double>& Rhs, Mode M, double Dt) const {
+  const int S = Size();
+  for (int n = 1; n < Node_Count_; ++n) A[(n - 1) * S + (n - 1)] += Gmin;
+  for (const auto& R : Rs_) Stamp_G(A, S, R.A, R.B, R.G);
+  if (M == Mode::Tran) {
+    for (const auto& C : Cs_) {
+      double G = C.C / Dt;
+      Stamp_G(A, S, C.Mid, C.B, G);
+      Inject(Rhs, C.B, C.Mid, G * C.V_State);
+    }
+  }
+  int Br = Node_Count_ - 1;
+  for (const auto& V : Vs_) {
+    if (V.P) {
+      A[(V.P - 1) * S + Br] += 1;
+      A[Br * S + (V.P - 1)] += 1;
+    }
+    if (V.N) {
+      A[(V.N - 1) * S + Br] -= 1;
+      A[Br * S + (V.N - 1)] -= 1;
+    }
+    Rhs[Br] += V.V;
+    ++Br;
+  }
+  for (const auto& L : Ls_) {
+    if (L.Mid) {
+      A[(L.Mid - 1) * S + Br] += 1;
+      A[Br * S + (L.Mid - 1)] += 1;
+    }
+    if (L.B) {
+      A[(L.B - 1) * S + Br] -= 1;
+      A[Br * S + (L.B - 1)] -= 1;
+    }
+    if (M == Mode::Tran) {
+      A[Br * S + Br] -= L.L / Dt;
+      Rhs[Br] -= L.L / Dt * L.I_State;
+    }
+    ++Br;
+  }
+  for (const auto& I : Is_) Inject(Rhs, I.P, I.N, I.I);
+}
+
+void Circuit::Stamp_Nonlinear(std::vector<double>& A, std::vector<double>& Rhs,
+                              const std::vector<double>& X) {
+  const int S = Size();
+  auto Vn = [&X](int N) { return N ? X[N - 1] : 0.0; };
+  for (auto& D : Ds_) {
+    double Vd = Diode_Limit(D.M, Vn(D.A) - Vn(D.K), D.Vd);
+    D.Vd = Vd;
+    double I, G;
+    Diode_Iv(D.M, Vd, &I, &G);
+    const int T[2] = {D.A, D.K};
+    const double Ic[2] = {I, -I};
+    const double J[2][2] = {{G, -G}, {-G, G}};
+    const double V[2] = {Vn(D.A), Vn(D.A) - Vd};
+    Stamp_Device(A, Rhs, S, T, Ic, J, V);
+  }
+  for (auto& Q : Qs_) {
+    const double Sg = Q.M.Pnp ? -1.0 : 1.0;
+    Diode_Model Jm;
+    Jm.Is = Q.M.Is;
+    double Vbe = Pn_Limit(Sg * (Vn(Q.B) - Vn(Q.E)), Q.Vbe, Vt, Q.M.Is);
+    double Vbc = Pn_Limit(Sg * (Vn(Q.B) - Vn(Q.C)), Q.Vbc, Vt, Q.M.Is);
+    Q.Vbe = Vbe;
+    Q.Vbc = Vbc;
+    double Ef = Safe_Exp(Vbe / Vt), Er = Safe_Exp(Vbc / Vt);
+    double If = Q.M.Is * (Ef - 1), Ir = Q.M.Is * (Er - 1);
+    double Gf = Q.M.Is * Ef / Vt + Gmin, Gr = Q.M.Is * Er / Vt + Gmin;
+    double Qf = 1.0, Dq = 0.0;
+    if (Q.M.Vaf > 0) {
+      Qf = 1.0 - Vbc / Q.M.Vaf;
+      Dq = -1.0 / Q.M.Vaf;
+    }
+    double Ict = (If - Ir) * Qf;
+    double Ic = Ict - Ir / Q.M.Br;
+    double Ib = If / Q.M.Bf + Ir / Q.M.Br;
+    double dIc_be = Gf * Qf, dIc_bc = -Gr * Qf + (If - Ir) * Dq - Gr / Q.M.Br;
+    double dIb_be = Gf / Q.M.Bf, dIb_bc = Gr / Q.M.Br;
+    // Terminal currents (C, B, E) drawn from the nodes, and their derivatives.
+    const int T[3] = {Q.C, Q.B, Q.E};
+    const double Ik[3] = {Sg * Ic, Sg * Ib, -Sg * (Ic + Ib)};
+    // dVbe/dV = Sg*(0, 1, -1); dVbc/dV = Sg*(-1, 1, 0); Sg*Sg = 1.
+    auto Row = [](double Dbe, double Dbc, double* Out) {
+      Out[0] = -Dbc;
+      Out[1] = Dbe + Dbc;
+      Out[2] = -Dbe;
+    };
+    double J[3][3];
+    Row(dIc_be, dIc_bc, J[0]);
+    Row(dIb_be, dIb_bc, J[1]);
+    for (int m = 0; m < 3; ++m) J[2][m] = -(J[0][m] + J[1][m]);
+    // Terminal voltages consistent with the limited junction voltages.
+    const double Ve = Vn(Q.E);
+    const double Vb = Ve + Sg * Vbe;
+    const double V[3] = {Vb - Sg * Vbc, Vb, Ve};
+    Stamp_Device(A, Rhs, S, T, Ik, J, V);
+  }
+  for (auto& F : Fs_) {
+    const double Sg = F.M.P ? -1.0 : 1.0;
+    double Vd = Vn(F.D), Vg = Vn(F.G), Vs = Vn(F.S);
+    bool Swap = Sg * (Vd - Vs) < 0;  // symmetric device: the lower terminal is the source
+    if (Swap) std::swap(Vd, Vs);
+    double Vgs = Sg * (Vg - Vs), Vds = Sg * (Vd - Vs);
+    // A PMOS threshold is given negative; JFET pinch-off voltages keep their sign.
+    double Vto = F.M.Type == Fet_Model::Mos ? Sg * F.M.Vto : F.M.Vto;
+    double Vov = Vgs - Vto;
+    double Id = 0, Gm = 0, Gds = 0;
+    double Lm = 1 + F.M.Lambda * Vds;
+    double K = F.M.Type == Fet_Model::Mos ? F.M.K : 2 * F.M.K;  // JFET: Id = BETA (Vgs - Vto)^2
+    if (Vov > 0) {
+      if (Vds < Vov) {
+        Id = K * (Vov * Vds - Vds * Vds / 2) * Lm;
+        Gm = K * Vds * Lm;
+        Gds = K * (Vov - Vds) * Lm + K * (Vov * Vds - Vds * Vds / 2) * F.M.Lambda;
+      } else {
+        Id = K / 2 * Vov * Vov * Lm;
+        Gm = K * Vov * Lm;
+        Gds = K / 2 * Vov * Vov * F.M.Lambda;
+      }
+    }
+    Gds += Gmin;
+    Id += Gmin * Vds;
+    int Dn = Swap ? F.S : F.D, Sn = Swap ? F.D : F.S;
+    // Current Sg*Id drawn from the drain, returned at the source.
+    const int T[3] = {Dn, F.G, Sn};
+    const double Ik[3] = {Sg * Id, 0, -Sg * Id};
+    const double J[3][3] = {{Gds, Gm, -Gds - Gm}, {0, 0, 0}, {-Gds, -Gm, Gds + Gm}};
+    const double V[3] = {Vn(Dn), Vn(F.G), Vn(Sn)};
+    Stamp_Device(A, Rhs, S, T, Ik, J, V);
+  }
+  for (auto& O : Os_) {
+    Diode_Model Led;
+    Led.Is = O.Is;
+    Led.N = 2;
+    double Vd = Diode_Limit(Led, Vn(O.A) - Vn(O.K), O.Vd);
+    O.Vd = Vd;
+    double Il, Gl;
+    Diode_Iv(Led, Vd, &Il, &Gl);
+    double Vce = Vn(O.C) - Vn(O.E);
+    double Il_pos = std::max(Il, 0.0), Gl_pos = Il > 0 ? Gl : 0.0;
+    double Fv, dFv;
+    if (Vce >= 0) {
+      Fv = 1 - std::exp(-Vce / O.M.Vcesat);
+      dFv = std::exp(-Vce / O.M.Vcesat) / O.M.Vcesat;
+    } else {
+      Fv = Vce / O.M.Vcesat;
+      dFv = 1 / O.M.Vcesat;
+    }
+    double Ic = O.M.Ctr * Il_pos * Fv + Gmin * Vce;
+    double Dc_dl = O.M.Ctr * Gl_pos * Fv, Dc_ce = O.M.Ctr * Il_pos * dFv + Gmin;
+    const int T[4] = {O.A, O.K, O.C, O.E};
+    const double Ik[4] = {Il, -Il, Ic, -Ic};
+    const double J[4][4] = {{Gl, -Gl, 0, 0},
+                            {-Gl, Gl, 0, 0},
+                            {Dc_dl, -Dc_dl, Dc_ce, -Dc_ce},
+                            {-Dc_dl, Dc_dl, -Dc_ce, Dc_ce}};
+    const double V[4] = {Vn(O.A), Vn(O.A) - Vd, Vn(O.C), Vn(O.E)};
+    Stamp_Device(A, Rhs, S, T, Ik, J, V);
+  }
+}
+
+bool Circuit::Newton(Mode M, double Dt) {
+  const int S = Size();
+  if (S == 0) return true;
+  X_.resize(static_cast<std::size_t>(S), 0.0);
+  std::vector<double> A, Rhs;
+  for (int It = 0; It < Max_Iter; ++It) {
+    A.assign(static_cast<std::size_t>(S) * S, 0.0);
+    Rhs.assign(static_cast<std::size_t>(S), 0.0);
+    Stamp_Linear(A, Rhs, M, Dt);
+    Stamp_Nonlinear(A, Rhs, X_);
+    if (!Lu_Solve(S, A, Rhs)) return false;
+    double Worst = 0;
+    for (int i = 0; i < S; ++i) {
+      double D = std::fabs(Rhs[i] - X_[i]);
+      double Tol = (i < Node_Count_ - 1 ? 1e-7 : 1e-12) + 1e-6 * std::fabs(Rhs[i]);
+      Worst = std::max(Worst, D / Tol);
+    }
+    X_ = Rhs;
+    if (Worst <= 1.0 && It > 0) return true;
+    if (Ds_.empty() && Qs_.empty() && Fs_.empty() && Os_.empty()) return true;
+  }
+  return false;
+}
+
+bool Circuit::Solve_Dc() {
+  bool Ok = Newton(Mode::Dc, 0.0);
+  if (!Ok) {
+    // Source stepping: bring the sources up from a tenth of their level.
+    std::vector<V_El> V0 = Vs_;
+    std::vector<I_El> I0 = Is_;
+    Ok = true;
+    for (int Step = 1; Step <= 10 && Ok; ++Step) {
+      double F = Step / 10.0;
+      for (std::size_t i = 0; i < Vs_.size(); ++i) Vs_[i].V = V0[i].V * F;
+      for (std::size_t i = 0; i < Is_.size(); ++i) Is_[i].I = I0[i].I * F;
+      Ok = Newton(Mode::Dc, 0.0);
+    }
+    Vs_ = V0;
+    Is_ = I0;
+  }
+  for (auto& C : Cs_) C.V_State = V(C.Mid) - V(C.B);
+  int Br = Node_Count_ - 1 + static_cast<int>(Vs_.size());
+  for (auto& L : Ls_) L.I_State = X_[static_cast<std::size_t>(Br++)];
+  return Ok;
+}
+
+void Circuit::Reset_State() {
+  for (auto& C : Cs_) C.V_State = 0;
+  for (auto& L : Ls_) L.I_State = 0;
+}
+
+bool Circuit::Advance(double Seconds) {
+  double Done = 0;
+  double Dt = std::min(Seconds, 1e-7);
+  bool Ok = true;
+  const int Nv = Node_Count_ - 1;
+  X_.resize(static_cast<std::size_t>(Size()), 0.0);
+  std::vector<double> Prev_Delta;  // node voltage change of the last accepted step, per second
+  while (Done < Seconds) {
+    double Step = std::min(Dt, Seconds - Done);
+    std::vector<double> Saved = X_;
+    if (!Newton(Mode::Tran, Step)) {
+      X_ = Saved;
+      if (Step < 1e-12) {
+        Ok = false;
+        break;
+      }
+      Dt = Step / 4;
+      continue;
+    }
+    // Local error of backward Euler from the change of slope between steps.
+    double Ratio = 0;
+    std::vector<double> Delta(static_cast<std::size_t>(Nv));
+    for (int i = 0; i < Nv; ++i) {
+      Delta[i] = (X_[i] - Saved[i]) / Step;
+      if (!Prev_Delta.empty()) {
+        double Err = std::fabs(Delta[i] - Prev_Delta[i]) * Step / 2;
+        double Tol = 1e-4 + 1e-4 * std::fabs(X_[i]);
+        Ratio = std::max(Ratio, Err / Tol);
+      }
+    }
+    if (Ratio > 4 && Step > 1e-9) {
+      X_ = Saved;
+      Dt = Step / 2;
+      continue;
+    }
+    for (auto& C : Cs_) C.V_State = V(C.Mid) - V(C.B);
+    int Br = Nv + static_cast<int>(Vs_.size());
+    for (auto& L : Ls_) L.I_State = X_[static_cast<std::size_t>(Br++)];
+    Done += Step;
+    Prev_Delta = std::move(Delta);
+    double Grow = Ratio > 0 ? std::sqrt(1.0 / Ratio) : 2.0;
+    Dt = Step * std::clamp(Grow, 0.5, 2.0);
+  }
+  return Ok;
+}
+
+bool Circuit::Solve_Ac(double Hz) {
+  const int S = Size();
+  if (S == 0) return true;
+  X_.resize(static_cast<std::size_t>(S), 0.0);
+  std::vector<double> A(static_cast<std::size_t>(S) * S, 0.0), Rhs(static_cast<std::size_t>(S), 0.0);
+  Stamp_Linear(A, Rhs, Mode::Dc, 0.0);
+  // Device conductances about the present point (no limiting: it is a solution).
+  for (auto& D : Ds_) D.Vd = V(D.A) - V(D.K);
+  for (auto& Q : Qs_) {
+    double Sg = Q.M.Pnp ? -1.0 : 1.0;
+    Q.Vbe = Sg * (V(Q.B) - V(Q.E));
+    Q.Vbc = Sg * (V(Q.B) - V(Q.C));
+  }
+  for (auto& O : Os_) O.Vd = V(O.A) - V(O.K);
+  Stamp_Nonlinear(A, Rhs, X_);
+  const double W = 2 * M_PI * Hz;
+  std::vector<Complex> Ac(A.begin(), A.end());
+  std::vector<Complex> B(static_cast<std::size_t>(S), 0.0);
+  auto Add_Y = [&](int P, int N, Complex Y) {
+    if (P) Ac[(P - 1) * S + (P - 1)] += Y;
+    if (N) Ac[(N - 1) * S + (N - 1)] += Y;
+    if (P && N) {
+      Ac[(P - 1) * S + (N - 1)] -= Y;
+      Ac[(N - 1) * S + (P - 1)] -= Y;
+    }
+  };
+  for (const auto& C : Cs_) Add_Y(C.Mid, C.B, Complex(0, W * C.C));
+  int Br = Node_Count_ - 1;
+  for (const auto& V : Vs_) B[static_cast<std::size_t>(Br++)] = V.Ac;
+  for (const auto& L : Ls_) {
+    Ac[Br * S + Br] -= Complex(0, W * L.L);
+    ++Br;
+  }
+  for (const auto& I : Is_) {
+    if (I.P) B[static_cast<std::size_t>(I.P - 1)] -= I.Ac;
+    if (I.N) B[static_cast<std::size_t>(I.N - 1)] += I.Ac;
+  }
+  if (!Lu_Solve(S, Ac, B)) return false;
+  Xac_ = B;
+  return true;
+}
+
+double Circuit::V(int Node) const {
+  if (Node <= 0 || static_cast<std::size_t>(Node - 1) >= X_.size()) return 0.0;
+  return X_[static_cast<std::size_t>(Node - 1)];
+}
+
+Circuit::Complex Circuit::V_Ac(int Node) const {
+  if (Node <= 0 || static_cast<std::size_t>(Node - 1) >= Xac_.size()) return 0.0;
+  return Xac_[static_cast<std::size_t>(Node - 1)];
+}
+
+double Circuit::I_V(int Index) const {
+  std::size_t K = static_cast<std::size_t>(Node_Count_ - 1 + Index);
+  return K < X_.size() ? -X_[K] : 0.0;
+}
+
+Circuit::Complex Circuit::I_V_Ac(int Index) const {
+  std::size_t K = static_cast<std::size_t>(Node_Count_ - 1 + Index);
+  return K < Xac_.size() ? -Xac_[K] : 0.0;
+}
+
+}  // namespace sim

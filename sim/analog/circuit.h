@@ -1,0 +1,129 @@
+// Circuit solver of the simulated tester: the board under test together with
+// whatever the relays and the measurement card connect to it.
+//
+// Modified nodal analysis with Newton iteration for the nonlinear parts:
+// a DC operating point, small-signal AC at one frequency about that point,
+// and backward-Euler transients for charging over virtual time. Node 0 is the
+// reference; every other node gets a tiny conductance to it so that parts
+// left floating do not make the system singular.
+#pragma once
+#include <complex>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct Diode_Model {
+  double Is = 1e-14;   // saturation current
+  double N = 1.0;      // emission coefficient
+  double Rs = 0.0;     // series resistance
+  double Bv = 0.0;     // breakdown voltage, 0 = none
+  double Ibv = 1e-3;   // current at Bv
+};
+
+struct Bjt_Model {
+  bool Pnp = false;
+  double Is = 1e-16;
+  double Bf = 100.0;
+  double Br = 1.0;
+  double Vaf = 0.0;  // Early voltage, 0 = none
+  double Rb = 0.0, Rc = 0.0, Re = 0.0;
+};
+
+struct Fet_Model {
+  enum Kind { Mos, Jfet } Type = Mos;
+  bool P = false;        // PMOS / PJF
+  double Vto = 1.0;      // threshold (MOS) or pinch-off (JFET, negative for NJF)
+  double K = 2e-5;       // KP (MOS) or BETA (JFET)
+  double Lambda = 0.0;
+  double Rd = 0.0, Rs = 0.0;
+};
+
+struct Opto_Model {
+  double Vf = 1.2;       // LED forward voltage at 10 mA
+  double Rs = 5.0;       // LED series resistance
+  double Ctr = 1.0;      // collector current / LED current
+  double Vcesat = 0.2;
+};
+
+class Circuit {
+ public:
+  using Complex = std::complex<double>;
+
+  // Nodes are numbered by the caller; 0 is the reference.
+  int New_Node();                      // a fresh internal node
+  void Reserve_Nodes(int Count);       // nodes 0 .. Count-1 exist
+
+  // Elements; each returns its index among elements of its kind.
+  int Add_R(int A, int B, double Ohms);
+  int Add_C(int A, int B, double Farads, double Esr = 0.0, double Leak = 0.0);
+  int Add_L(int A, int B, double Henries, double Ohms = 0.0);
+  int Add_V(int P, int N, double Volts, double Ac_Amplitude = 0.0);  // ideal source
+  int Add_I(int P, int N, double Amps, double Ac_Amplitude = 0.0);   // flows P -> N inside, out at N
+  int Add_D(int A, int K, const Diode_Model& M);
+  int Add_Q(int C, int B, int E, const Bjt_Model& M);
+  int Add_F(int D, int G, int S, const Fet_Model& M);
+  int Add_Opto(int A, int K, int C, int E, const Opto_Model& M);
+
+  // Changes between solutions (source levels, switch resistances).
+  void Set_V(int Index, double Volts, double Ac_Amplitude = 0.0);
+  void Set_I(int Index, double Amps, double Ac_Amplitude = 0.0);
+  void Set_R(int Index, double Ohms);
+
+  // DC operating point, capacitors charged to their final state. False when
+  // Newton did not converge (the last iterate is kept).
+  bool Solve_Dc();
+
+  // Starts a transient from the present capacitor and inductor state (all
+  // zero at first; Solve_Dc sets them to the operating point).
+  void Reset_State();
+  // Advances the transient by Seconds, in steps that grow as the circuit settles.
+  bool Advance(double Seconds);
+
+  // Small-signal AC at Hz about the last DC/transient point; sources' AC amplitudes drive it.
+  bool Solve_Ac(double Hz);
+
+  double V(int Node) const;                 // DC or transient node voltage
+  Complex V_Ac(int Node) const;             // AC phasor
+  double I_V(int Index) const;              // current through a voltage source, P -> N outside
+  Complex I_V_Ac(int Index) const;
+
+  int Nodes() const { return Node_Count_; }
+
+ private:
+  struct R_El { int A, B; double G; };
+  struct C_El { int A, B, Mid; double C, Leak; double V_State; };
+  struct L_El { int A, B, Mid; double L; double I_State; };
+  struct V_El { int P, N; double V, Ac; };
+  struct I_El { int P, N; double I, Ac; };
+  struct D_El { int A, K; Diode_Model M; double Vd = 0.0; };
+  struct Q_El { int C, B, E; Bjt_Model M; double Vbe = 0.0, Vbc = 0.0; };
+  struct F_El { int D, G, S; Fet_Model M; };
+  struct O_El { int A, K, C, E; Opto_Model M; double Vd = 0.0; double Is = 0.0; };
+
+  enum class Mode { Dc, Tran };
+  bool Newton(Mode M, double Dt);
+  void Stamp_Linear(std::vector<double>& A, std::vector<double>& Rhs, Mode M, double Dt) const;
+  void Stamp_Nonlinear(std::vector<double>& A, std::vector<double>& Rhs, const std::vector<double>& X);
+  int Size() const { return Node_Count_ - 1 + static_cast<int>(Vs_.size()) + static_cast<int>(Ls_.size()); }
+  int Row(int Node) const { return Node - 1; }
+
+  int Node_Count_ = 1;
+  std::vector<R_El> Rs_;
+  std::vector<C_El> Cs_;
+  std::vector<L_El> Ls_;
+  std::vector<V_El> Vs_;
+  std::vector<I_El> Is_;
+  std::vector<D_El> Ds_;
+  std::vector<Q_El> Qs_;
+  std::vector<F_El> Fs_;
+  std::vector<O_El> Os_;
+  std::vector<double> X_;                // node voltages then branch currents
+  std::vector<Complex> Xac_;
+};
+
+// Solves A x = b in place (dense, partial pivoting); false when singular.
+bool Lu_Solve(int N, std::vector<double>& A, std::vector<double>& B);
+bool Lu_Solve(int N, std::vector<std::complex<double>>& A, std::vector<std::complex<double>>& B);
+
+}  // namespace sim

@@ -1,0 +1,166 @@
+#include "analog/circuit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using sim::Circuit;
+
+TEST(Circuit, Resistor_Network_And_Source_Current) {
+  Circuit C;
+  int V = C.Add_V(1, 0, 5.0);
+  C.Add_R(1, 2, 1000);
+  C.Add_R(2, 0, 4000);
+  C.Add_R(2, 3, 1e6);  // into a node that goes nowhere else
+  ASSERT_TRUE(C.Solve_Dc());
+  EXPECT_NEAR(C.V(2), 4.0, 1e-6);
+  EXPECT_NEAR(C.V(3), C.V(2), 1e-3);
+  EXPECT_NEAR(C.I_V(V), 1e-3, 1e-9);
+}
+
+TEST(Circuit, Current_Source_Into_Resistor) {
+  Circuit C;
+  C.Add_I(0, 1, 1e-3);  // 1 mA pushed into node 1
+  C.Add_R(1, 0, 2200);
+  ASSERT_TRUE(C.Solve_Dc());
+  EXPECT_NEAR(C.V(1), 2.2, 1e-6);
+}
+
+TEST(Circuit, Diode_Forward_Reverse_And_Breakdown) {
+  sim::Diode_Model Si;
+  Si.Is = 2.52e-9;
+  Si.N = 1.752;
+  Si.Rs = 0.568;
+  struct Case {
+    double Amps;     // forced through anode -> cathode
+    double Lo, Hi;   // expected anode voltage window
+    double Bv;
+  };
+  const Case Cases[] = {
+      {1e-3, 0.55, 0.70, 0},    // forward, small signal silicon diode
+      {10e-3, 0.65, 0.85, 0},
+      {-1e-6, -1100, -900, 0},  // reverse: nanoamps flow, the rest through the 1 Gohm
+      {-5e-3, -5.3, -5.0, 5.1}, // zener at its breakdown
+  };
+  for (const auto& K : Cases) {
+    Circuit C;
+    sim::Diode_Model M = Si;
+    M.Bv = K.Bv;
+    M.Ibv = 1e-3;
+    C.Add_I(0, 1, K.Amps);
+    C.Add_D(1, 0, M);
+    C.Add_R(1, 0, 1e9);
+    ASSERT_TRUE(C.Solve_Dc()) << K.Amps;
+    EXPECT_GE(C.V(1), K.Lo) << K.Amps;
+    EXPECT_LE(C.V(1), K.Hi) << K.Amps;
+  }
+}
+
+TEST(Circuit, Npn_Amplifies_Base_Current) {
+  sim::Bjt_Model M;
+  M.Is = 6.734e-15;
+  M.Bf = 416.4;
+  M.Vaf = 74.03;
+  for (bool Pnp : {false, true}) {
+    M.Pnp = Pnp;
+    const double S = Pnp ? -1 : 1;
+    Circuit C;
+    int Vcc = C.Add_V(1, 0, S * 5.0);
+    C.Add_R(1, 2, 1000);          // collector load
+    C.Add_I(0, 3, S * 10e-6);     // base drive
+    C.Add_Q(2, 3, 0, M);
+    ASSERT_TRUE(C.Solve_Dc()) << Pnp;
+    double Ic = C.I_V(Vcc) * S;
+    EXPECT_GT(Ic, 10e-6 * 400) << Pnp;
+    EXPECT_LT(Ic, 10e-6 * 480) << Pnp;
+    EXPECT_NEAR(S * C.V(3), 0.65, 0.1) << Pnp;  // Vbe
+  }
+}
+
+TEST(Circuit, Mosfet_And_Jfet_Conduct_By_Gate_Voltage) {
+  sim::Fet_Model N;
+  N.Vto = 2.0;
+  N.K = 0.1;
+  struct Case {
+    double Vg;
+    bool On;
+  };
+  for (const Case& K : {Case{0.0, false}, Case{5.0, true}}) {
+    Circuit C;
+    C.Add_V(1, 0, 5.0);
+    C.Add_R(1, 2, 1000);
+    C.Add_V(3, 0, K.Vg);
+    C.Add_F(2, 3, 0, N);
+    ASSERT_TRUE(C.Solve_Dc());
+    if (K.On) EXPECT_LT(C.V(2), 0.2); else EXPECT_GT(C.V(2), 4.9);
+  }
+  sim::Fet_Model J;
+  J.Type = sim::Fet_Model::Jfet;
+  J.Vto = -2.0;
+  J.K = 1e-3;
+  for (const Case& K : {Case{0.0, true}, Case{-3.0, false}}) {
+    Circuit C;
+    C.Add_V(1, 0, 5.0);
+    C.Add_R(1, 2, 1000);
+    C.Add_V(3, 0, K.Vg);
+    C.Add_F(2, 3, 0, J);
+    ASSERT_TRUE(C.Solve_Dc());
+    // On: Idss = 4 mA would need 4 V across the load; the JFET sits in its linear region.
+    if (K.On) EXPECT_LT(C.V(2), 2.0); else EXPECT_GT(C.V(2), 4.9);
+  }
+}
+
+TEST(Circuit, Rc_Charges_With_Its_Time_Constant) {
+  Circuit C;
+  C.Add_V(1, 0, 10.0);
+  C.Add_R(1, 2, 10e3);
+  C.Add_C(2, 0, 10e-6);  // tau = 0.1 s
+  C.Reset_State();
+  ASSERT_TRUE(C.Advance(0.1));
+  EXPECT_NEAR(C.V(2), 10.0 * (1 - std::exp(-1.0)), 0.03);
+  ASSERT_TRUE(C.Advance(0.9));
+  EXPECT_NEAR(C.V(2), 10.0, 0.005);
+  ASSERT_TRUE(C.Solve_Dc());
+  EXPECT_NEAR(C.V(2), 10.0, 1e-6);
+}
+
+TEST(Circuit, Ac_Impedance_Of_Capacitor_And_Inductor) {
+  struct Case {
+    bool Cap;
+    double Value, Hz, Ohms;  // expected |Z|
+  };
+  const Case Cases[] = {
+      {true, 100e-9, 1000, 1.0 / (2 * M_PI * 1000 * 100e-9)},
+      {false, 1e-3, 10000, 2 * M_PI * 10000 * 1e-3},
+  };
+  for (const auto& K : Cases) {
+    Circuit C;
+    int V = C.Add_V(1, 0, 0.0, 1.0);
+    if (K.Cap) C.Add_C(1, 0, K.Value); else C.Add_L(1, 0, K.Value);
+    ASSERT_TRUE(C.Solve_Dc());
+    ASSERT_TRUE(C.Solve_Ac(K.Hz));
+    Circuit::Complex I = C.I_V_Ac(V);
+    EXPECT_NEAR(1.0 / std::abs(I), K.Ohms, K.Ohms * 1e-5);
+    // Current leads the voltage on a capacitor, lags on an inductor.
+    EXPECT_NEAR(std::arg(I), K.Cap ? M_PI / 2 : -M_PI / 2, 1e-4);
+  }
+}
+
+TEST(Circuit, Opto_Output_Follows_The_Led) {
+  sim::Opto_Model M;
+  for (double Led_Ma : {0.0, 10.0}) {
+    Circuit C;
+    C.Add_I(0, 1, Led_Ma * 1e-3);
+    C.Add_R(1, 0, 1e9);
+    C.Add_V(2, 0, 5.0);
+    C.Add_R(2, 3, 1000);
+    C.Add_Opto(1, 0, 3, 0, M);
+    ASSERT_TRUE(C.Solve_Dc());
+    if (Led_Ma > 0) {
+      EXPECT_NEAR(C.V(1), M.Vf + 0.05, 0.1);
+      EXPECT_LT(C.V(3), 1.0);  // saturated
+    } else {
+      EXPECT_GT(C.V(3), 4.99);
+    }
+  }
+}
