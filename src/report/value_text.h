@@ -1,0 +1,27 @@
+// Texts of step values, types and units, shared by the screens and the
+// printed reports.
+#pragma once
+#include "model/records.h"
+
+// Unit symbol per type code (0-27): on the screen the ohm sign is 0xEA,
+// on the printer 0xD5.
+extern const char Item[28];
+extern const char Prt_Item[28];
+extern const char* const Unit;  // decimal prefixes by decade group, index 6 = none
+
+// Where the formatted text goes decides the ohm sign; the screen unless a
+// printed report is running.
+using Conout_Fn = bool (*)();
+void Set_Conout_Is_Printer(Conout_Fn Fn);
+
+// The type name as "%-3s " (four characters), blanks for codes 27 and above.
+void Disp_Test_Mode(char* Tmode_Str, int Mode);
+
+// Four significant digits, a decimal prefix and the unit of the type (7 characters).
+void Real_To_Str(double Real_No, int Mode, char* Str);
+
+// The display text of a step value of type Mode (7 characters).
+void Disp_Real(char* Real_Str, const VALUE* Real_No, int Mode);
+
+// Characters of the decimal text of Num.
+int Get_Num_Len(int Num);
