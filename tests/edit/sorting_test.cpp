@@ -18,6 +18,7 @@ struct Spec {
 // Builds the program from the specs; returns the step records in their original order.
 std::vector<S_DATA*> Build(const std::vector<Spec>& Specs) {
   std::vector<S_DATA*> Out;
+  Clear_All_Data();  // frees the steps of an earlier build
   for (std::size_t i = 0; i < Specs.size(); ++i) {
     S_DATA* S = i == 0 ? Init_One_Step(Step_Head[0]) : Alloc_Step();
     std::strncpy(S->Part_No, Specs[i].Part.c_str(), 8);

@@ -14,6 +14,7 @@ struct Spec {
 };
 
 void Build(const std::vector<Spec>& Specs) {
+  Clear_All_Data();  // frees the steps of an earlier build
   for (std::size_t i = 0; i < Specs.size(); ++i) {
     S_DATA* S = i == 0 ? Init_One_Step(Step_Head[0]) : Alloc_Step();
     S->Sts.Mode = static_cast<uint16_t>(Specs[i].Type);
