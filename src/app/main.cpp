@@ -1,30 +1,28 @@
 // tev32: the tester program. Until its screen exists it loads the program
 // named on the command line (or in ICT.CNF) and tells what the tools do.
 #include <cstdio>
-#include <strings.h>
 
-#include <cstring>
-
+#include "app/command_line.h"
 #include "model/program.h"
 #include "model/step_file.h"
 #include "model/sys_config.h"
 #include "platform/state.h"
 
 int main(int argc, char** argv) {
-  plat::Reset_All_State();
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "/H") || !std::strcmp(argv[i], "/h") || !std::strcmp(argv[i], "/?") ||
-        !std::strcmp(argv[i], "--help")) {
-      std::printf("usage: tev32 [/H] [/?] [/M] [FILE.FON] [FILE.ICT]\n");
-      return 0;
-    }
+  COMMAND_LINE Cl = Parse_Command_Line(std::vector<std::string>(argv, argv + argc));
+  if (Cl.Help || Cl.Long_Help) {
+    std::fputs(USAGE_TEXT, stdout);
+    return 0;
   }
+  if (!Cl.Error.empty()) {
+    std::fprintf(stderr, "tev32: %s\n", Cl.Error.c_str());
+    return 1;
+  }
+  plat::Reset_All_State();
   Read_Config();
   Init_Loc_Sign();
-  const char* Name = Setup.Sys.Filename[0] ? Setup.Sys.Filename : nullptr;
-  for (int i = 1; i < argc; ++i)
-    if (std::strlen(argv[i]) > 4 && !strcasecmp(argv[i] + std::strlen(argv[i]) - 4, ".ICT")) Name = argv[i];
-  if (Name && Load_File(Name) == 1)
+  std::string Name = !Cl.Program.empty() ? Cl.Program : Setup.Sys.Filename;
+  if (!Name.empty() && Load_File(Name.c_str()) == 1)
     std::printf("Loaded %s: board \"%.16s\", %u steps.\n", Setup.Sys.Filename, Setup.Brd.Name,
                 static_cast<unsigned>(Setup.Brd.Steps));
   std::printf(

@@ -1,0 +1,25 @@
+// The program's command line: /H, /?, /M, a .FON and a .ICT argument, and
+// the long options of this port (recognised anywhere, never changing what
+// the original arguments do).
+#pragma once
+#include <string>
+#include <vector>
+
+struct COMMAND_LINE {
+  bool Help = false;     // /H or /?: usage text, exit 0
+  bool Mono = false;     // /M
+  std::string Font;      // last .FON argument before the program
+  std::string Program;   // the .ICT argument (scanning stopped there)
+  // Long options of our own.
+  bool Long_Help = false;
+  std::string Board, Hw = "sim", Ui = "tty", Speed;
+  std::string Error;     // a long option without its value, or unknown
+};
+
+extern const char* const USAGE_TEXT;
+
+// Non-zero when the extension of Find_Str equals Ext_Str (".FON"), ignoring case.
+int Find_Ext(const char* Find_Str, const char* Ext_Str);
+
+// Argv[0] is the program name.
+COMMAND_LINE Parse_Command_Line(const std::vector<std::string>& Argv);
