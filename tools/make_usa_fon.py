@@ -215,7 +215,7 @@ HELP = [
     "Up/Down: item  Left/Right: menu  Letter: go to item  Enter: run it  Esc: close",
     "Tab: name/files/dirs  Arrows, PgUp/PgDn: move  Enter: choose  Esc: cancel",
     "Up/Down, PgUp/PgDn, Home/End: scroll the list   Esc: close",
-    "Tab/Up/Down: field   Space/Left/Right: change a choice   Esc: close",
+    "Tab/Up/Down: field  Space/Left/Right: choice  Esc: close (V,I,F: Enter accepts)",
     "Arrows, Home/End: move   Space: mask or unmask the pin   Esc: keep and leave",
 ]
 
@@ -237,13 +237,13 @@ DIAG = [
      ("Group order : ", "Boards on the result grid: RIGHT left to right, LEFT right to left"),
      ("Groups      : ", "Number of identical boards (groups) in the fixture, 1-20"),
      ("Points      : ", "Fixture points of one board (group), 0-1024"),
-     ("Jumper ohm  : ", "Standard value in ohms of new jumper (J) steps, 0-20"),
-     ("Learn ohm   : ", "Resistance threshold of the open/short learning, 0-250 ohms"),
-     ("Short ohm   : ", "Short threshold of the open/short test, 0-250 ohms"),
-     ("Open ohm    : ", "Open threshold of the open/short test, 0-250 ohms")],
+     ("Jumper R    : ", "Standard value in ohms of new jumper (J) steps, 0-20"),
+     ("Learn R     : ", "Resistance threshold of the open/short learning, 0-250 ohms"),
+     ("Short R     : ", "Short threshold of the open/short test, 0-250 ohms"),
+     ("Open R      : ", "Open threshold of the open/short test, 0-250 ohms")],
     [("Press release  : ", "Press after a test: AUTO always released, MANU never, HALF after a pass"),
      ("Fail view      : ", "Shown after a failed test: OFF, O/S_COMP failure list or LOC_COMP map"),
-     ("Auto print     : ", "Print the failures of each board after its test: OFF or ON"),
+     ("Printing       : ", "Print the failures of each board after its test: OFF or ON"),
      ("Sound          : ", "Sound of the results: OFF, PC speaker or ICT beeper"),
      ("Retries        : ", "Retries of a failing board, 0-3"),
      ("O/S break      : ", "ON: a board that fails the open/short test skips the component test"),
@@ -282,7 +282,7 @@ COMMENTS = {
     7: "Press any key to continue...",
     8: "No fixture points (see Board setup), press any key...",
     9: "The measurement card is not found, press any key...",
-    10: "Not ready: a card, the steps, the O/S learning or the fixture; press any key...",
+    10: "Not ready: check the cards, steps, O/S learning and fixture; press any key...",
     11: "Learning the open/short map of the board, please wait...",
     12: "Waiting for the fixture to close... (any key cancels)",
     13: "Waiting for the fixture to open... (any key cancels)",
@@ -290,14 +290,14 @@ COMMENTS = {
     15: "Adjust the press now, then press Esc",
     16: "F1 or closing the fixture: test   F5: failure views   F7: print   Esc: return",
     17: "Learning the current step, please wait...",
-    18: "Probe the points to find them   Enter or 1-9: take that pin   Esc: return",
+    18: "Esc: return   Probe: shows the touched points   Enter or 1-9: take that pin",
     19: "Printing, please wait... (Esc stops a listing)",
     20: "L n: go to step n   S x: search this column for x   C a b x: set steps a-b to x",
     21: "Command : ",
     25: "Save as : ",
     26: "The program is full (2048 steps), press any key...",
     27: "Not merged: no steps, or over 2048 in all; press any key...",
-    28: "The command shell cannot be started, press any key...",
+    28: "The shell could not be started or was stopped; press any key",
     29: "Delete all statistics counters ? (Y/N)",
     31: "The file cannot be opened, press any key...",
     32: "Write the program to this file ? (Y/N)",
@@ -396,8 +396,9 @@ def build():
 
 def main():
     path = sys.argv[1] if len(sys.argv) > 1 else "data/USA.FON"
+    data = build()
     with open(path, "wb") as f:
-        f.write(build())
+        f.write(data)
 
 
 if __name__ == "__main__":
