@@ -1,0 +1,416 @@
+#include "sim/board_file.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace sim {
+
+namespace {
+
+std::string Lower(std::string S) {
+  bool Quoted = false;
+  for (char& C : S) {
+    if (C == '"') Quoted = !Quoted;
+    if (!Quoted) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  }
+  return S;
+}
+
+bool Whole_Number(const std::string& S, long* Out) {
+  if (S.empty() || S.size() > 9) return false;
+  for (char C : S)
+    if (!std::isdigit(static_cast<unsigned char>(C))) return false;
+  *Out = std::strtol(S.c_str(), nullptr, 10);
+  return true;
+}
+
+// Splits a line into words; "(", ")" and "," separate, "=" is kept inside a word
+// when written without spaces and joined when spaced ("IS = 1n").
+std::vector<std::string> Words(const std::string& Line) {
+  std::vector<std::string> W;
+  std::string Cur;
+  auto Flush = [&] {
+    if (!Cur.empty()) W.push_back(Cur);
+    Cur.clear();
+  };
+  for (char C : Line) {
+    if (std::isspace(static_cast<unsigned char>(C)) || C == '(' || C == ')' || C == ',') {
+      Flush();
+    } else {
+      Cur += C;
+    }
+  }
+  Flush();
+  // Join "a = b", "a= b", "a =b" into "a=b".
+  std::vector<std::string> R;
+  for (size_t I = 0; I < W.size(); ++I) {
+    if (W[I] == "=" && !R.empty() && I + 1 < W.size()) {
+      R.back() += "=" + W[++I];
+    } else if (!R.empty() && R.back().back() == '=') {
+      R.back() += W[I];
+    } else if (W[I][0] == '=' && !R.empty()) {
+      R.back() += W[I];
+    } else {
+      R.push_back(W[I]);
+    }
+  }
+  return R;
+}
+
+bool Split_Param(const std::string& W, std::string* Key, std::string* Val) {
+  size_t Eq = W.find('=');
+  if (Eq == std::string::npos || Eq == 0) return false;
+  *Key = W.substr(0, Eq);
+  *Val = W.substr(Eq + 1);
+  return true;
+}
+
+const char* Model_Kind_Of(const std::string& Type) {
+  static const std::map<std::string, const char*> K = {
+      {"d", "d"},     {"npn", "q"},   {"pnp", "q"},   {"nmos", "m"},  {"pmos", "m"},
+      {"njf", "j"},   {"pjf", "j"},   {"relay", "k"}, {"opto", "u"},
+  };
+  auto It = K.find(Type);
+  return It == K.end() ? nullptr : It->second;
+}
+
+int Node_Count(char Kind) {
+  switch (Kind) {
+    case 'q': case 'm': case 'j': return 3;
+    case 'k': case 'u': return 4;
+    default: return 2;
+  }
+}
+
+bool Has_Model(char Kind) { return Kind != 'r' && Kind != 'c' && Kind != 'l' && Kind != 'w'; }
+
+}  // namespace
+
+bool Parse_Value(const std::string& Text, double* Out) {
+  std::string S = Lower(Text);
+  const char* B = S.c_str();
+  char* E = nullptr;
+  double V = std::strtod(B, &E);
+  if (E == B || !std::isfinite(V)) return false;
+  std::string Rest(E);
+  double Scale = 1;
+  if (Rest.rfind("meg", 0) == 0) {
+    Scale = 1e6;
+  } else if (!Rest.empty()) {
+    switch (Rest[0]) {
+      case 'f': Scale = 1e-15; break;
+      case 'p': Scale = 1e-12; break;
+      case 'n': Scale = 1e-9; break;
+      case 'u': Scale = 1e-6; break;
+      case 'm': Scale = 1e-3; break;
+      case 'k': Scale = 1e3; break;
+      case 'g': Scale = 1e9; break;
+      case 't': Scale = 1e12; break;
+      default: break;
+    }
+  }
+  *Out = V * Scale;
+  return true;
+}
+
+const Part* Board::Find(const std::string& Name) const {
+  std::string N = Lower(Name);
+  for (const Part& P : Parts)
+    if (P.Name == N) return &P;
+  return nullptr;
+}
+
+int Board::Point_Of(const std::string& Node) const {
+  long N;
+  if (!Whole_Number(Node, &N) || N < 1 || N > Points) return 0;
+  return static_cast<int>(N);
+}
+
+bool Board::Has_Node(const std::string& Node) const {
+  std::string N = Lower(Node);
+  if (Point_Of(N)) return true;
+  for (const Part& P : Parts)
+    for (const auto& X : P.Nodes)
+      if (X == N) return true;
+  for (const auto& H : Hv_Pins)
+    if (H.Node == N) return true;
+  for (const auto& U : User_Relays)
+    if (U.Node1 == N || U.Node2 == N) return true;
+  return false;
+}
+
+bool Parse_Board(const std::string& Text, Board* Out, std::string* Error) {
+  Board B;
+  std::vector<std::pair<int, std::string>> Lines;
+  std::istringstream In(Text);
+  std::string Raw;
+  int No = 0;
+  bool Ended = false;
+  while (!Ended && std::getline(In, Raw)) {
+    ++No;
+    if (!Raw.empty() && Raw.back() == '\r') Raw.pop_back();
+    if (No == 1) {
+      B.Title = Raw;
+      continue;
+    }
+    size_t Semi = Raw.find(';');
+    if (Semi != std::string::npos) Raw.erase(Semi);
+    std::string L = Lower(Raw);
+    size_t Start = L.find_first_not_of(" \t");
+    if (Start == std::string::npos) continue;
+    L.erase(0, Start);
+    if (L[0] == '*') continue;
+    if (L[0] == '+') {
+      if (Lines.empty()) {
+        if (Error) *Error = "line " + std::to_string(No) + ": continuation without a line";
+        return false;
+      }
+      Lines.back().second += " " + L.substr(1);
+      continue;
+    }
+    if (L.rfind(".end", 0) == 0 && (L.size() == 4 || std::isspace(static_cast<unsigned char>(L[4])))) {
+      Ended = true;
+      continue;
+    }
+    Lines.emplace_back(No, L);
+  }
+
+  auto Fail = [&](int Line, const std::string& Msg) {
+    if (Error) *Error = "line " + std::to_string(Line) + ": " + Msg;
+    return false;
+  };
+  int Declared_Points = 0, Highest = 0;
+  bool Points_Given = false;
+  std::set<std::string> Names;
+  for (auto& [Line, L] : Lines) {
+    std::vector<std::string> W = Words(L);
+    if (W.empty()) continue;
+    const std::string& Head = W[0];
+    long N;
+    if (Head[0] == '.') {
+      if (Head == ".points" || Head == ".groups" || Head == ".slot") {
+        if (W.size() != 2 || !Whole_Number(W[1], &N)) return Fail(Line, Head + " needs a whole number");
+        if (Head == ".points") {
+          if (N < 1 || N > 1024) return Fail(Line, ".points must be 1-1024");
+          Declared_Points = static_cast<int>(N);
+          Points_Given = true;
+        } else if (Head == ".groups") {
+          if (N < 1 || N > 20) return Fail(Line, ".groups must be 1-20");
+          B.Groups = static_cast<int>(N);
+        } else {
+          if (N < 1 || N > 16) return Fail(Line, ".slot must be 1-16");
+          B.Slot = static_cast<int>(N);
+        }
+      } else if (Head == ".model") {
+        if (W.size() < 3) return Fail(Line, ".model needs a name and a type");
+        Model M{W[1], W[2], {}};
+        if (!Model_Kind_Of(M.Type)) return Fail(Line, "unknown model type " + M.Type);
+        for (size_t I = 3; I < W.size(); ++I) {
+          std::string K, V;
+          double D;
+          if (!Split_Param(W[I], &K, &V) || !Parse_Value(V, &D)) return Fail(Line, "bad model parameter " + W[I]);
+          M.Params[K] = D;
+        }
+        if (B.Models.count(M.Name)) return Fail(Line, "model " + M.Name + " defined twice");
+        B.Models[M.Name] = M;
+      } else if (Head == ".hvpin") {
+        if (W.size() != 3 || !Whole_Number(W[1], &N) || N < 1 || N > 1024)
+          return Fail(Line, ".hvpin needs a pin 1-1024 and a node");
+        B.Hv_Pins.push_back({static_cast<int>(N), W[2]});
+      } else if (Head == ".urelay") {
+        if (W.size() < 4 || W.size() > 5 || !Whole_Number(W[1], &N) || N > 255)
+          return Fail(Line, ".urelay needs a relay number and two nodes");
+        User_Relay U{static_cast<int>(N), W[2], W[3], 0.1};
+        if (W.size() == 5) {
+          std::string K, V;
+          if (!Split_Param(W[4], &K, &V) || K != "r" || !Parse_Value(V, &U.R) || U.R < 0)
+            return Fail(Line, "bad relay resistance " + W[4]);
+        }
+        B.User_Relays.push_back(U);
+      } else if (Head == ".op" || Head == ".tran" || Head == ".ac" || Head == ".dc" || Head == ".options" ||
+                 Head == ".option" || Head == ".temp" || Head == ".print" || Head == ".plot" || Head == ".title") {
+        // SPICE analysis and output lines: for the reference run only.
+      } else {
+        return Fail(Line, "unknown control line " + Head);
+      }
+      continue;
+    }
+    Part P;
+    P.Kind = Head[0];
+    P.Name = Head;
+    P.Line = Line;
+    if (std::string("rclwdqmjku").find(P.Kind) == std::string::npos) return Fail(Line, "unknown part " + Head);
+    if (!Names.insert(P.Name).second) return Fail(Line, "part " + Head + " defined twice");
+    size_t Nodes = Node_Count(P.Kind);
+    if (W.size() < 1 + Nodes) return Fail(Line, Head + " needs " + std::to_string(Nodes) + " nodes");
+    P.Nodes.assign(W.begin() + 1, W.begin() + 1 + Nodes);
+    for (const auto& Nd : P.Nodes) {
+      if (Nd.find('=') != std::string::npos) return Fail(Line, Head + " needs " + std::to_string(Nodes) + " nodes");
+      if (Whole_Number(Nd, &N) && N >= 1 && N <= 1024 && N > Highest) Highest = static_cast<int>(N);
+    }
+    size_t I = 1 + Nodes;
+    if (P.Kind == 'r' || P.Kind == 'c' || P.Kind == 'l') {
+      if (I >= W.size() || !Parse_Value(W[I], &P.Value)) return Fail(Line, Head + " needs a value");
+      if (P.Value <= 0) return Fail(Line, Head + " needs a positive value");
+      ++I;
+    } else if (Has_Model(P.Kind)) {
+      if (I >= W.size() || W[I].find('=') != std::string::npos) return Fail(Line, Head + " needs a model");
+      P.Model = W[I++];
+    }
+    static const std::map<char, std::set<std::string>> Allowed = {
+        {'c', {"esr", "leak"}}, {'l', {"r"}}, {'w', {"r"}}};
+    for (; I < W.size(); ++I) {
+      std::string K, V;
+      double D;
+      auto A = Allowed.find(P.Kind);
+      if (!Split_Param(W[I], &K, &V) || A == Allowed.end() || !A->second.count(K) || !Parse_Value(V, &D) || D < 0)
+        return Fail(Line, "bad parameter " + W[I] + " of " + Head);
+      P.Params[K] = D;
+    }
+    if (P.Kind == 'w' && !P.Params.count("r")) P.Params["r"] = 0.005;
+    B.Parts.push_back(P);
+  }
+  for (const Part& P : B.Parts) {
+    if (!Has_Model(P.Kind)) continue;
+    auto M = B.Models.find(P.Model);
+    if (M == B.Models.end()) return Fail(P.Line, "model " + P.Model + " of " + P.Name + " is not defined");
+    if (Model_Kind_Of(M->second.Type)[0] != P.Kind)
+      return Fail(P.Line, "model " + P.Model + " (" + M->second.Type + ") does not fit " + P.Name);
+  }
+  long N;
+  for (const auto& H : B.Hv_Pins)
+    if (Whole_Number(H.Node, &N) && N >= 1 && N <= 1024 && N > Highest) Highest = static_cast<int>(N);
+  for (const auto& U : B.User_Relays)
+    for (const auto* Nd : {&U.Node1, &U.Node2})
+      if (Whole_Number(*Nd, &N) && N >= 1 && N <= 1024 && N > Highest) Highest = static_cast<int>(N);
+  B.Points = Points_Given ? Declared_Points : Highest;
+  if (B.Points > 0 && B.Points * B.Groups > 1024) {
+    if (Error) *Error = ".groups x .points exceeds 1024";
+    return false;
+  }
+  *Out = std::move(B);
+  return true;
+}
+
+bool Load_Board_File(const std::string& Path, Board* Out, std::string* Error) {
+  std::ifstream F(Path, std::ios::binary);
+  if (!F) {
+    if (Error) *Error = "cannot open " + Path;
+    return false;
+  }
+  std::ostringstream S;
+  S << F.rdbuf();
+  return Parse_Board(S.str(), Out, Error);
+}
+
+bool Parse_Fault(const std::string& Text, const Board& B, Fault* Out, std::string* Error) {
+  auto Fail = [&](const std::string& Msg) {
+    if (Error) *Error = Msg + ": " + Text;
+    return false;
+  };
+  Fault F;
+  F.Text = Text;
+  std::string S = Lower(Text);
+  while (!S.empty() && std::isspace(static_cast<unsigned char>(S.back()))) S.pop_back();
+  while (!S.empty() && std::isspace(static_cast<unsigned char>(S.front()))) S.erase(0, 1);
+  long N;
+  if (S.size() > 1 && S[0] == 'g' && std::isdigit(static_cast<unsigned char>(S[1]))) {
+    size_t Colon = S.find(':');
+    if (Colon == std::string::npos || !Whole_Number(S.substr(1, Colon - 1), &N)) return Fail("bad group");
+    if (N < 1 || N > B.Groups) return Fail("no such group");
+    F.Group = static_cast<int>(N);
+    S.erase(0, Colon + 1);
+  }
+  size_t Colon = S.find(':');
+  if (Colon == std::string::npos) return Fail("fault needs a kind");
+  std::string Kind = S.substr(0, Colon), Arg = S.substr(Colon + 1);
+  std::string Left = Arg, Right;
+  size_t Eq = Arg.find('=');
+  if (Eq != std::string::npos) {
+    Left = Arg.substr(0, Eq);
+    Right = Arg.substr(Eq + 1);
+  }
+  const Part* P = nullptr;
+  if (Kind == "open" || Kind == "value" || Kind == "reverse" || Kind == "wrong") {
+    P = B.Find(Left);
+    if (!P) return Fail("no such part");
+    F.Part = P->Name;
+  }
+  if (Kind == "open") {
+    F.K = Fault::Kind::Open;
+  } else if (Kind == "value") {
+    F.K = Fault::Kind::Value;
+    if (P->Kind != 'r' && P->Kind != 'c' && P->Kind != 'l') return Fail("only R, C and L have a value");
+    if (!Parse_Value(Right, &F.Value) || F.Value <= 0) return Fail("bad value");
+  } else if (Kind == "reverse") {
+    F.K = Fault::Kind::Reverse;
+    if (std::string("rclwdqu").find(P->Kind) == std::string::npos) return Fail("part cannot be reversed");
+  } else if (Kind == "wrong") {
+    F.K = Fault::Kind::Wrong;
+    auto M = B.Models.find(Right);
+    if (!Has_Model(P->Kind) || M == B.Models.end() || Model_Kind_Of(M->second.Type)[0] != P->Kind)
+      return Fail("no fitting model");
+    F.Model = Right;
+  } else if (Kind == "short") {
+    F.K = Fault::Kind::Short;
+    size_t Comma = Arg.find(',');
+    if (Comma == std::string::npos) return Fail("short needs two nodes");
+    F.Node1 = Arg.substr(0, Comma);
+    F.Node2 = Arg.substr(Comma + 1);
+    if (!B.Has_Node(F.Node1) || !B.Has_Node(F.Node2)) return Fail("no such node");
+  } else if (Kind == "nail") {
+    F.K = Fault::Kind::Nail;
+    if (!Whole_Number(Arg, &N) || N < 1 || N > B.Points) return Fail("no such fixture point");
+    F.Nail = static_cast<int>(N);
+  } else {
+    return Fail("unknown fault");
+  }
+  *Out = F;
+  return true;
+}
+
+Board Apply_Faults(const Board& B, const std::vector<Fault>& Faults, int G) {
+  Board R = B;
+  int Shorts = 0;
+  for (const Fault& F : Faults) {
+    if (F.Group != 0 && F.Group != G) continue;
+    auto It = R.Parts.begin();
+    while (It != R.Parts.end() && It->Name != F.Part) ++It;
+    switch (F.K) {
+      case Fault::Kind::Open:
+        if (It != R.Parts.end()) R.Parts.erase(It);
+        break;
+      case Fault::Kind::Value:
+        if (It != R.Parts.end()) It->Value = F.Value;
+        break;
+      case Fault::Kind::Reverse:
+        if (It == R.Parts.end()) break;
+        if (It->Kind == 'q' || It->Kind == 'u')
+          std::swap(It->Nodes[It->Kind == 'q' ? 0 : 2], It->Nodes[It->Kind == 'q' ? 2 : 3]);
+        else
+          std::swap(It->Nodes[0], It->Nodes[1]);
+        break;
+      case Fault::Kind::Wrong:
+        if (It != R.Parts.end()) It->Model = F.Model;
+        break;
+      case Fault::Kind::Short: {
+        Part W;
+        W.Kind = 'w';
+        W.Name = "w#short" + std::to_string(++Shorts);
+        W.Nodes = {Lower(F.Node1), Lower(F.Node2)};
+        W.Params["r"] = 0.1;
+        R.Parts.push_back(W);
+        break;
+      }
+      case Fault::Kind::Nail:
+        R.Lifted_Nails.insert(F.Nail);
+        break;
+    }
+  }
+  return R;
+}
+
+}  // namespace sim

@@ -1,0 +1,43 @@
+// Start-up wiring of the tester hardware: the simulated tester (default) or
+// the real ports, optionally behind a port trace, installed as the program's
+// port backend for as long as the session lives.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/port_io.h"
+#include "platform/port_trace.h"
+#include "sim/tester.h"
+
+namespace sim {
+
+struct Hw_Options {
+  std::string Mode = "sim";  // "sim" or "ports"
+  std::string Board;         // board file for the fixture (sim)
+  std::vector<std::string> Faults;
+  int Io_Set = 0;            // jumper setting of the simulated I/O card, -1 none
+  bool Second_Io = false;
+  bool Meas_Card = true;
+  int Slot = 0;              // user-relay slot of the simulated tester (0: the board's .slot)
+  std::string Trace_File;    // every port access to this file
+};
+
+class Hw_Session {
+ public:
+  ~Hw_Session();
+  // The simulated tester, nullptr with real ports.
+  Tester* Sim() { return Tester_.get(); }
+  plat::Port_Trace* Trace() { return Tester_ ? Tester_->Trace() : Trace_.get(); }
+
+ private:
+  friend std::unique_ptr<Hw_Session> Open_Hardware(const Hw_Options&, std::string*);
+  std::unique_ptr<Tester> Tester_;
+  std::unique_ptr<plat::Port_IO> Ports_;
+  std::unique_ptr<plat::Port_Trace> Trace_;
+};
+
+// nullptr with the reason in Error (bad board file or fault, ports refused).
+std::unique_ptr<Hw_Session> Open_Hardware(const Hw_Options& Opt, std::string* Error);
+
+}  // namespace sim

@@ -1,0 +1,105 @@
+#include "sim/meas_card.h"
+
+namespace sim {
+
+namespace {
+constexpr VTime Osc_Period = plat::Ps_Per_S / 6400000;  // 156 250 ps
+constexpr int Point2Div[4] = {1024, 256, 128, 64};
+}  // namespace
+
+Meas_Card::Meas_Card() {
+  Adc_Input = [](int Channel, VTime) -> int16_t { return Channel == 6 ? 16384 : 0; };
+  Update_Clocks(0);
+}
+
+uint16_t Meas_Card::Word(int Port) const {
+  return static_cast<uint16_t>(Lo_.Pins(Port, 0xFF) | (Hi_.Pins(Port, 0xFF) << 8));
+}
+
+int Meas_Card::Std_R_Selected() const {
+  uint16_t On = static_cast<uint16_t>(~Std_R_) & 0xFF;
+  if (On == 0) return 0;
+  if (On & (On - 1)) return -1;
+  for (int B = 1; B < 8; ++B)
+    if (On == (1 << B)) return B;
+  return 8;  // bit 0
+}
+
+void Meas_Card::Update_Clocks(VTime Now) {
+  uint16_t S = Src();
+  bool Osc = (S & 0x80) && !Osc_Dead_, Clk_Sel = S & 0x02, Sinout = S & 0x40, Syn = S & 0x4000;
+  int Div = (S >> 2) & 3;
+  Edge_Train Osc_Train = Osc ? Edge_Train{0, Osc_Period} : Edge_Train{};
+  Timer_.C[0].Set_Input(Osc_Train, Now);
+  Timer_.C[0].Set_Gate(true, Now);
+  Edge_Train Point = Clk_Sel ? Osc_Train : Timer_.C[0].Output_Train(Now);
+  // A new train for the divider only when its source changed.
+  int64_t Key = static_cast<int64_t>(Point.Period) * 8 + Div * 2 + (Clk_Sel ? 1 : 0);
+  if (Key != Clk_Key_) {
+    Clk_Key_ = Key;
+    VTime D = static_cast<VTime>(Point2Div[Div] / 32);
+    Clk32_ = Point.Running() ? Edge_Train{Point.First + (D - 1) * Point.Period, D * Point.Period} : Edge_Train{};
+  }
+  Timer_.C[1].Set_Input(Clk32_, Now);
+  Timer_.C[1].Set_Gate(Sinout, Now);
+  Timer_.C[2].Set_Input(Timer_.C[1].Output_Train(Now), Now);
+  Timer_.C[2].Set_Gate(Syn, Now);
+}
+
+void Meas_Card::Write(int Reg, uint16_t W, VTime Now) {
+  uint8_t Lo = W & 0xFF, Hi = W >> 8;
+  if (Reg <= 3) {
+    Timer_.Write(Reg, Lo, Now);
+    return Update_Clocks(Now);
+  }
+  if (Reg <= 7) {
+    Dac_[Reg - 4] = Lo;
+    return;
+  }
+  if (Reg >= 0x10 && Reg <= 0x1B) {
+    int Port = Reg & 3;
+    bool To_Lo = Reg < 0x14 || Reg >= 0x18, To_Hi = Reg >= 0x14;
+    if (Port == 3) {
+      if (To_Lo) Lo_.Control(Lo);
+      if (To_Hi) Hi_.Control(Hi);
+    } else {
+      if (To_Lo) Lo_.Latch[Port] = Lo;
+      // The high-half registers take the data word's high byte.
+      if (To_Hi) Hi_.Latch[Port] = Hi;
+    }
+    return Update_Clocks(Now);
+  }
+  switch (Reg) {
+    case 0x1C:
+      Hold_ = true;
+      break;
+    case 0x1D:
+      Hold_ = false;
+      break;
+    case 0x1E:
+      Std_R_ = W;
+      break;
+    case 0x1F:
+      Result_ = Adc_Input(Src() >> 8 & 0xF, Now);
+      Done_At_ = Now + Conversion_Time;
+      ++Conversions_;
+      break;
+    default:
+      break;
+  }
+}
+
+uint16_t Meas_Card::Read(int Reg, VTime Now) {
+  if (Reg <= 3) return 0xFF00 | Timer_.Read(Reg, Now);
+  if (Reg >= 0x10 && Reg <= 0x1A && (Reg & 3) != 3) {
+    int Port = Reg & 3;
+    if (Reg >= 0x18) return Word(Port);
+    return 0xFF00 | (Reg < 0x14 ? Lo_.Pins(Port, 0xFF) : Hi_.Pins(Port, 0xFF));
+  }
+  uint16_t R = static_cast<uint16_t>(Result_);
+  if (Reg == 0x1C) return static_cast<uint16_t>((Now >= Done_At_ ? 0x0100 : 0) | (R >> 8));
+  if (Reg == 0x1D) return R & 0xFF;
+  return 0xFFFF;
+}
+
+}  // namespace sim

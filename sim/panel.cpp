@@ -1,0 +1,92 @@
+#include "sim/panel.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace sim {
+
+namespace {
+void Toggle(Tester& T, int St) {
+  if (T.Panel(St).Micro_Switch())
+    T.Open_Fixture(St);
+  else
+    T.Close_Fixture(St);
+}
+}  // namespace
+
+Panel_Action Panel_Key(Tester& T, int Key) {
+  switch (Key) {
+    case Key_F11: T.Press(Button::Start, 0); break;
+    case Key_Shift_F11: Toggle(T, 0); break;
+    case Key_Ctrl_F11: T.Press(Button::Release, 0); break;
+    case Key_F12: T.Press(Button::Print, 0); break;
+    case Key_Shift_F12: T.Press(Button::Redo, 0); break;
+    case Key_Ctrl_F12: return Panel_Action::Open_Line;
+    case Key_Alt_F11:
+      if (!T.Has_Second_Station()) return Panel_Action::Done;
+      T.Press(Button::Start, 1);
+      break;
+    case Key_Alt_F12:
+      if (!T.Has_Second_Station()) return Panel_Action::Done;
+      Toggle(T, 1);
+      break;
+    default:
+      return Panel_Action::Not_Panel;
+  }
+  return Panel_Action::Done;
+}
+
+std::string Panel_Command(Tester& T, const std::string& Line) {
+  std::istringstream In(Line);
+  std::string Cmd;
+  In >> Cmd;
+  std::string Rest;
+  std::getline(In, Rest);
+  size_t B = Rest.find_first_not_of(" \t");
+  Rest = B == std::string::npos ? "" : Rest.substr(B);
+  while (!Rest.empty() && (Rest.back() == ' ' || Rest.back() == '\t')) Rest.pop_back();
+  int St = Rest == "2" ? 1 : 0;
+  if (St == 1 && !T.Has_Second_Station()) return "no second station";
+  std::string Err;
+  if (Cmd == "board") {
+    if (Rest.empty()) {
+      T.Remove_Board();
+      return "fixture empty";
+    }
+    if (!T.Load_Board(Rest, &Err)) return Err;
+    return "board: " + T.Loaded_Board()->Title;
+  }
+  if (Cmd == "fault") {
+    if (!T.Add_Fault(Rest, &Err)) return Err;
+    return "fault added: " + Rest;
+  }
+  if (Cmd == "unfault") return T.Remove_Fault(Rest) ? "fault removed: " + Rest : "no such fault: " + Rest;
+  if (Cmd == "faults") {
+    std::string S;
+    for (const auto& F : T.Faults()) S += (S.empty() ? "" : ", ") + F.Text;
+    return S.empty() ? "no faults" : S;
+  }
+  if (Cmd == "probe") {
+    if (Rest == "off" || Rest.empty()) {
+      T.Set_Probe(0);
+      return "probe lifted";
+    }
+    char* End = nullptr;
+    long P = std::strtol(Rest.c_str(), &End, 10);
+    if (*End || P < 1 || P > Matrix_Points) return "probe needs a point 1-1024";
+    T.Set_Probe(static_cast<int>(P));
+    return "probe on point " + std::to_string(P);
+  }
+  if (Cmd == "close") return T.Close_Fixture(St), "fixture closed";
+  if (Cmd == "open") return T.Open_Fixture(St), "fixture open";
+  if (Cmd == "start") return T.Press(Button::Start, St), "start";
+  if (Cmd == "release") return T.Press(Button::Release, St), "release";
+  if (Cmd == "print") return T.Press(Button::Print, St), "print";
+  if (Cmd == "redo") return T.Press(Button::Redo, St), "redo";
+  if (Cmd == "stick") return T.Stick_Micro_Switch(true, St), "micro-switch stuck closed";
+  if (Cmd == "unstick") return T.Stick_Micro_Switch(false, St), "micro-switch free";
+  return "board FILE | fault TEXT | unfault TEXT | faults | probe N|off | close | open | start | release | print "
+         "| redo | stick | unstick";
+}
+
+}  // namespace sim

@@ -1,0 +1,73 @@
+// The simulated ISA port space. Devices claim ports; a 16-bit access to a
+// port whose device has only byte registers is split into two byte accesses,
+// low byte first (port, then port + 1); an unclaimed port reads 0xFF and
+// drops writes.
+//
+// Polled waits: when a read repeats with the same value and nothing was
+// written since the same read last happened, the program is in a read-only
+// polling loop. The bus then asks the devices of every port read in that loop
+// when they can next change and moves the virtual clock there (never past a
+// scheduled event or a BIOS tick edge), so a long busy wait costs only a few
+// host operations.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/port_io.h"
+#include "platform/vclock.h"
+
+namespace sim {
+
+using plat::VTime;
+
+class Port_Device {
+ public:
+  virtual ~Port_Device() = default;
+  virtual uint8_t In8(uint16_t Port, VTime Now) = 0;
+  virtual void Out8(uint16_t Port, uint8_t Value, VTime Now) = 0;
+  // Word registers (only for ports mapped with Word = true).
+  virtual uint16_t In16(uint16_t Port, VTime Now) { return 0xFFFF; }
+  virtual void Out16(uint16_t Port, uint16_t Value, VTime Now) {}
+  // The earliest time after Now at which a read of Port may return another value.
+  virtual VTime Next_Change(uint16_t Port, VTime Now) { return Now; }
+};
+
+class Port_Bus : public plat::Port_IO {
+ public:
+  Port_Bus();
+  void Map(uint16_t Port, Port_Device* Dev, bool Word = false);
+  void Unmap(uint16_t Port);
+  bool Claimed(uint16_t Port) const { return Map_[Port].Dev != nullptr; }
+
+  // Run before every access with the current time (scheduled events).
+  std::function<void(VTime)> Before_Access;
+  // The time of the next scheduled event, VTime_Never if none.
+  std::function<VTime()> Next_Event;
+  void Set_Poll_Skip(bool On) { Skip_ = On; }
+
+  uint8_t In8(uint16_t Port) override;
+  uint16_t In16(uint16_t Port) override;
+  void Out8(uint16_t Port, uint8_t Value) override;
+  void Out16(uint16_t Port, uint16_t Value) override;
+
+ private:
+  struct Entry {
+    Port_Device* Dev = nullptr;
+    bool Word = false;
+  };
+  uint8_t Read8(uint16_t Port, VTime Now);
+  void Poll(uint16_t Port, uint8_t Width, uint16_t Value, VTime Now);
+  std::vector<Entry> Map_;
+  bool Skip_ = true;
+  // The reads since the last write, for the polled-wait detection.
+  struct Read {
+    uint16_t Port;
+    uint8_t Width;
+    uint16_t Value;
+  };
+  static constexpr size_t Max_Loop_Reads = 8;
+  std::vector<Read> Reads_;
+};
+
+}  // namespace sim

@@ -1,0 +1,139 @@
+#include "sim/tester.h"
+
+namespace sim {
+
+Tester::Tester(const Tester_Config& C) : Config_(C) {
+  Stations_[0] = std::make_unique<Station>(this, 0);
+  if (C.Meas_Card) Meas_ = std::make_unique<Meas_Card>();
+  Switches_.Set_Slot(C.Slot);
+  if (C.Io_Set >= 0 && C.Io_Set < 3) {
+    Io_[0] = std::make_unique<Io_Card>(Io_Address_Sets[C.Io_Set], static_cast<Tester_Bus*>(this), Stations_[0].get(), C.Io_Clock_Hz);
+    Io_[0]->Attach(Bus_);
+  }
+  if (C.Second_Io) {
+    Stations_[1] = std::make_unique<Station>(this, 1);
+    // The second card's tester bus carries no cards.
+    Io_[1] = std::make_unique<Io_Card>(Io_Second_Card, nullptr, Stations_[1].get(), C.Io_Clock_Hz);
+    Io_[1]->Attach(Bus_);
+  }
+  Bus_.Before_Access = [this](VTime Now) { Run_Due(Now); };
+  Bus_.Next_Event = [this] { return Next_Event(); };
+}
+
+Tester::~Tester() { Uninstall(); }
+
+void Tester::Install() {
+  plat::Set_Port_IO(Trace_ ? static_cast<plat::Port_IO*>(Trace_.get()) : &Bus_);
+  Installed_ = true;
+}
+
+void Tester::Uninstall() {
+  if (!Installed_) return;
+  plat::Port_IO* Mine = Trace_ ? static_cast<plat::Port_IO*>(Trace_.get()) : &Bus_;
+  if (plat::Get_Port_IO() == Mine) plat::Set_Port_IO(nullptr);
+  Installed_ = false;
+}
+
+plat::Port_Trace& Tester::Start_Trace(const std::string& Path) {
+  bool Was = Installed_;
+  Uninstall();
+  if (!Trace_) Trace_ = std::make_unique<plat::Port_Trace>(&Bus_);
+  if (!Path.empty()) Trace_->Open_File(Path);
+  if (Was) Install();
+  return *Trace_;
+}
+
+void Tester::At(VTime T, std::function<void()> Action) { Events_.emplace(T, std::move(Action)); }
+
+VTime Tester::Next_Event() const { return Events_.empty() ? plat::VTime_Never : Events_.begin()->first; }
+
+void Tester::Run_Due(VTime Now) {
+  while (!Events_.empty() && Events_.begin()->first <= Now) {
+    auto Action = std::move(Events_.begin()->second);
+    Events_.erase(Events_.begin());
+    Action();
+  }
+}
+
+void Tester::Press(Button B, int St, VTime Hold) {
+  static constexpr uint8_t Mask[] = {In_Release, In_Start, In_Print, In_Redo};
+  VTime Now = plat::V_Now();
+  Run_Due(Now);
+  Station& S = Panel(St);
+  uint8_t M = Mask[int(B)];
+  S.Hold_Button(M);
+  if (B == Button::Start) S.Push_Start(Now);
+  At(Now + Hold, [&S, M] { S.Release_Button(M); });
+}
+
+Station& Tester::Panel(int St) {
+  Run_Due(plat::V_Now());
+  return *Stations_[St > 0 && Stations_[1] ? 1 : 0];
+}
+
+bool Tester::Load_Board(const std::string& Path, std::string* Error) {
+  Board B;
+  if (!Load_Board_File(Path, &B, Error)) return false;
+  Set_Board(std::move(B));
+  return true;
+}
+
+void Tester::Set_Board(Board B) {
+  Faults_.clear();
+  if (Config_.Slot == 0) Switches_.Set_Slot(B.Slot);
+  Board_ = std::move(B);
+}
+
+void Tester::Remove_Board() {
+  Board_.reset();
+  Faults_.clear();
+  Switches_.Set_Slot(Config_.Slot);
+}
+
+bool Tester::Add_Fault(const std::string& Text, std::string* Error) {
+  if (!Board_) {
+    if (Error) *Error = "no board in the fixture";
+    return false;
+  }
+  Fault F;
+  if (!Parse_Fault(Text, *Board_, &F, Error)) return false;
+  Faults_.push_back(F);
+  return true;
+}
+
+bool Tester::Remove_Fault(const std::string& Text) {
+  for (auto It = Faults_.begin(); It != Faults_.end(); ++It) {
+    if (It->Text == Text) {
+      Faults_.erase(It);
+      return true;
+    }
+  }
+  return false;
+}
+
+Board Tester::Board_In_Group(int G) const { return Board_ ? Apply_Faults(*Board_, Faults_, G) : Board{}; }
+
+std::string Tester::Status_Line() const {
+  std::string S = "Fix1: " + Stations_[0]->Describe();
+  if (Stations_[1]) S += " | Fix2: " + Stations_[1]->Describe();
+  S += " | Board: ";
+  S += Board_ ? (Board_->Title.empty() ? std::string("(untitled)") : Board_->Title) : std::string("none");
+  if (!Faults_.empty()) S += " +" + std::to_string(Faults_.size()) + " fault(s)";
+  S += " | Probe: " + (Probe_ ? std::to_string(Probe_) : std::string("-"));
+  return S;
+}
+
+void Tester::Bus_Write(int Reg, uint16_t Word, VTime Now) {
+  if (Reg < 0x20) {
+    if (Meas_) Meas_->Write(Reg, Word, Now);
+    return;
+  }
+  Switches_.Write(Reg, Word);
+}
+
+uint16_t Tester::Bus_Read(int Reg, VTime Now) {
+  if (Reg < 0x20 && Meas_) return Meas_->Read(Reg, Now);
+  return 0xFFFF;
+}
+
+}  // namespace sim

@@ -1,0 +1,105 @@
+// The simulated tester: the cards on the port bus, the fixture stations, the
+// board in the fixture, and the control interface through which tests, tools
+// and the front end work the press, the panel, the probe and the board.
+// The program reaches it only through the port interface (Install).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/port_trace.h"
+#include "sim/board_file.h"
+#include "sim/fixture.h"
+#include "sim/io_card.h"
+#include "sim/meas_card.h"
+#include "sim/port_bus.h"
+#include "sim/switch_cards.h"
+#include "sim/tester_bus.h"
+
+namespace sim {
+
+struct Tester_Config {
+  int Io_Set = 0;  // jumper setting of the I/O card: 0-2, -1 = no I/O card
+  bool Second_Io = false;
+  bool Meas_Card = true;
+  int Slot = 0;  // first user-relay / high-voltage card slot (1-16), 0 = none
+  uint32_t Io_Clock_Hz = 8000000;
+};
+
+enum class Button { Release, Start, Print, Redo };
+
+class Tester : private Tester_Bus {
+ public:
+  explicit Tester(const Tester_Config& Config = {});
+  ~Tester() override;
+  Tester(const Tester&) = delete;
+  Tester& operator=(const Tester&) = delete;
+
+  // Makes this tester the program's port backend (through the trace when one is open).
+  void Install();
+  void Uninstall();
+  // Records every port access from now on; Path non-empty also writes it to a file.
+  plat::Port_Trace& Start_Trace(const std::string& Path = "");
+  plat::Port_Trace* Trace() { return Trace_.get(); }
+  Port_Bus& Bus() { return Bus_; }
+
+  // Scheduled actions, run at the first port access at or after At.
+  void At(VTime At, std::function<void()> Action);
+  VTime Next_Event() const;
+  void Run_Due(VTime Now);
+
+  // Operator controls. Station 0 is the first I/O card's, 1 the second's.
+  void Close_Fixture(int St = 0) { Panel(St).Close_By_Hand(); }
+  void Open_Fixture(int St = 0) { Panel(St).Open_By_Hand(); }
+  // Pushes a button for Hold of virtual time; Start also lowers the press.
+  void Press(Button B, int St = 0, VTime Hold = 100 * plat::Ps_Per_Ms);
+  void Stick_Micro_Switch(bool Closed, int St = 0) { Panel(St).Stick_Micro_Switch(Closed); }
+  // The pin-finding probe on fixture point Point (1-based), or lifted (0).
+  void Set_Probe(int Point) { Probe_ = Point > 0 && Point <= Matrix_Points ? Point : 0; }
+  int Probe() const { return Probe_; }
+
+  // The board in the fixture (no board: empty fixture, every point open).
+  bool Load_Board(const std::string& Path, std::string* Error);
+  void Set_Board(Board B);
+  void Remove_Board();
+  const Board* Loaded_Board() const { return Board_ ? &*Board_ : nullptr; }
+  bool Add_Fault(const std::string& Text, std::string* Error);
+  bool Remove_Fault(const std::string& Text);
+  const std::vector<Fault>& Faults() const { return Faults_; }
+  // The board as it sits in group G (1-based): the file with the faults applied.
+  Board Board_In_Group(int G) const;
+
+  // A station as of now (scheduled events up to now applied); without a
+  // second card station 1 is station 0.
+  Station& Panel(int St = 0);
+  bool Has_Second_Station() const { return Stations_[1] != nullptr; }
+  Io_Card* Io(int Card = 0) { return Io_[Card].get(); }
+  Meas_Card* Meas() { return Meas_.get(); }
+  Switch_Cards& Switches() { return Switches_; }
+  const Tester_Config& Config() const { return Config_; }
+  // One status line for a panel display: lamps, fixture, board, probe.
+  std::string Status_Line() const;
+
+ private:
+  void Bus_Write(int Reg, uint16_t Word, VTime Now) override;
+  uint16_t Bus_Read(int Reg, VTime Now) override;
+
+  Tester_Config Config_;
+  Port_Bus Bus_;
+  std::unique_ptr<Station> Stations_[2];
+  std::unique_ptr<Io_Card> Io_[2];
+  std::unique_ptr<Meas_Card> Meas_;
+  Switch_Cards Switches_;
+  std::unique_ptr<plat::Port_Trace> Trace_;
+  std::multimap<VTime, std::function<void()>> Events_;
+  bool Installed_ = false;
+  int Probe_ = 0;
+  std::optional<Board> Board_;
+  std::vector<Fault> Faults_;
+};
+
+}  // namespace sim

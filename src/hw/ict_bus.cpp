@@ -1,0 +1,307 @@
+#include "hw/ict_bus.h"
+
+#include "hw/calibration.h"
+#include "hw/diag_io.h"
+#include "hw/fixture.h"
+#include "hw/source.h"
+#include "hw/switch_matrix.h"
+#include "platform/port_io.h"
+#include "platform/state.h"
+#include "platform/vclock.h"
+
+int Ict_Data_L, Ict_Data_H, Ict_Ctrl, Fix_In, Ict_Bus_Ctrl, Ict_Bus_Sts;
+int Io_8255, Io_Data_L, Io_Ctrl, Io_8254;
+int IO_2nd, IO_Flag;
+float Power_Freq, Std_Sync_Time, AC_Freq[4];
+
+const IO_ADDR Io_Addr_Tbl[3] = {
+    {0x100, 0x101, 0x102, 0x173, 0x163, 0x110, 0x112, 0x120},
+    {0x210, 0x211, 0x212, 0x283, 0x293, 0x220, 0x222, 0x2A0},
+    {0x300, 0x301, 0x302, 0x383, 0x393, 0x310, 0x312, 0x3A0},
+};
+
+namespace {
+int Io_Found, Io2_Found, Timer_Found, Meas_Found, Sync_Found;
+
+void Load_Ports(const IO_ADDR& A) {
+  Ict_Data_L = A.Ict_Data_L;
+  Ict_Data_H = A.Ict_Data_H;
+  Ict_Ctrl = Fix_In = A.Ict_Ctrl;
+  Ict_Bus_Ctrl = A.Ict_Bus_Ctrl;
+  Ict_Bus_Sts = A.Ict_Bus_Sts;
+  Io_8255 = Io_Data_L = A.Io_8255;
+  Io_Ctrl = A.Io_Ctrl;
+  Io_8254 = A.Io_8254;
+}
+
+void Reset() {
+  Load_Ports(Io_Addr_Tbl[0]);
+  IO_2nd = 0;
+  IO_Flag = 0;
+  Power_Freq = 60;
+  Std_Sync_Time = 1 / Power_Freq;
+  // The 60 Hz table until Init_Hard sets the mains frequency.
+  AC_Freq[0] = 120;
+  AC_Freq[1] = 1020;
+  AC_Freq[2] = 10000;
+  AC_Freq[3] = 100000;
+  Io_Found = Io2_Found = Timer_Found = Meas_Found = Sync_Found = 0;
+}
+const bool Registered = plat::Register_Reset(&Reset, 30);
+
+void Write_Mode_Words() {
+  plat::Outp(Active_Bus_Ctrl(), 0x80);
+  plat::Outp(Active_Bus_Sts(), 0x9B);
+  plat::Outp(Active_Fix_Ctrl(), 0x80);
+}
+
+// Writes Pattern to both data ports and checks what they read back.
+bool Pattern_Check(int Bus_Port, int Fix_Port, uint16_t Pattern) {
+  plat::Outpw(Bus_Port, Pattern);
+  plat::Outpw(Fix_Port, Pattern);
+  uint16_t A = plat::Inpw(Fix_Port);
+  uint16_t B = plat::Inpw(Bus_Port);
+  return (A & B) == Pattern;
+}
+
+bool Card_Answers(int Bus_Port, int Fix_Port) {
+  return Pattern_Check(Bus_Port, Fix_Port, 0x5555) && Pattern_Check(Bus_Port, Fix_Port, 0xAAAA);
+}
+
+void Wait_Tick_Edge() {
+  uint32_t T = plat::Bios_Ticks();
+  while (plat::Bios_Ticks() == T) {
+  }
+}
+
+int Sync_Gate_Status() {
+  ICT_Outp(0x03, 0xE8);
+  return ICT_Inp(0xFF02);
+}
+}  // namespace
+
+int Active_Bus_Ctrl() { return IO_2nd ? Io2_Bus_Ctrl : Ict_Bus_Ctrl; }
+int Active_Bus_Sts() { return IO_2nd ? Io2_Bus_Sts : Ict_Bus_Sts; }
+int Active_Fix_Ctrl() { return IO_2nd ? Io2_8255 + 3 : Io_8255 + 3; }
+int Active_Lamps() { return IO_2nd ? Io2_8255 : Io_Data_L; }
+int Active_Fix_In() { return IO_2nd ? Io2_Ctrl : Fix_In; }
+
+void ICT_Outp(int Port, int Data) {
+  Port |= 0xC0;
+  if (((Port >> 8) & 0xFF) != 0xFF) plat::Outpw(Ict_Data_L, static_cast<uint16_t>(Data));
+  plat::Outp(Ict_Ctrl, Port & 0xFF);
+  plat::Outp(Ict_Bus_Ctrl, 0x0E);
+  plat::Outp(Ict_Bus_Ctrl, 0x0F);
+}
+
+int ICT_Inp(int ICT_Port, int Data_Port) {
+  plat::Outp(Ict_Ctrl, (ICT_Port | 0x80) & 0xFF);
+  plat::Outp(Ict_Bus_Ctrl, 0x0E);
+  int W = plat::Inpw(Data_Port);
+  plat::Outp(Ict_Bus_Ctrl, 0x0F);
+  int B;
+  switch ((ICT_Port >> 8) & 0xFF) {
+    case 0xFC:
+      plat::Outp(Ict_Ctrl, ((ICT_Port + 1) | 0x80) & 0xFF);
+      plat::Outp(Ict_Bus_Ctrl, 0x0E);
+      B = plat::Inp(Data_Port);
+      plat::Outp(Ict_Bus_Ctrl, 0x0F);
+      return (W & 0xFF) * 256 + B;
+    case 0xFD:
+      plat::Outp(Ict_Bus_Ctrl, 0x0E);
+      B = plat::Inp(Data_Port);
+      plat::Outp(Ict_Bus_Ctrl, 0x0F);
+      return B * 256 + (W & 0xFF);
+    case 0xFF:
+      return W & 0xFF;
+    default:
+      return W;
+  }
+}
+
+int ICT_Inp(int ICT_Port) { return ICT_Inp(ICT_Port, Ict_Data_L); }
+
+int Exist_IO_Card(int Op) {
+  if (Op != -1) return Io_Found;
+  Io_Found = 0;
+  for (const IO_ADDR& A : Io_Addr_Tbl) {
+    Load_Ports(A);
+    Write_Mode_Words();
+    plat::Outp(Ict_Ctrl, 0xFF);
+    if (Card_Answers(Ict_Data_L, Io_Data_L)) {
+      Io_Found = 1;
+      break;
+    }
+  }
+  return Io_Found;
+}
+
+int Exist_IO_Card_2nd(int Op) {
+  if (Op != -1) return Io2_Found;
+  Write_Mode_Words();
+  plat::Outp(Io2_Ctrl, 0xFF);
+  Io2_Found = Card_Answers(Io2_Data_L, Io2_8255) ? 1 : 0;
+  return Io2_Found;
+}
+
+int Exist_Timer(int Op) {
+  if (Op != -1) return Timer_Found;
+  Timer_Found = 0;
+  Wait_Tick_Edge();
+  plat::Outp(Io_Ctrl, plat::Inp(Io_Ctrl) | 0x22);
+  Init_IO_8254(1, 3, 80);
+  Init_IO_8254(2, 0, 1000);
+  uint32_t T0 = plat::Bios_Ticks();
+  while (plat::Ticks_Between(T0, plat::Bios_Ticks()) <= 1 && !Timer_Found) Timer_Found = plat::Inp(Ict_Ctrl) & 0x40;
+  return Timer_Found;
+}
+
+int Exist_Meas_Card(int Op) {
+  if (Op != -1) return Meas_Found;
+  Meas_Found = 0;
+  if (!Exist_IO_Card(0)) return 0;
+  ICT_Outp(0x1B, 0x8080);
+  ICT_Outp(0x18, 0x5555);
+  if (ICT_Inp(0x18) == 0x5555) {
+    ICT_Outp(0x19, 0xAAAA);
+    plat::Outpw(Ict_Data_L, 0xFFFF);
+    Meas_Found = ICT_Inp(0x19) == 0xAAAA ? 1 : 0;
+  }
+  return Meas_Found;
+}
+
+int Exist_Sync_Timer(int Op) {
+  if (Op != -1) return Sync_Found;
+  Sync_Found = 0;
+  if (!Exist_Meas_Card(0)) return 0;
+  Src.Func.Osc = 1;
+  ICT_Outp(0x10, Src.Wfunc);
+  Src.Func.Sinout = 1;
+  ICT_Outp(0x10, Src.Wfunc);
+  Src.Func.SynStart = 1;
+  ICT_Outp(0x14, Src.Wfunc);
+  Src.Func.Discharg = 1;
+  ICT_Outp(0x14, Src.Wfunc);
+  Hard_Delay(400000);
+  Set_Std_Freq(-1);
+  Wait_Tick_Edge();
+  uint32_t T0 = plat::Bios_Ticks();
+  // Restart the synchronous gate.
+  Src.Func.Sinout = 0;
+  ICT_Outp(0x10, Src.Wfunc);
+  Src.Func.SynStart = 0;
+  ICT_Outp(0x14, Src.Wfunc);
+  Src.Func.Sinout = 1;
+  ICT_Outp(0x10, Src.Wfunc);
+  Src.Func.SynStart = 1;
+  ICT_Outp(0x14, Src.Wfunc);
+  int Polls = 0, Status;
+  do {
+    Status = Sync_Gate_Status();
+    ++Polls;
+  } while ((Status & 0x80) && Polls < 100);
+  while (plat::Bios_Ticks() == T0) {
+  }
+  Status = Sync_Gate_Status();
+  Sync_Found = Polls < 100 && (Status & 0x80) ? 1 : 0;
+  Src.Func.Sinout = 0;
+  ICT_Outp(0x10, Src.Wfunc);
+  Src.Func.SynStart = 0;
+  ICT_Outp(0x14, Src.Wfunc);
+  return Sync_Found;
+}
+
+void Init_IO_8254(unsigned char Counter, unsigned char Mode, unsigned int Rate) {
+  plat::Outp(Io_8254 + 3, static_cast<uint8_t>((Counter << 6) | (Mode << 1) | 0x30));
+  plat::Outp(Io_8254 + Counter, Rate & 0xFF);
+  plat::Outp(Io_8254 + Counter, (Rate >> 8) & 0xFF);
+}
+
+void Init_Src_8254(unsigned char Counter, unsigned char Mode, unsigned int Rate) {
+  ICT_Outp(0x03, (Counter << 6) | (Mode << 1) | 0x30);
+  ICT_Outp(Counter, Rate & 0xFFFF);
+  ICT_Outp(Counter, (Rate >> 8) & 0xFF);
+}
+
+void Hard_Delay(unsigned long Time) {
+  Time &= 0xFFFFFFFFul;
+  if (Time == 0) return;
+  unsigned long Unit = (Time >> 16) + 1;
+  if (Unit < 8) Unit = 8;
+  // Below one unit the quotient is 0, which the 8254 takes as 65 536 periods:
+  // a wait of a few counts would last 65 ms. Such a wait is below the
+  // timer's resolution and is skipped.
+  if (Time / Unit == 0) return;
+  plat::Outp(Io_Ctrl, plat::Inp(Io_Ctrl) | 0x22);
+  Init_IO_8254(1, 3, static_cast<unsigned>(Unit));
+  Init_IO_8254(2, 0, static_cast<unsigned>((Time / Unit) & 0xFFFF));
+  while (!(plat::Inp(Ict_Ctrl) & 0x40)) {
+  }
+}
+
+void Amp_Beep(int Freq, int Times) {
+  Init_IO_8254(0, 3, static_cast<unsigned>(8000000L / Freq));
+  plat::Outp(Io_8255 + 3, 0x0D);
+  Hard_Delay(static_cast<unsigned long>(Times) * 10 * 8000);
+  plat::Outp(Io_8255 + 3, 0x0C);
+}
+
+int Meas_Self_Test_Pending(int Op) {
+  // As a card that fails its calibration: found, put at rest, not calibrated.
+  if (Exist_Meas_Card(Op) && Exist_Sync_Timer(Op)) Hard_Default_Sts();
+  return 1;
+}
+
+int Init_Hard(int Learn, int Freq) {
+  int Err = 1;
+  Power_Freq = Freq ? 50.0f : 60.0f;
+  Std_Sync_Time = 1 / Power_Freq;
+  AC_Freq[0] = 2 * Power_Freq;
+  AC_Freq[1] = Power_Freq * static_cast<int>(1000 / Power_Freq + 0.5f);
+  AC_Freq[2] = 10000;
+  AC_Freq[3] = 100000;
+  Err = Diag_IO(-1);
+  if (Err == 0 && Learn) {
+    Err |= Meas_Self_Test_Pending(-1);
+    if (Err) {
+      Reset_SW(0x2000);
+      Default_GainOffset();
+    }
+    Set_Std_R(0);
+    Hard_Delay(8000);
+  } else {
+    Write_Mode_Words();
+    ICT_Outp(0x1B, 0x8080);
+    Reset_SW(0x2000);
+    Default_GainOffset();
+  }
+  Dischg_On();
+  return Err;
+}
+
+void Hard_Default_Sts() {
+  Set_Fix_Off();
+  plat::Outp(Active_Lamps(), 0x10);
+  ICT_Outp(0xFF1D, 0);
+  Src.Func.Osc = 1;
+  ICT_Outp(0x10, Src.Wfunc);
+  Src.Func.Sinout = 0;
+  ICT_Outp(0x10, Src.Wfunc);
+  Src.Func.SynStart = 0;
+  ICT_Outp(0x14, Src.Wfunc);
+  Src.Func.Discharg = 1;
+  ICT_Outp(0x14, Src.Wfunc);
+  Drv.Func.IshortFS = 1;
+  ICT_Outp(0x16, Drv.Wfunc);
+  Drv.Func.SshortFS = 1;
+  ICT_Outp(0x12, Drv.Wfunc);
+  Meter.Func.GuadSel = 2;
+  ICT_Outp(0x15, Meter.Wfunc);
+  Src.Func.GuadAdj = 0;
+  ICT_Outp(0x14, Src.Wfunc);
+  Std_Sync_Time = 1 / Power_Freq;
+  Set_Std_Freq(-1);
+  Std_Sync_Time = Sync_Int_Time;
+  H_ATTR Off{0, 0, 0, 0};
+  Set_Source(Off, 0, 0);
+}

@@ -1,0 +1,55 @@
+// Tester bus, card detection, start-up and busy waits.
+#pragma once
+#include <cstdint>
+
+// Port numbers of the first I/O card (set by Exist_IO_Card).
+extern int Ict_Data_L, Ict_Data_H, Ict_Ctrl, Fix_In, Ict_Bus_Ctrl, Ict_Bus_Sts;
+extern int Io_8255, Io_Data_L, Io_Ctrl, Io_8254;
+
+// The three jumper settings of the I/O card, in the order tried.
+struct IO_ADDR {
+  int Ict_Data_L, Ict_Data_H, Ict_Ctrl, Ict_Bus_Ctrl, Ict_Bus_Sts, Io_8255, Io_Ctrl, Io_8254;
+};
+extern const IO_ADDR Io_Addr_Tbl[3];
+
+// Fixed ports of the second I/O card.
+constexpr int Io2_Data_L = 0x180, Io2_Ctrl = 0x182, Io2_8255 = 0x190, Io2_Bus_Ctrl = 0x1C3, Io2_Bus_Sts = 0x1B3;
+
+extern int IO_2nd;   // 0: the first card is addressed, else the second
+extern int IO_Flag;  // -1 no I/O card, 0 one, 1 two
+
+// Ports of the card IO_2nd selects.
+int Active_Bus_Ctrl();
+int Active_Bus_Sts();
+int Active_Fix_Ctrl();  // fixture 8255 control register
+int Active_Lamps();     // fixture 8255 port A
+int Active_Fix_In();    // panel input
+
+// Line frequency.
+extern float Power_Freq;     // Hz, 50 or 60
+extern float Std_Sync_Time;  // s, 1 / Power_Freq
+extern float AC_Freq[4];     // the standard AC frequencies
+
+void ICT_Outp(int Port, int Data);
+int ICT_Inp(int ICT_Port, int Data_Port);
+int ICT_Inp(int ICT_Port);  // Data_Port = Ict_Data_L
+
+int Exist_IO_Card(int Op);
+int Exist_IO_Card_2nd(int Op);
+int Exist_Timer(int Op);
+int Exist_Meas_Card(int Op);
+int Exist_Sync_Timer(int Op);
+
+void Init_IO_8254(unsigned char Counter, unsigned char Mode, unsigned int Rate);
+void Init_Src_8254(unsigned char Counter, unsigned char Mode, unsigned int Rate);
+void Hard_Delay(unsigned long Time);
+void Amp_Beep(int Freq, int Times);
+
+int Init_Hard(int Learn, int Freq);
+void Hard_Default_Sts();
+
+// The measurement-card self-test in detection mode as start-up runs it until
+// the calibration is built: detects the card and its timer, puts a card that
+// has both into its resting state (Hard_Default_Sts), and reports failure as
+// for a card whose calibration failed.
+int Meas_Self_Test_Pending(int Op);

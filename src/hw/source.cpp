@@ -1,0 +1,198 @@
+#include "hw/source.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "hw/ict_bus.h"
+#include "platform/state.h"
+
+SRC Src;
+METER Meter;
+DRV Drv;
+H_ATTR Src_Attr;
+int Port_S_Vol, Port_I_Vol, Port_S_ACV;
+int Zero_S_DCV, Zero_I_DCV, Zero_Off;
+int Freq_Idx;
+float Sine_Freq, Sync_Int_Time, Off_Times;
+const int Point2Div[4] = {1024, 256, 128, 64};
+
+namespace {
+constexpr int Not_Set = 0x7FFF;
+constexpr float Osc_Hz = 6400000.0f;
+
+void Reset() {
+  Src.Wfunc = Meter.Wfunc = Drv.Wfunc = 0;
+  Src_Attr = {3, 0, 0, 0};
+  Port_S_Vol = Port_I_Vol = Port_S_ACV = Not_Set;
+  Zero_S_DCV = Zero_I_DCV = 128;
+  Zero_Off = 0;
+  Freq_Idx = -3;
+  Sine_Freq = 1020;
+  Sync_Int_Time = 0;
+  Off_Times = 0;
+}
+const bool Registered = plat::Register_Reset(&Reset, 30);
+
+int Clamp_Code(int C) { return std::clamp(C, 0, 255); }
+
+// Mode bits of H_ATTR used here.
+constexpr int Src_V_I = 0x01, Ac_Dc = 0x02, M_Sync = 0x04, Bi_Src = 0x08;
+}  // namespace
+
+int Set_Vol_Gain(int Port, int Vol, int Adjust) {
+  if (Adjust == 4) {
+    Zero_I_DCV = 128;
+    ICT_Outp(0x04, 128);
+    Zero_S_DCV = 128;
+    ICT_Outp(0x06, 128);
+    Zero_Off = 0;
+    ICT_Outp(0x05, 0);
+    ICT_Outp(0x07, 0);
+    return 0;
+  }
+  if (Adjust == -4 || Adjust == -1) {
+    ICT_Outp(0x05, Zero_Off);
+    int Z = Port == 6 ? Zero_S_DCV : Port == 4 ? Zero_I_DCV : 0;
+    int V = Adjust == -4 ? 0 : Vol;
+    ICT_Outp(Port, Z + V);
+    return V;
+  }
+  if (Port == 7 || Port == 5) {
+    int Code = Clamp_Code((Vol + 48) / 97);
+    ICT_Outp(Port, Code);
+    return Code * 97;
+  }
+  int D = (Vol + 48) / 97;
+  int Result = D * 97;
+  int Code = Clamp_Code(D + (Port == 6 ? Zero_S_DCV : Zero_I_DCV));
+  ICT_Outp(Port, Code);
+  if (Adjust == 1) return Result;
+  if (Adjust == 0) {
+    if (Port == 6) return Set_Adj_Vol(6, 0, &Zero_S_DCV, &Zero_Off);
+    return Set_Adj_Vol(4, 0, &Zero_I_DCV, nullptr);
+  }
+  int Code_Copy = Code, Off_Copy = Zero_Off;
+  return Set_Adj_Vol(Port, Vol, &Code_Copy, &Off_Copy);
+}
+
+DRV Set_Source(H_ATTR Attr, int S_Vol, int I_Vol) {
+  if (Attr.Mode == 0) {
+    Set_Vol_Gain(0, 0, 4);
+    Src_Attr = Attr;
+    Port_S_ACV = Port_I_Vol = Port_S_Vol = Not_Set;
+    return Drv;
+  }
+  bool Ac = Attr.Mode & Ac_Dc;
+  if (Ac != bool(Src_Attr.Mode & Ac_Dc)) {
+    if (Ac) {
+      Port_S_Vol = 0;
+      Set_Vol_Gain(6, 0, -4);
+      Port_I_Vol = 0;
+      Set_Vol_Gain(4, 0, -4);
+    } else {
+      Port_S_ACV = 0;
+      Set_Vol_Gain(7, 0, 1);
+    }
+  }
+  if (S_Vol == -1) S_Vol = Ac ? 3000 : (Attr.Mode & M_Sync) ? 1000 : 1500;
+  if (S_Vol != -2 && S_Vol != (Ac ? Port_S_ACV : Port_S_Vol)) {
+    if (Ac) {
+      Port_S_ACV = S_Vol;
+      Set_Vol_Gain(7, S_Vol, 1);
+      Src.Func.Ang = Freq_Idx == 3 ? 0 : 1;
+      ICT_Outp(0x10, Src.Wfunc);
+    } else {
+      Port_S_Vol = S_Vol;
+      Set_Vol_Gain(6, S_Vol, 1);
+    }
+  }
+  bool Bi = Attr.Mode & Bi_Src;
+  if (!Bi)
+    I_Vol = 0;
+  else if (I_Vol == -2)
+    I_Vol = Port_I_Vol;
+  else if (I_Vol == -1)
+    I_Vol = -1000;
+  if (Bi != bool(Src_Attr.Mode & Bi_Src) || I_Vol != Port_I_Vol) {
+    Port_I_Vol = I_Vol;
+    Set_Vol_Gain(4, I_Vol, 1);
+  }
+  if (Attr.Mode & Src_V_I) {
+    Drv.Func.SsenRef = 1;
+    Drv.Func.Sscale = 0;
+  } else {
+    Drv.Func.SsenRef = 0;
+    Drv.Func.Sscale = std::min<int>(Attr.Scale, 7) & 7;
+  }
+  Drv.Func.Idrvout = 1;
+  Drv.Func.Sdrvout = 1;
+  if (Bi && !(Attr.Mode & Src_V_I)) {
+    Drv.Func.IsenRef = 0;
+    Drv.Func.Iscale = 1;
+  } else {
+    Drv.Func.IsenRef = 3;
+    Drv.Func.Iscale = 0;
+  }
+  ICT_Outp(0x1A, Drv.Wfunc);
+  Meter.Func.VmPrAmp = Attr.Scale > 7 ? 1 : 3;
+  Meter.Func.ImPrAmp = 3;
+  ICT_Outp(0x19, Meter.Wfunc);
+  Src_Attr = Attr;
+  return Drv;
+}
+
+void Set_Std_Freq(int F_Idx) {
+  if (F_Idx == Freq_Idx) return;
+  int Ppc = F_Idx == 3 ? 3 : 2;
+  float Int_Time = F_Idx == 1 ? 1 / (4 * Power_Freq) : 1 / Power_Freq;
+  if (F_Idx == -1) F_Idx = 1;
+  Set_Sine_Freq(0, Ppc, F_Idx);
+  Sync_Work_Cnt(Int_Time);
+  Src.Func.Ang = F_Idx < 3 ? 1 : 0;
+  ICT_Outp(0x10, Src.Wfunc);
+}
+
+float Set_Sine_Freq(float Freq, int Sin_Div, int F_Idx) {
+  if (F_Idx >= 0 && F_Idx <= 3) {
+    Freq_Idx = F_Idx;
+    Freq = AC_Freq[F_Idx];
+  } else {
+    Freq_Idx = -3;
+  }
+  if (Freq < 1) return -1;
+  if (Sin_Div == -1) {
+    float Best = 0;
+    for (int I = 0; I < 4; ++I) {
+      long D = static_cast<long>(Osc_Hz / (Point2Div[I] * Freq));
+      float Got = Osc_Hz / (Point2Div[I] * static_cast<float>(std::max(D, 1L)));
+      float Dist = std::abs(Got - Freq);
+      if (I == 0 || Dist < Best) {
+        Best = Dist;
+        Sin_Div = I;
+      }
+    }
+  } else if (Sin_Div == -2) {
+    Sin_Div = Src.Func.Div;
+  }
+  Sin_Div &= 3;
+  long Divide = static_cast<long>(Osc_Hz / (Point2Div[Sin_Div] * Freq));
+  Src.Func.Div = Sin_Div;
+  ICT_Outp(0x10, Src.Wfunc);
+  Src.Func.ClkSel = Divide < 2 ? 1 : 0;
+  ICT_Outp(0x10, Src.Wfunc);
+  Init_Src_8254(0, 2, static_cast<unsigned>(Divide));
+  Sine_Freq = Osc_Hz / (Point2Div[Sin_Div] * static_cast<float>(std::max(Divide, 1L)));
+  return Sine_Freq;
+}
+
+float Sync_Work_Cnt(float Int_Time) {
+  long Ticks = static_cast<long>(Sine_Freq * Int_Time + 0.5f) * 32;
+  if (Ticks < 32) Ticks = Int_Time > 0.01f ? 16 : 32;
+  Ticks -= Ticks % (Int_Time > 0.01f ? 16 : 32);
+  long Prescale = std::max(Ticks >> 16, 2L);
+  Init_Src_8254(1, 3, static_cast<unsigned>(Prescale));
+  Init_Src_8254(2, 1, static_cast<unsigned>(Ticks / Prescale));
+  Sync_Int_Time = Ticks / (32 * Sine_Freq);
+  Off_Times = Sync_Int_Time / Std_Sync_Time;
+  return Sync_Int_Time;
+}

@@ -1,0 +1,29 @@
+// Control words of the measurement card, the source DACs and the sine and
+// synchronous-detector timing.
+#pragma once
+#include "hw/control_words.h"
+#include "model/records.h"
+
+// Shadow copies of the write-only control registers.
+extern SRC Src;      // 0x10 low, 0x14 high, 0x18 both
+extern METER Meter;  // 0x11, 0x15, 0x19
+extern DRV Drv;      // 0x12, 0x16, 0x1A
+
+// Source state.
+extern H_ATTR Src_Attr;
+extern int Port_S_Vol, Port_I_Vol, Port_S_ACV;  // 0.1 mV; 0x7FFF = not set
+extern int Zero_S_DCV, Zero_I_DCV, Zero_Off;
+
+// Frequency state.
+extern int Freq_Idx;  // 0-3 standard frequency, -3 none
+extern float Sine_Freq, Sync_Int_Time, Off_Times;
+extern const int Point2Div[4];
+
+DRV Set_Source(H_ATTR Attr, int S_Vol, int I_Vol);
+int Set_Vol_Gain(int Port, int Vol, int Adjust);
+// The closed-loop DAC trim on the read-back of the source output.
+int Set_Adj_Vol(int Port, int Vol, int* Src_Gain, int* Off_Gain);
+
+void Set_Std_Freq(int F_Idx);
+float Set_Sine_Freq(float Freq, int Sin_Div, int F_Idx);
+float Sync_Work_Cnt(float Int_Time);

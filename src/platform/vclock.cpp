@@ -1,0 +1,94 @@
+#include "platform/vclock.h"
+
+#include <chrono>
+
+#include "platform/state.h"
+
+namespace plat {
+namespace {
+VTime Now_Ps = 0;
+uint32_t Tick_Start = 0;
+Pacer_Fn Pacer = nullptr;
+Tick_Fn Tick_Handler = nullptr;
+bool Wall_Ticks = false;
+std::chrono::steady_clock::time_point Wall_Start;
+bool In_Tick_Handler = false;
+
+// Tick rate as a fraction: 1 193 182 ticks per 65 536 s.
+constexpr unsigned __int128 Tick_Num = 1193182;
+constexpr unsigned __int128 Tick_Den = static_cast<unsigned __int128>(65536) * Ps_Per_S;
+
+uint64_t Raw_Ticks(VTime T) { return static_cast<uint64_t>(T * Tick_Num / Tick_Den); }
+
+void Reset() {
+  Now_Ps = 0;
+  Tick_Start = 0;
+  Pacer = nullptr;
+  Tick_Handler = nullptr;
+  In_Tick_Handler = false;
+  Wall_Ticks = false;
+}
+
+void Moved(VTime From) {
+  if (Tick_Handler && !In_Tick_Handler) {
+    uint64_t Edges = Raw_Ticks(Now_Ps) - Raw_Ticks(From);
+    In_Tick_Handler = true;
+    for (uint64_t I = 0; I < Edges && Tick_Handler; ++I) Tick_Handler();
+    In_Tick_Handler = false;
+  }
+  if (Pacer) Pacer(Now_Ps);
+}
+const bool Registered = Register_Reset(&Reset, 0);
+}  // namespace
+
+VTime V_Now() { return Now_Ps; }
+
+void V_Advance(VTime Dt) {
+  VTime From = Now_Ps;
+  Now_Ps += Dt;
+  Moved(From);
+}
+
+void V_Skip_To(VTime T) {
+  if (T <= Now_Ps || T == VTime_Never) return;
+  VTime From = Now_Ps;
+  Now_Ps = T;
+  Moved(From);
+}
+
+uint32_t Ticks_At(VTime T) {
+  return static_cast<uint32_t>((Tick_Start + Raw_Ticks(T)) % Ticks_Per_Day);
+}
+
+uint32_t Bios_Ticks() {
+  uint32_t R = Ticks_At(Now_Ps);
+  if (Wall_Ticks) {
+    auto Ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - Wall_Start);
+    R = Ticks_At(static_cast<VTime>(Ns.count()) * 1000);
+  }
+  V_Advance(Port_Access_Cost);
+  return R;
+}
+
+uint32_t Ticks_Between(uint32_t T0, uint32_t T1) {
+  return T1 >= T0 ? T1 - T0 : T1 + Ticks_Per_Day - T0;
+}
+
+VTime Next_Tick_Edge(VTime T) {
+  unsigned __int128 K = Raw_Ticks(T) + 1;
+  // Smallest time whose raw tick count reaches K.
+  unsigned __int128 E = (K * Tick_Den + Tick_Num - 1) / Tick_Num;
+  return static_cast<VTime>(E);
+}
+
+void Set_Tick_Start(uint32_t Ticks) { Tick_Start = Ticks % Ticks_Per_Day; }
+
+void Use_Wall_Clock_Ticks(bool On) {
+  Wall_Ticks = On;
+  Wall_Start = std::chrono::steady_clock::now();
+}
+
+void Set_Pacer(Pacer_Fn Fn) { Pacer = Fn; }
+void Set_Tick_Handler(Tick_Fn Fn) { Tick_Handler = Fn; }
+
+}  // namespace plat

@@ -1,0 +1,71 @@
+// A fresh simulated tester per test, installed as the port backend with a
+// trace of every access, and helpers that read tester-bus cycles off the trace.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "hw/ict_bus.h"
+#include "platform/port_trace.h"
+#include "sim/tester.h"
+#include "support/test_env.h"
+
+namespace hw_test {
+
+struct Bus_Cycle {
+  int Reg;       // 0x00-0x3F
+  bool Write;
+  bool Data;     // a data word was written for this cycle
+  uint16_t Word; // the data word (write cycles)
+};
+
+// The tester-bus cycles in a trace of the first I/O card at Ports.
+inline std::vector<Bus_Cycle> Cycles(const std::vector<plat::Port_Access>& Log, const sim::Io_Ports& P) {
+  std::vector<Bus_Cycle> R;
+  int Addr = 0xFF;
+  bool Have_Data = false;
+  uint16_t Data = 0;
+  for (const auto& A : Log) {
+    if (!A.Write) continue;
+    if (A.Port == P.Data_L && A.Width == 16) {
+      Have_Data = true;
+      Data = A.Value;
+    } else if (A.Port == P.Ctrl) {
+      Addr = A.Value;
+    } else if (A.Port == P.Bus_Ctrl && A.Value == 0x0E) {
+      bool W = Addr & 0x40;
+      R.push_back({Addr & 0x3F, W, W && Have_Data, W && Have_Data ? Data : uint16_t(0)});
+      if (W) Have_Data = false;
+    }
+  }
+  return R;
+}
+
+inline std::vector<Bus_Cycle> Writes_To(const std::vector<Bus_Cycle>& C, int Reg) {
+  std::vector<Bus_Cycle> R;
+  for (const auto& X : C)
+    if (X.Write && X.Reg == Reg) R.push_back(X);
+  return R;
+}
+
+class Hw_Test : public ::testing::Test {
+ protected:
+  explicit Hw_Test(sim::Tester_Config C = {}) : T_(C) {
+    Tr_ = &T_.Start_Trace();
+    T_.Install();
+  }
+  // Detects the cards as start-up does (ports, flags), then clears the trace.
+  void Detect() {
+    ASSERT_EQ(Init_Hard(1, 0), 1);  // the measurement-card self-test counts as failed for now
+    Tr_->Clear();
+  }
+  std::vector<Bus_Cycle> Cycles() const {
+    int Set = T_.Config().Io_Set < 0 ? 2 : T_.Config().Io_Set;
+    return hw_test::Cycles(Tr_->Log(), sim::Io_Address_Sets[Set]);
+  }
+  sim::Tester T_;
+  plat::Port_Trace* Tr_;
+};
+
+}  // namespace hw_test

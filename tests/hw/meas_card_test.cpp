@@ -1,0 +1,127 @@
+// The measurement card's digital side as the program's bus cycles see it.
+#include <gtest/gtest.h>
+
+#include "hw/ict_bus.h"
+#include "hw/source.h"
+#include "hw_fixture.h"
+#include "platform/port_io.h"
+#include "platform/vclock.h"
+
+using namespace hw_test;
+using plat::Ps_Per_Us;
+
+namespace {
+
+class Meas_Test : public Hw_Test {
+ protected:
+  void SetUp() override { Detect(); }
+  int Gate_Status() {
+    ICT_Outp(0x03, 0xE8);
+    return ICT_Inp(0xFF02);
+  }
+};
+
+TEST_F(Meas_Test, Conversion_Is_Busy_Then_Done) {
+  T_.Meas()->Adc_Input = [](int Ch, plat::VTime) -> int16_t { return Ch == 5 ? -1234 : 0; };
+  Src.Func.ADCSel = 5;
+  ICT_Outp(0x14, Src.Wfunc);
+  ICT_Outp(0xFF1F, 0);
+  plat::Outp(Ict_Ctrl, 0x9C);
+  int Polls = 0;
+  bool Done = false;
+  while (!Done && Polls < 20) {
+    plat::Outp(Ict_Bus_Ctrl, 0x0E);
+    Done = plat::Inp(Ict_Data_H) & 1;
+    plat::Outp(Ict_Bus_Ctrl, 0x0F);
+    ++Polls;
+  }
+  EXPECT_TRUE(Done);
+  EXPECT_GT(Polls, 1);  // the conversion takes its time
+  EXPECT_EQ(static_cast<int16_t>(ICT_Inp(0xFC1C)), -1234);
+}
+
+TEST_F(Meas_Test, Hold_And_Track_Commands) {
+  ICT_Outp(0xFF1C, 0);
+  EXPECT_TRUE(T_.Meas()->Holding());
+  ICT_Outp(0xFF1D, 0);
+  EXPECT_FALSE(T_.Meas()->Holding());
+}
+
+TEST_F(Meas_Test, Control_Registers_Need_Their_Mode_Word) {
+  sim::Tester Fresh;
+  Fresh.Install();
+  ASSERT_EQ(Exist_IO_Card(-1), 1);
+  // Before 0x8080 at 0x1B the halves are inputs: nothing reads back.
+  ICT_Outp(0x18, 0x5555);
+  EXPECT_EQ(ICT_Inp(0x18), 0xFFFF);
+  ICT_Outp(0x1B, 0x8080);
+  ICT_Outp(0x18, 0x5555);
+  EXPECT_EQ(ICT_Inp(0x18), 0x5555);
+  // Byte registers: the low half takes the low byte, the high half the high byte.
+  ICT_Outp(0x10, 0x12AA);
+  ICT_Outp(0x14, 0xBB34);
+  EXPECT_EQ(ICT_Inp(0x18), 0xBBAA);
+}
+
+TEST_F(Meas_Test, Synchronous_Gate_Lasts_The_Integration_Time) {
+  Set_Std_Freq(-1);  // 1020.4 Hz, 544 timer ticks: 16.66 ms
+  Src.Func.Osc = 1;
+  Src.Func.Sinout = 1;
+  ICT_Outp(0x10, Src.Wfunc);
+  Src.Func.SynStart = 1;
+  ICT_Outp(0x14, Src.Wfunc);
+  int Polls = 0;
+  while ((Gate_Status() & 0x80) && Polls < 100) ++Polls;
+  ASSERT_LT(Polls, 100);
+  plat::VTime Open = plat::V_Now();
+  while (!(Gate_Status() & 0x80)) {
+  }
+  double Ms = double(plat::V_Now() - Open) / plat::Ps_Per_Ms;
+  EXPECT_NEAR(Ms, 1000.0 * Sync_Int_Time, 0.1);
+}
+
+TEST_F(Meas_Test, A_Dead_Oscillator_Means_No_Timer) {
+  T_.Meas()->Set_Oscillator_Dead(true, plat::V_Now());
+  EXPECT_EQ(Exist_Meas_Card(-1), 1);
+  EXPECT_EQ(Exist_Sync_Timer(-1), 0);
+}
+
+TEST_F(Meas_Test, Interval_Timer_Counts_At_3_2_MHz) {
+  // As the capacitance charge method sets it up: 64 points, oscillator direct.
+  Src.Func.Osc = 1;
+  Src.Func.Div = 3;
+  Src.Func.ClkSel = 1;
+  Src.Func.Sinout = 1;
+  ICT_Outp(0x10, Src.Wfunc);
+  Src.Func.SynStart = 1;
+  ICT_Outp(0x14, Src.Wfunc);
+  Init_Src_8254(2, 2, 0);
+  Init_Src_8254(1, 2, 16000);
+  auto Read = [&] {
+    ICT_Outp(3, 0x80);
+    ICT_Outp(3, 0x40);
+    unsigned T2 = ICT_Inp(0xFD02), T1 = ICT_Inp(0xFD01);
+    return std::pair{T1, T2};
+  };
+  plat::VTime Ta = plat::V_Now();
+  auto [A1, A2] = Read();
+  plat::V_Advance(12 * plat::Ps_Per_Ms);  // 2.4 periods of 5 ms
+  plat::VTime Tb = plat::V_Now();
+  auto [B1, B2] = Read();
+  unsigned Ticks = (A1 < B1 ? A1 + 16000 - B1 : A1 - B1) + ((A2 - B2 - (A1 < B1 ? 1 : 0)) & 0xFFFF) * 16000;
+  EXPECT_NEAR(Ticks, double(Tb - Ta) * 3.2e6 / plat::Ps_Per_S, 1.5);
+}
+
+TEST_F(Meas_Test, Trace_File_Lists_Every_Access) {
+  tev_test::Temp_Dir D;
+  std::string Path = D.File("ports.txt");
+  ASSERT_TRUE(Tr_->Open_File(Path));
+  ICT_Outp(0xFF1F, 0);
+  Tr_->Close_File();
+  std::string Text = tev_test::Read_File(Path);
+  plat::VTime T = Tr_->Log()[0].Time / 1000;
+  EXPECT_EQ(Text, std::to_string(T) + " W8 0x102 0xDF\n" + std::to_string(T + 1000) + " W8 0x173 0x0E\n" +
+                      std::to_string(T + 2000) + " W8 0x173 0x0F\n");
+}
+
+}  // namespace
