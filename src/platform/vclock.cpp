@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/bios_ticks.h"
 #include "platform/state.h"
 
 namespace plat {
@@ -61,6 +62,7 @@ uint32_t Ticks_At(VTime T) {
 }
 
 uint32_t Bios_Ticks() {
+  if (Tick_Source_Fn S = Tick_Source()) return S();
   uint32_t R = Ticks_At(Now_Ps);
   if (Wall_Ticks) {
     auto Ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - Wall_Start);

@@ -1,0 +1,63 @@
+// The BIOS keyboard buffer and shift-state byte (0040:0017) as the key
+// functions see them: keys are (character, scan code) pairs; an extended key
+// has character 0 and is read in two steps (0, then the scan code).
+// Front ends (terminal decoder, scripts) put keys in; a poll function lets
+// the front end fetch input and flush the screen whenever keys are polled.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace plat {
+
+// Shift-state bits (0040:0017).
+constexpr unsigned char Kbd_Right_Shift = 0x01;
+constexpr unsigned char Kbd_Left_Shift = 0x02;
+constexpr unsigned char Kbd_Ctrl = 0x04;
+constexpr unsigned char Kbd_Alt = 0x08;
+
+struct Bios_Key {
+  unsigned char Ascii;  // 0 for an extended key
+  unsigned char Scan;   // BIOS scan code
+  unsigned char Shift;  // shift-state byte that goes with the key
+};
+
+// Key in the program's convention (character, or negated scan code) as a
+// BIOS pair: the scan code of an ordinary key comes from the US layout.
+Bios_Key Bios_Key_Of(int Code, unsigned char Shift = 0);
+
+void Kbd_Put(const Bios_Key& Key);
+void Kbd_Put_Code(int Code, unsigned char Shift = 0);
+// Scripted input: keys in the program's convention, in order.
+void Kbd_Script(const std::vector<int>& Codes);
+// A step of a script that runs an action when the reader reaches it
+// (tests: switch the printer on line before the answer is read).
+void Kbd_Put_Action(void (*Action)());
+std::size_t Kbd_Pending();  // keys and actions still queued
+
+// Key-available test (polls the front end without waiting).
+bool Kbd_Hit();
+// Unbuffered read without echo: the character, or 0 and on the next call the
+// scan code. Waits (polling the front end) until a key is there.
+int Kbd_Getch();
+
+unsigned char Kbd_Shift_State();
+void Kbd_Set_Shift_State(unsigned char S);
+
+// Front-end poll: fetch input into the buffer; Wait = true may block briefly.
+using Kbd_Poll_Fn = void (*)(bool Wait);
+void Set_Kbd_Poll(Kbd_Poll_Fn Fn);
+Kbd_Poll_Fn Get_Kbd_Poll();
+
+// Ctrl-Break: never a key. The flag is acted on at the next key poll by the
+// break handler (the program's Ctrl-Break confirmation).
+void Raise_Break();
+bool Break_Pending();
+using Break_Fn = void (*)();
+void Set_Break_Handler(Break_Fn Fn);
+
+// Called when a read finds no key and no front end can supply one (headless
+// runs whose script ran out). The default ends the program with a message.
+using Starved_Fn = void (*)();
+void Set_Kbd_Starved(Starved_Fn Fn);
+
+}  // namespace plat
