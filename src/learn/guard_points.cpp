@@ -56,17 +56,7 @@ int Put_G_Point(POINT* List, int Pin, int Step) {
   return 1;
 }
 
-void Del_Guard_Link() {
-  for (auto& H : G_List) {
-    POINT* N = H.Next;
-    while (N) {
-      POINT* Next = N->Next;
-      delete N;
-      N = Next;
-    }
-    H = POINT{0, 0, nullptr};
-  }
-}
+void Del_Guard_Link() { Free_G_List(); }
 
 void Create_Guard_Link() {
   Del_Guard_Link();

@@ -111,6 +111,18 @@ void New_File_Data() {
   Setup.Brd.Loc_No = 0;
 }
 
+void Free_G_List() {
+  for (auto& g : G_List) {
+    POINT* n = g.Next;
+    while (n) {
+      POINT* next = n->Next;
+      delete n;
+      n = next;
+    }
+    g = POINT{0, 0, nullptr};
+  }
+}
+
 void Init_Program_State() {
   for (int i = 0; i < STEP_HEAD_SIZE; ++i) {
     if (Step_Head[i]) Free_Step(Step_Head[i]);
@@ -126,15 +138,7 @@ void Init_Program_State() {
   std::memset(Os_Err_Tbl, 0, sizeof Os_Err_Tbl);
   Empty_Tables();
   Os_Err_Tbl[0] = Os_Err_Tbl[1] = -1;
-  for (auto& g : G_List) {
-    POINT* n = g.Next;
-    while (n) {
-      POINT* next = n->Next;
-      delete n;
-      n = next;
-    }
-    g = POINT{0, 0, nullptr};
-  }
+  Free_G_List();
   Setup.Brd = BRD_VAL;
   File_Be_Saved = 1;
   Base_Pin = 0;

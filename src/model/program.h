@@ -70,5 +70,8 @@ void Clear_All_Data();
 // What a confirmed new program does to the data.
 void New_File_Data();
 
+// Frees every node of the guard link lists and clears their heads.
+void Free_G_List();
+
 // Start-up state of everything above (what Init_Global does for these globals).
 void Init_Program_State();
