@@ -5,13 +5,13 @@
 #include "model/program.h"
 
 TEST(Jumpers, Table_From_J_Steps) {
-  struct Spec {
+  struct Step_Def {
     int Type, Pin1, Pin2, Mask;
   };
-  const Spec Specs[] = {{8, 1, 2, 0}, {8, 2, 1, 0}, {0, 3, 4, 0}, {8, 5, 5, 0},
+  const Step_Def Defs[] = {{8, 1, 2, 0}, {8, 2, 1, 0}, {0, 3, 4, 0}, {8, 5, 5, 0},
                         {8, 0, 6, 0}, {8, 7, 8, 1}, {8, 9, 10, 0}};
   int N = 0;
-  for (const auto& P : Specs) {
+  for (const auto& P : Defs) {
     S_DATA* S = N == 0 ? Init_One_Step(Step_Head[0]) : Alloc_Step();
     S->Sts.Mode = static_cast<uint16_t>(P.Type);
     S->Sts.Mask = static_cast<uint16_t>(P.Mask);

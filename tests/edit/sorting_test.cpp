@@ -9,26 +9,26 @@
 #include "model/program.h"
 
 namespace {
-struct Spec {
+struct Step_Def {
   std::string Part;
   int Pin1, Pin2;
   int Type = 0;
 };
 
 // Builds the program from the specs; returns the step records in their original order.
-std::vector<S_DATA*> Build(const std::vector<Spec>& Specs) {
+std::vector<S_DATA*> Build(const std::vector<Step_Def>& Defs) {
   std::vector<S_DATA*> Out;
   Clear_All_Data();  // frees the steps of an earlier build
-  for (std::size_t i = 0; i < Specs.size(); ++i) {
+  for (std::size_t i = 0; i < Defs.size(); ++i) {
     S_DATA* S = i == 0 ? Init_One_Step(Step_Head[0]) : Alloc_Step();
-    std::strncpy(S->Part_No, Specs[i].Part.c_str(), 8);
-    S->Pin1 = static_cast<int16_t>(Specs[i].Pin1);
-    S->Pin2 = static_cast<int16_t>(Specs[i].Pin2);
-    S->Sts.Mode = static_cast<uint16_t>(Specs[i].Type);
+    std::strncpy(S->Part_No, Defs[i].Part.c_str(), 8);
+    S->Pin1 = static_cast<int16_t>(Defs[i].Pin1);
+    S->Pin2 = static_cast<int16_t>(Defs[i].Pin2);
+    S->Sts.Mode = static_cast<uint16_t>(Defs[i].Type);
     Step_Head[i] = S;
     Out.push_back(S);
   }
-  ::Setup.Brd.Steps = static_cast<uint16_t>(Specs.size());
+  ::Setup.Brd.Steps = static_cast<uint16_t>(Defs.size());
   return Out;
 }
 
@@ -42,7 +42,7 @@ std::string Order() {
 TEST(Sorting, Keys) {
   struct Case {
     int Type;
-    std::vector<Spec> Steps;
+    std::vector<Step_Def> Steps;
     const char* Want;
   };
   const Case Cases[] = {

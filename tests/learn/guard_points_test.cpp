@@ -8,22 +8,22 @@
 #include "model/program.h"
 
 namespace {
-struct Spec {
+struct Step_Def {
   int Type, Pin1, Pin2;
   float Std = 1000;
 };
 
-void Build(const std::vector<Spec>& Specs) {
+void Build(const std::vector<Step_Def>& Defs) {
   Clear_All_Data();  // frees the steps of an earlier build
-  for (std::size_t i = 0; i < Specs.size(); ++i) {
+  for (std::size_t i = 0; i < Defs.size(); ++i) {
     S_DATA* S = i == 0 ? Init_One_Step(Step_Head[0]) : Alloc_Step();
-    S->Sts.Mode = static_cast<uint16_t>(Specs[i].Type);
-    S->Pin1 = static_cast<int16_t>(Specs[i].Pin1);
-    S->Pin2 = static_cast<int16_t>(Specs[i].Pin2);
-    S->Std.Val = Specs[i].Std;
+    S->Sts.Mode = static_cast<uint16_t>(Defs[i].Type);
+    S->Pin1 = static_cast<int16_t>(Defs[i].Pin1);
+    S->Pin2 = static_cast<int16_t>(Defs[i].Pin2);
+    S->Std.Val = Defs[i].Std;
     Step_Head[i] = S;
   }
-  ::Setup.Brd.Steps = static_cast<uint16_t>(Specs.size());
+  ::Setup.Brd.Steps = static_cast<uint16_t>(Defs.size());
   Create_Guard_Link();
 }
 
@@ -76,9 +76,9 @@ TEST(Guard_Points, Candidates_Common_Neighbours_First) {
 }
 
 TEST(Guard_Points, At_Most_Twenty_Candidates) {
-  std::vector<Spec> Specs{{0, 1, 2, 100}};
-  for (int P = 10; P < 40; ++P) Specs.push_back({0, 2, P});
-  Build(Specs);
+  std::vector<Step_Def> Defs{{0, 1, 2, 100}};
+  for (int P = 10; P < 40; ++P) Defs.push_back({0, 2, P});
+  Build(Defs);
   G_PIN G[21];
   EXPECT_EQ(Get_G_Point(Step_Head[0], G, 1), 20);
   EXPECT_EQ(G[20].Point, 0);
@@ -98,10 +98,10 @@ TEST(Guard_Points, Search_Chooses_The_Smaller_Side) {
       {2, 0, "21 22", false},
   };
   for (const auto& C : Cases) {
-    std::vector<Spec> Specs{{0, 1, 2, 100}};
-    for (int i = 0; i < C.Pin1_Side; ++i) Specs.push_back({0, 1, 11 + i});
-    for (int i = 0; i < C.Pin2_Side; ++i) Specs.push_back({0, 2, 21 + i});
-    Build(Specs);
+    std::vector<Step_Def> Defs{{0, 1, 2, 100}};
+    for (int i = 0; i < C.Pin1_Side; ++i) Defs.push_back({0, 1, 11 + i});
+    for (int i = 0; i < C.Pin2_Side; ++i) Defs.push_back({0, 2, 21 + i});
+    Build(Defs);
     S_DATA* S = Step_Head[0];
     for (auto& G : S->Guard) G = 0;
     Search_Guard_Point(1, S);
