@@ -44,10 +44,14 @@ SCREEN Old_Scr;
 namespace {
 
 std::string Shell_Program;
+// Neither the named text file nor USA.FON was found: the comment line keeps
+// saying so, since the file's own comments are absent.
+bool Font_Missing = false;
 
 void Reset() {
   Old_Scr = SCREEN{};
   Shell_Program.clear();
+  Font_Missing = false;
 }
 const bool Registered = plat::Register_Reset(&Reset, 40);
 
@@ -62,10 +66,16 @@ void Terminate(char (&Field)[N]) {
   Field[N - 1] = 0;
 }
 
+
+void Show_Comment(int Entry) {
+  if (Scr_Text.Cmt_Msg[Entry]) Comment(Scr_Text.Cmt_Msg[Entry]);
+  else Comment(Font_Missing ? "Font not found" : "");
+}
+
 void Draw_Main_Screen() {
   Disp_Status_Frame(54, 3);
   Func_Help(Func_Msg[0], 0x74, 0x70, 23);
-  Comment(Cmt_Msg(0));
+  Show_Comment(0);
 }
 
 }  // namespace
@@ -137,13 +147,15 @@ void Initial_System(const COMMAND_LINE& Cl) {
   Terminate(Setup.Sys.Filename);
   Terminate(Setup.Sys.Font);
   Init_Loc_Sign();
+  const char* Font = Cl.Font.empty() ? Setup.Sys.Font : Cl.Font.c_str();
+  Font_Missing = plat::Find_Data_File(Font).empty() && plat::Find_Data_File("USA.FON").empty();
   Load_Scr_Font(Cl.Font.empty() ? nullptr : Cl.Font.c_str());
   Bind_Scr_Text();
   Create_Menu_Bar(Menu_Bar, 0);
   Show_Menu_Bar(Menu_Bar, 0);
   Prt_Str((std::string(" V") + VERSION).c_str(), 72, 0, W_CHAR_ONLY, -1);
   Repeat_Char(' ', 80, Tev.Hp_Line, 0, 24, -1);
-  Comment(Cmt_Msg(2));
+  Show_Comment(2);
   Init_Hard(1, Setup.Sys.Freq);
   if (!Cl.Program.empty()) {
     // As typed; a bare name missing here may be one of the demo programs.
