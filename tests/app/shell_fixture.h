@@ -55,7 +55,10 @@ class Shell : public ::testing::Test {
     Hw_ = sim::Open_Hardware(sim::Hw_Options{}, &Err);
     ASSERT_TRUE(Hw_) << Err;
   }
-  void TearDown() override { Hw_.reset(); }
+  void TearDown() override {
+    EXPECT_TRUE(Pending_Checks().empty()) << "a check of the script was never reached";
+    Hw_.reset();
+  }
 
   // Start-up with these arguments (after the program name).
   void Start(std::vector<std::string> Args = {}) {
