@@ -10,6 +10,7 @@
 #include "hw/diag_screen.h"
 #include "platform/data_dir.h"
 #include "platform/key_poll.h"
+#include "platform/state.h"
 #include "platform/terminal.h"
 #include "platform/vpacer.h"
 #include "sim/hw_setup.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tev32: %s\n", Cl.Error.c_str());
     return 2;
   }
+  plat::Reset_All_State();  // every module in its start-up state (drive table, tables, flags)
   const char* Env_Data = std::getenv("TEV_DATA_DIR");
 #ifdef TEV_DEFAULT_DATA_DIR
   plat::Set_Data_Dir(Env_Data ? Env_Data : TEV_DEFAULT_DATA_DIR);
