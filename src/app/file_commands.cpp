@@ -35,8 +35,7 @@ std::string Chosen() { return File_Data.Path + File_Data.Name; }
 
 void Message(int Entry) {
   Cofm_Data.Prompt = Cmt_Msg(Entry);
-  Cofm_Data.Key = nullptr;
-  Get_Confirm(&Cofm_Data, 0);
+  Confirm_At(Cofm_Data.Prompt, Cofm_Data.Frame.St_X, Cofm_Data.Frame.St_Y, Cofm_Data.Frame.Color, 0);
 }
 
 }  // namespace
@@ -45,8 +44,8 @@ int Load(MENU*, int) {
   Cofm_Data.Frame.Color = Tev.Messg;
   if (File_Be_Saved == 0) {
     Cofm_Data.Prompt = Cmt_Msg(34);
-    Cofm_Data.Key = nullptr;
-    if (Get_Confirm(&Cofm_Data, 1) == 'Y') Save_File(Setup.Sys.Filename);
+    if (Confirm_At(Cofm_Data.Prompt, Cofm_Data.Frame.St_X, Cofm_Data.Frame.St_Y, Cofm_Data.Frame.Color, 1) == 'Y')
+      Save_File(Setup.Sys.Filename);
     Comment("");
   }
   Set_Title(" \xAE Load  File \xAF ");
@@ -97,11 +96,8 @@ int Merge(MENU*, int) {
 }
 
 int New_File(MENU* Menu, int Item) {
-  CONFIRM C{};
-  C.Frame = WIN{Menu ? Menu->Frame.St_X + 16 : 16, Menu ? Menu->Frame.St_Y + Item + 2 : 9, 0, 0,
-                Tev.Messg, 0, 0, 0, nullptr};
-  C.Prompt = Cmt_Msg(6);
-  if (Get_Confirm(&C, 1) == 'Y') New_File_Data();
+  const int Col = Menu ? Menu->Frame.St_X + 16 : 16, Row = Menu ? Menu->Frame.St_Y + Item + 2 : 9;
+  if (Confirm_At(Cmt_Msg(6), Col, Row, Tev.Messg, 1) == 'Y') New_File_Data();
   return K_ESC;
 }
 

@@ -109,6 +109,12 @@ void Change_To(const std::string& Dir) {
   plat::Change_Dir(D.c_str());
 }
 
+// The shared message box of the file commands with comment entry Entry.
+int Ask(int Entry, int Op) {
+  Cofm_Data.Prompt = Cmt_Msg(Entry);
+  return Confirm_At(Cofm_Data.Prompt, Cofm_Data.Frame.St_X, Cofm_Data.Frame.St_Y, Cofm_Data.Frame.Color, Op);
+}
+
 void Rebuild(SEL_FILE* S) {
   Get_File(S);
   Get_Dir(S);
@@ -327,8 +333,7 @@ int Input_Filename(SEL_FILE* S, int Type) {
   if (Dir.size() < 2 || !Readable(Dir.substr(0, 2) + "\\")) return 0;
   if (Is_File(Dir + File)) {
     if (Type == 1) {
-      Cofm_Data.Prompt = Cmt_Msg(33);
-      if (Get_Confirm(&Cofm_Data, 1) != 'Y') return 0;
+      if (Ask(33, 1) != 'Y') return 0;
     }
     S->Path = Dir;
     S->Name = File;
@@ -352,8 +357,7 @@ int Input_Filename(SEL_FILE* S, int Type) {
     return K_ENTER;
   }
   S->Name = Dir + File;
-  Cofm_Data.Prompt = Cmt_Msg(31);
-  Get_Confirm(&Cofm_Data, 0);
+  Ask(31, 0);
   return 0;
 }
 
@@ -372,8 +376,7 @@ int Select_File(SEL_FILE* S, int Type, int* Pos) {
         Chg_Dir = 0;
         if (Key == K_ENTER) {
           if (Type == 1) {
-            Cofm_Data.Prompt = Cmt_Msg(32);
-            if (Get_Confirm(&Cofm_Data, 1) != 'Y') Key = 0;
+            if (Ask(32, 1) != 'Y') Key = 0;
           }
           if (Key == K_ENTER) S->Name = File_Names[S->F_List.Cur];
         }

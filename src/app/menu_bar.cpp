@@ -174,10 +174,7 @@ int Process_Password() {
       Get_Char();
     }
   } else if (My_Pass[0]) {
-    CONFIRM C{};
-    C.Frame = WIN{14, 9, 43, 11, 0, 0, 0, 0, nullptr};
-    C.Prompt = "Close Data File ? (Y/N) \a";
-    if (Get_Confirm(&C, 1) == 'Y') {
+    if (Confirm_At("Close Data File ? (Y/N) \a", 14, 9, 0, 1) == 'Y') {
       std::snprintf(Setup.Brd.Password, sizeof Setup.Brd.Password, "%.4s", My_Pass);
       My_In = 0;
     }

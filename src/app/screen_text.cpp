@@ -1,5 +1,8 @@
 #include "app/screen_text.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "app/menu_bar.h"
 #include "app/setup_dialogs.h"
 #include "platform/state.h"
@@ -45,6 +48,18 @@ const char* Cmt_Msg(int N) {
 const char* Help_Msg(int N) {
   const char* T = N >= 0 && N < HELP_TEXTS ? Scr_Text.Help_Msg[N] : nullptr;
   return T ? T : "";
+}
+
+int Confirm_At(const char* Prompt, int Col, int Row, int Color, int Op) {
+  char Buf[75];
+  std::snprintf(Buf, sizeof Buf, "%s", Prompt ? Prompt : "");
+  const int Len = static_cast<int>(std::strlen(Buf));
+  if (Col + 5 + Len > 79) Col = 79 - 5 - Len;
+  if (Col < 1) Col = 1;
+  CONFIRM C{};
+  C.Frame = WIN{Col, Row, 0, 0, Color, 0, 0, 0, nullptr};
+  C.Prompt = Buf;
+  return Get_Confirm(&C, Op);
 }
 
 void Bind_Scr_Text() {

@@ -117,10 +117,7 @@ void Return_To_DOS() {
 }
 
 void Ctrl_Break() {
-  CONFIRM C{};
-  C.Frame = WIN{20, 10, 51, 12, 0, 0, 0, 0, nullptr};
-  C.Prompt = Cmt_Msg(4);
-  if (Get_Confirm(&C, 1) != 'Y') return;
+  if (Confirm_At(Cmt_Msg(4), 20, 10, 0, 1) != 'Y') return;
   Return_To_DOS();
   Is_Chinese(1);
   plat::Tty_Close();
@@ -210,20 +207,9 @@ void Main_Loop() {
 }
 
 int Exit_Dos(MENU* Menu, int Item) {
-  CONFIRM C{};
-  C.Frame = WIN{16, 9, 0, 0, Tev.Messg, 0, 0, 0, nullptr};
-  if (File_Be_Saved == 0) {
-    C.Prompt = Cmt_Msg(34);
-    if (Get_Confirm(&C, 1) == 'Y') Save(Menu, Item);
-  }
-  if (Menu) {
-    C.Frame.St_X = Menu->Frame.St_X + 14;
-    C.Frame.St_Y = Menu->Frame.St_Y + Item + 2;
-  }
-  C.Frame.End_X = C.Frame.End_Y = 0;
-  C.Col = C.Row = 0;
-  C.Prompt = Cmt_Msg(3);
-  if (Get_Confirm(&C, 1) != 'Y') return 0;
+  if (File_Be_Saved == 0 && Confirm_At(Cmt_Msg(34), 16, 9, 0, 1) == 'Y') Save(Menu, Item);
+  const int Col = Menu ? Menu->Frame.St_X + 14 : 16, Row = Menu ? Menu->Frame.St_Y + Item + 2 : 9;
+  if (Confirm_At(Cmt_Msg(3), Col, Row, 0, 1) != 'Y') return 0;
   Write_Config();
   for (int I = 0; I < STEP_HEAD_SIZE && Step_Head[I]; ++I) {
     Free_Step(Step_Head[I]);
@@ -257,6 +243,10 @@ int DOS_Shell(MENU*, int) {
   char* Argv[] = {Arg0.data(), nullptr};
 
   plat::Tty_Suspend();
+  // The page is not what the terminal shows now: say it on the terminal too.
+  std::string Note = std::string("\r\n") + Cmt_Msg(5) + "\r\n";
+  if (::write(1, Note.data(), Note.size()) < 0) {
+  }
   // Ctrl-C typed in the shell belongs to the shell, not to us.
   struct sigaction Ign{}, Old_Int{}, Old_Quit{};
   Ign.sa_handler = SIG_IGN;
@@ -290,12 +280,7 @@ int DOS_Shell(MENU*, int) {
   plat::Tty_Resume();
 
   Remove_Window(&Full);
-  if (Failed) {
-    CONFIRM C{};
-    C.Frame = WIN{14, 13, 63, 15, Tev.Messg, 0, 0, 0, nullptr};
-    C.Prompt = Cmt_Msg(28);
-    Get_Confirm(&C, 0);
-  }
+  if (Failed) Confirm_At(Cmt_Msg(28), 14, 13, Tev.Messg, 0);
   Video_Cursor(CUR_HIDE);
   return K_ESC;
 }

@@ -201,6 +201,25 @@ def password(tmp):
         keys(s, "M-x", "y")
 
 
+def dos_shell(tmp):
+    # The shell runs on the restored terminal; its last command's status is its own
+    # business; a shell that cannot start gives entry 28.
+    # tmux sets SHELL for what it starts: set it again on the way in.
+    with Tmux_Session(["env", "SHELL=/bin/sh", TEV32, "--speed", "full"], rows=27, cwd=tmp) as s:
+        check(started(s), "shell: did not start")
+        keys(s, "M-f", "d", "Enter")
+        check(s.wait_until(lambda: has(s, "Type EXIT"), 10), "the shell's note is shown")
+        text(s, "false; exit\r")
+        check(s.wait_until(lambda: has(s, "V4.20"), 10), "back from the shell")
+        check(not has(s, "could not be started"), "a failed last command is no failure")
+        keys(s, "M-x", "y")
+    with Tmux_Session(["env", "SHELL=/nonexistent/shell", TEV32, "--speed", "full"], rows=27, cwd=tmp) as s:
+        check(started(s), "shell: did not start")
+        keys(s, "M-f", "d", "Enter")
+        check(s.wait_until(lambda: has(s, "could not be started"), 10), "entry 28 for a missing shell")
+        keys(s, "Space", "M-x", "y")
+
+
 def usage_and_missing_font(tmp):
     r = subprocess.run([TEV32, "/H"], capture_output=True, text=True, timeout=30)
     check(r.returncode == 0 and "[/option]" in r.stdout, "/H prints the usage: %r" % r.stdout)
@@ -215,7 +234,7 @@ def usage_and_missing_font(tmp):
 
 def main():
     require_tmux()
-    for test in (main_screen, terminal_restored, files, password, usage_and_missing_font):
+    for test in (main_screen, terminal_restored, files, password, dos_shell, usage_and_missing_font):
         with tempfile.TemporaryDirectory() as tmp:
             try:
                 test(tmp)
