@@ -189,16 +189,32 @@ def files(tmp):
 
 
 def password(tmp):
-    # The demo program has no password: any other entry is refused and discarded.
-    shutil.copy(os.path.join(DATA, "DEMO.ICT"), os.path.join(tmp, "DEMO.ICT"))
-    with run(tmp, "DEMO.ICT") as s:
+    # A program locked with "PW" (the board record's password field, at byte 4 + 39).
+    with open(os.path.join(DATA, "DEMO.ICT"), "rb") as f:
+        b = bytearray(f.read())
+    b[43:48] = b"PW\0\0\0"
+    with open(os.path.join(tmp, "LOCKED.ICT"), "wb") as f:
+        f.write(b)
+    with run(tmp, "LOCKED.ICT") as s:
         check(started(s), "password: did not start")
-        keys(s, "C-F2")
-        text(s, "abc")
+        keys(s, "M-c", "Enter")
+        check(has(s, "PASSWORD"), "board setup asks the password")
+        text(s, "pw")
         keys(s, "Enter")
-        check(has(s, "Password Not Accept"), "a wrong password is refused")
+        check(has(s, "Password not accept"), "a wrong password is refused")
         keys(s, "Space")
-        keys(s, "M-x", "y")
+        check(not has(s, "Board  Setup"), "board setup stays closed")
+        keys(s, "Escape", "C-F2")
+        text(s, "PW")
+        keys(s, "Enter")
+        keys(s, "M-c", "Enter")
+        check(has(s, "Board  Setup") and not has(s, "PASSWORD"), "unlocked: board setup opens at once")
+        keys(s, "Escape", "Escape", "C-F2")
+        check(has(s, "Close Data File"), "Ctrl-F2 offers to lock")
+        keys(s, "y", "M-c", "Enter")
+        check(has(s, "PASSWORD"), "locked again: the password is asked")
+        keys(s, "Escape")
+        keys(s, "Space", "Escape", "M-x", "y")
 
 
 def dos_shell(tmp):
