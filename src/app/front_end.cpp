@@ -31,12 +31,14 @@ const bool Registered = plat::Register_Reset(&Reset, 40);
 
 int Code_Of(const plat::Bios_Key& K) { return (K.Ascii == 0 || K.Ascii == 0xE0) ? -K.Scan : K.Ascii; }
 
+// The panel's state, and below it the panel line or the keys that work the panel.
 std::string Status_Text() {
   if (!T) return {};
-  if (Line_Mode) return "Panel> " + Line + "_   (Enter: run, Esc: cancel, \"help\": commands)";
-  std::string S = T->Status_Line();
-  if (!Reply.empty()) S += "  [" + Reply + "]";
-  return S + "  F11 start, Ctrl-F11 release, F12 print, Shift-F11 fixture, Ctrl-F12 line";
+  return T->Status_Line() + (Reply.empty() ? "" : "  [" + Reply + "]");
+}
+std::string Help_Text() {
+  if (Line_Mode) return "Panel> " + Line + "_   (Enter: run it, Esc: cancel, help: the commands)";
+  return "F11 Start  Ctrl-F11 Release  F12 Print  Shift-F12 Redo  Shift-F11 fixture  Ctrl-F12 panel line";
 }
 
 void Draw_Status(bool Force) {
@@ -45,14 +47,21 @@ void Draw_Status(bool Force) {
   if (!Force && Now - Last_Draw < 200) return;
   winsize Ws{};
   if (ioctl(1, TIOCGWINSZ, &Ws) != 0 || Ws.ws_row <= 25 || Ws.ws_col == 0) return;
-  std::string S = Status_Text();
-  if (!Force && S == Last_Drawn && Now - Last_Draw < 1000) return;
-  Last_Drawn = S;
+  std::string Lines[2] = {Status_Text(), Help_Text()};
+  const int N = Ws.ws_row >= 27 ? 2 : 1;
+  if (N == 1) Lines[0] = Line_Mode ? Lines[1] : Lines[0];
+  std::string All = Lines[0] + "\n" + (N == 2 ? Lines[1] : "");
+  if (!Force && All == Last_Drawn && Now - Last_Draw < 1000) return;
+  Last_Drawn = All;
   Last_Draw = Now;
-  if (S.size() > Ws.ws_col) S.resize(Ws.ws_col);
   // Saved and restored cursor: the screen renderer's own state stays true.
-  std::string Out = "\x1b" "7\x1b[26;1H\x1b[0;30;46m" + S + std::string(Ws.ws_col - S.size(), ' ') +
-                    "\x1b[0m\x1b" "8";
+  std::string Out = "\x1b" "7";
+  for (int I = 0; I < N; ++I) {
+    std::string S = Lines[I];
+    if (S.size() > Ws.ws_col) S.resize(Ws.ws_col);
+    Out += "\x1b[" + std::to_string(26 + I) + ";1H\x1b[0;30;46m" + S + std::string(Ws.ws_col - S.size(), ' ');
+  }
+  Out += "\x1b[0m\x1b" "8";
   ssize_t W = ::write(1, Out.data(), Out.size());
   (void)W;
 }
@@ -108,4 +117,4 @@ void Install_Panel_Front_End(sim::Tester* Tester, bool Status) {
   }
 }
 
-std::string Panel_Status_Text() { return Status_Text(); }
+std::string Panel_Status_Text() { return Status_Text() + "\n" + Help_Text(); }

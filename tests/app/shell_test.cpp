@@ -1,5 +1,6 @@
 // Start-up, the main loop, the exit command and Ctrl-Break, run headless on
 // the simulated tester with scripted keys.
+#include <cstdio>
 #include <cstring>
 
 #include "app/font_file.h"
@@ -94,6 +95,42 @@ TEST_F(Shell, Without_Any_Text_File_The_Screen_Says_Font_Not_Found_And_Still_Wor
   Keys({K_F10, K_ALT_C, 'a', K_ALT_X, 'Y'});
   Main_Loop();
   EXPECT_TRUE(File_Exists("ICT.CNF"));
+}
+
+TEST_F(Shell, Malformed_Text_Files_Give_A_Working_Screen) {
+  const std::string Long(200, 'x');
+  const std::string Shapes[] = {
+      std::string("\x00\x01\xFF\x1A binary", 12),
+      "[MAIN_MENU_BAR]\n\"" + Long + "\"\n\"Two\"\nNULL\n[END]\n",
+      "[MAIN_MENU_ITEM]\n\"a\"\n\"b\"",  // ends inside a section
+      "[COMMENT_STR]\n" + [] {
+        std::string S;
+        for (int I = 0; I < 150; ++I) S += "\"c" + std::to_string(I) + "\"\n";
+        return S;
+      }(),
+      "[FUNC_KEY]\n" + [] {
+        std::string S;
+        for (int G = 0; G < 14; ++G) S += "\"F1 \"\n\"x\"\nNULL\n";
+        return S + "NULL\n[END]\n";
+      }(),
+  };
+  for (const auto& F : Shapes) {
+    Fresh();
+    Write_File("BAD.FON", F);
+    Start({"BAD.FON"});
+    Keys({K_F10, K_ESC, K_ALT_X, 'Y'});
+    Main_Loop();
+    EXPECT_TRUE(File_Exists("ICT.CNF"));
+    std::remove("ICT.CNF");
+  }
+}
+
+TEST_F(Shell, A_Device_Error_Shows_Entry_1_And_Waits_For_A_Key) {
+  Start();
+  Then([] { EXPECT_EQ(Row_Text(24).substr(0, 20), std::string(Cmt_Msg(1)).substr(0, 20)); });
+  Keys({K_SPACE});
+  Device_Error(5);
+  EXPECT_EQ(Row_Text(24), std::string(80, ' '));
 }
 
 TEST_F(Shell, Exit_Answered_No_Writes_Nothing_And_Goes_On) {
