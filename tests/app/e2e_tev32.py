@@ -30,6 +30,11 @@ def has(s, text):
     return any(text in line for line in screen(s))
 
 
+def see(s, text_, what):
+    """A text that should appear: waited for, generously (slow sanitizer builds)."""
+    return check(s.wait_until(lambda: has(s, text_), 15), what)
+
+
 def keys(s, *ks):
     """Sends each key on its own and waits for the screen to settle."""
     for k in ks:
@@ -105,19 +110,19 @@ def main_screen(tmp):
         keys(s, "a")  # About: highlighted, not run
         check(not has(s, "Oct  4 1999"), "a hot letter does not run the command")
         keys(s, "Enter")
-        check(has(s, "Oct  4 1999"), "Enter runs About")
+        see(s, "Oct  4 1999", "Enter runs About")
         keys(s, "Space", "Escape")
 
         # Ctrl-C asks; "N" goes on where it was (the setup menu stays open).
         keys(s, "M-c", "C-c")
-        check(has(s, "Ctrl-Break"), "Ctrl-C asks the Ctrl-Break question")
+        see(s, "Ctrl-Break", "Ctrl-C asks the Ctrl-Break question")
         keys(s, "n")
-        check(has(s, "Program setup"), "after N the menu is still open")
+        see(s, "Program setup", "after N the menu is still open")
         keys(s, "Escape")
 
         # System setup: retries above 3 are refused, the error limit is kept.
         keys(s, "M-c", "Down", "Enter")
-        check(has(s, "System Setup"), "system setup opens")
+        see(s, "System Setup", "system setup opens")
         for _ in range(4):
             keys(s, "Enter")
         keys(s, "C-F5")
@@ -135,7 +140,7 @@ def main_screen(tmp):
 
         # Alt-X, then "Y": ICT.CNF written.
         keys(s, "M-x")
-        check(has(s, "Leave"), "Alt-X asks")
+        see(s, "Leave", "Alt-X asks")
         keys(s, "y")
         check(s.wait_until(lambda: os.path.exists(os.path.join(tmp, "ICT.CNF")), 10), "ICT.CNF written")
         cnf = os.path.join(tmp, "ICT.CNF")
@@ -151,7 +156,7 @@ def terminal_restored(tmp):
         keys(s, "M-x", "y")
         ok = s.wait_until(lambda: has(s, "exit status"), 20)
         if check(ok, "restore: the program did not end"):
-            check(has(s, "exit status 0"), "exit status 0")
+            see(s, "exit status 0", "exit status 0")
             check(any(" icanon" in " " + l for l in screen(s)), "terminal modes restored")
             alt = s._tmux("display-message", "-p", "-t", s.name, "#{alternate_on}").stdout.strip()
             check(alt == "0", "alternate screen left")
@@ -165,32 +170,32 @@ def files(tmp):
         check(started(s), "files: did not start")
         # Load: browse into SUB through the directory list and load INNER.ICT.
         keys(s, "M-f", "Enter")
-        check(has(s, "File  List"), "the selector opens")
+        see(s, "File  List", "the selector opens")
         keys(s, "Tab", "Enter")
-        check(has(s, "INNER.ICT"), "browsing into SUB lists its files")
+        see(s, "INNER.ICT", "browsing into SUB lists its files")
         keys(s, "Tab", "Tab", "Enter")
         check(s.wait_until(lambda: not has(s, "File  List"), 10), "Load closes the selector")
         rows = screen(s)
         check(not any(": 0000" in l and "Steps" in l for l in rows), "the loaded program has steps")
         # Save: the name field proposes the program's name; typing DEMO asks 33.
         keys(s, "M-f", "s", "Enter")
-        check(has(s, "Save  File"), "the save selector opens")
+        see(s, "Save  File", "the save selector opens")
         keys(s, "C-F5")
         text(s, "DEMO")
         keys(s, "Enter")
-        check(has(s, "already exists"), "entry 33 asked")
+        see(s, "already exists", "entry 33 asked")
         keys(s, "y")
         check(s.wait_until(lambda: not has(s, "Save  File"), 10), "Save closes the selector")
         with open(os.path.join(tmp, "DEMO.ICT"), "rb") as a, open(os.path.join(tmp, "SUB", "INNER.ICT"), "rb") as b:
             check(a.read() == b.read(), "DEMO.ICT overwritten with the loaded program")
         # Save through the file list asks entry 32.
         keys(s, "M-f", "s", "Enter", "Tab", "Enter")
-        check(has(s, "Write the program to this file"), "entry 32 asked")
+        see(s, "Write the program to this file", "entry 32 asked")
         keys(s, "n", "Escape")
         check(not has(s, "Save  File"), "Esc leaves the selector")
         # Ctrl-F2: no password, an empty entry unlocks (nothing to see), then lock asks nothing.
         keys(s, "C-F2")
-        check(has(s, "PASSWORD"), "Ctrl-F2 asks the password")
+        see(s, "PASSWORD", "Ctrl-F2 asks the password")
         keys(s, "Enter")
         check(not has(s, "PASSWORD"), "an empty entry is taken")
         keys(s, "M-x", "y")
@@ -206,10 +211,10 @@ def password(tmp):
     with run(tmp, "LOCKED.ICT") as s:
         check(started(s), "password: did not start")
         keys(s, "M-c", "Enter")
-        check(has(s, "PASSWORD"), "board setup asks the password")
+        see(s, "PASSWORD", "board setup asks the password")
         text(s, "pw")
         keys(s, "Enter")
-        check(has(s, "Password not accept"), "a wrong password is refused")
+        see(s, "Password not accept", "a wrong password is refused")
         keys(s, "Space")
         check(not has(s, "Board  Setup"), "board setup stays closed")
         keys(s, "Escape", "C-F2")
@@ -218,9 +223,9 @@ def password(tmp):
         keys(s, "M-c", "Enter")
         check(has(s, "Board  Setup") and not has(s, "PASSWORD"), "unlocked: board setup opens at once")
         keys(s, "Escape", "Escape", "C-F2")
-        check(has(s, "Close Data File"), "Ctrl-F2 offers to lock")
+        see(s, "Close Data File", "Ctrl-F2 offers to lock")
         keys(s, "y", "M-c", "Enter")
-        check(has(s, "PASSWORD"), "locked again: the password is asked")
+        see(s, "PASSWORD", "locked again: the password is asked")
         keys(s, "Escape")
         keys(s, "Space", "Escape", "M-x", "y")
 
