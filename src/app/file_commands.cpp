@@ -132,7 +132,7 @@ int About_ICT(MENU* Menu, int Item) {
         "The step editor of this program",  "edits a test program step by step,",
         "with live measurement of each step", "and search, sort and block commands.",
         "Written by the tester's engineers."};
-    for (int I = 0; I < 5; ++I) Prt_Str(Lines[I], Two.St_X + 3, Two.St_Y + 2 + I * 2 - I, W_CHAR_ONLY, -1);
+    for (int I = 0; I < 5; ++I) Prt_Str(Lines[I], Two.St_X + 3, Two.St_Y + 2 + I, W_CHAR_ONLY, -1);
     Get_Char();
     Remove_Window(&Two);
   }

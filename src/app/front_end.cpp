@@ -38,7 +38,7 @@ std::string Status_Text() {
 }
 std::string Help_Text() {
   if (Line_Mode) return "Panel> " + Line + "_   (Enter: run it, Esc: cancel, help: the commands)";
-  return "F11 Start  Ctrl-F11 Release  F12 Print  Shift-F12 Redo  Shift-F11 fixture  Ctrl-F12 panel line";
+  return "F11 Start  C-F11 Release  F12 Print  S-F12 Redo  S-F11 Fixture  C-F12 Panel line";
 }
 
 void Draw_Status(bool Force) {

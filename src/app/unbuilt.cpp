@@ -2,6 +2,7 @@
 // and hot keys call it and says that it is not available yet.
 #include "app/commands.h"
 #include "app/menu_bar.h"
+#include "ui/keys.h"
 
 #define TEV_NOT_YET(Name, Text)    \
   int Name(MENU*, int) {           \
@@ -39,6 +40,6 @@ TEV_NOT_YET(Printer_Test, "The printer test")
 TEV_NOT_YET(Pin_Find, "Pin finding")
 
 int Test(int Key) {
-  Not_Available(Key == -63 ? "The failure view" : "The test");
+  Not_Available(Key == K_F5 ? "The failure view" : "The test");
   return Key;
 }

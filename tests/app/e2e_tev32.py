@@ -75,7 +75,7 @@ def main_screen(tmp):
         check(rows[6][67:71] == "0000", "points in the status frame: %r" % rows[6][54:80])
         check(rows[23].startswith(" F1 "), "function-key line: %r" % rows[23])
         check("Fix1" in rows[25], "panel status line below the screen: %r" % rows[25])
-        check("F11 Start" in rows[26], "panel keys below it: %r" % rows[26])
+        check("F11 Start" in rows[26] and "C-F12 Panel line" in rows[26], "panel keys below it: %r" % rows[26])
 
         # F11 (the panel's Start) closes the press; the armed station starts a test,
         # which is not built yet and says so.
@@ -83,6 +83,17 @@ def main_screen(tmp):
         check(s.wait_until(lambda: has(s, "The test: not available yet"), 10), "F11 starts a test")
         check("closed" in screen(s)[25], "the fixture shows closed: %r" % screen(s)[25])
         keys(s, "Space", "S-F11")
+        # The panel line: what is typed there goes to the simulator only.
+        keys(s, "C-F12")
+        see(s, "Panel>", "Ctrl-F12 opens the panel line")
+        text(s, "close")
+        check(not has(s, "not available"), "typed panel text does not reach the program")
+        keys(s, "Enter")
+        see(s, "The test: not available yet", "closing from the panel line starts a test")
+        keys(s, "Space", "C-F12")
+        text(s, "open")
+        keys(s, "Enter")
+        check("open" in screen(s)[25], "the panel line opens the fixture: %r" % screen(s)[25])
 
         # F10 and every Alt key open their menu; the first item of each shows.
         first_items = ["Load", "Quick", "Open/short", "failures", "Location", "Reset",
