@@ -29,10 +29,12 @@ build: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > $(BUILD).configure.log || { cat $(BUILD).configure.log; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The program on the simulated tester with the demo board in the fixture and
+# the demo program loaded; ICT.CNF, backups and printer output stay in build/run.
 run: build
 	@mkdir -p $(BUILD)/run
 	@[ -e $(BUILD)/run/DEMO.ICT ] || cp data/DEMO.ICT $(BUILD)/run/
-	cd $(BUILD)/run && ../tev32 $(ARGS)
+	cd $(BUILD)/run && ../tev32 --board $(CURDIR)/data/DEMO.CIR $(or $(ARGS),DEMO.ICT)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -66,8 +66,8 @@ COMMAND_LINE Parse_Command_Line(const std::vector<std::string>& Argv) {
     if (Find_Ext(U.c_str(), ".FON")) {
       C.Font = U;
     } else if (Find_Ext(U.c_str(), ".ICT")) {
-      C.Program = U;
-      break;  // nothing after the program is examined
+      C.Program = Arg;  // loaded as typed
+      break;            // nothing after the program is examined
     }
   }
   return C;

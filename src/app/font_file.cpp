@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/program.h"
+#include "platform/data_dir.h"
 #include "platform/dos_files.h"
 #include "platform/fatal.h"
 #include "platform/messages.h"
@@ -184,8 +185,9 @@ void Ld_TwoItem(FILE* Fp, int Series) {
 
 void Load_Scr_Font(const char* Para_Font) {
   const char* Name = Para_Font ? Para_Font : Setup.Sys.Font;
-  FILE* Fp = Name && *Name ? plat::Dos_Fopen(Name, "r") : nullptr;
-  if (!Fp) Fp = plat::Dos_Fopen("USA.FON", "r");
+  // The current directory first, then the data directory.
+  FILE* Fp = Name && *Name ? plat::Open_Data_File(Name) : nullptr;
+  if (!Fp) Fp = plat::Open_Data_File("USA.FON");
   if (!Fp) {
     plat::Msg_Comment_Text("Font not found");
     return;

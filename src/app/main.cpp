@@ -1,12 +1,42 @@
-// tev32: the tester program. Until its screen exists it loads the program
-// named on the command line (or in ICT.CNF) and tells what the tools do.
+// tev32: the tester program on the terminal, with the simulated tester by
+// default (--hw ports for the real cards).
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "app/command_line.h"
-#include "model/program.h"
-#include "model/step_file.h"
-#include "model/sys_config.h"
+#include "app/front_end.h"
+#include "app/shell.h"
+#include "hw/diag_screen.h"
+#include "platform/data_dir.h"
+#include "platform/key_poll.h"
 #include "platform/state.h"
+#include "platform/terminal.h"
+#include "platform/vpacer.h"
+#include "sim/hw_setup.h"
+#include "ui/keyboard.h"
+#include "ui/printer.h"
+#include "ui/video.h"
+#include "ui/window.h"
+
+namespace {
+
+WIN Diag_Win;
+
+void Win_Open(int X1, int Y1, int X2, int Y2) {
+  Diag_Win = WIN{X1, Y1, X2, Y2, Tev.Messg, 0, 0, 1, nullptr};
+  Make_Window(&Diag_Win);
+}
+void Win_Clear() {
+  Clear_Scr(Diag_Win.St_X + 1, Diag_Win.St_Y + 1, Diag_Win.End_X - 1, Diag_Win.End_Y - 1,
+            Tev.Messg * 256 + ' ');
+}
+void Win_Print(int X, int Y, const char* Text) { Prt_Str(Text, X, Y, W_CHAR_ONLY, -1); }
+void Win_Close() {
+  if (Diag_Win.Mem_Ptr) Remove_Window(&Diag_Win);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   COMMAND_LINE Cl = Parse_Command_Line(std::vector<std::string>(argv, argv + argc));
@@ -16,18 +46,48 @@ int main(int argc, char** argv) {
   }
   if (!Cl.Error.empty()) {
     std::fprintf(stderr, "tev32: %s\n", Cl.Error.c_str());
-    return 1;
+    return 2;
   }
-  plat::Reset_All_State();
-  Read_Config();
-  Init_Loc_Sign();
-  std::string Name = !Cl.Program.empty() ? Cl.Program : Setup.Sys.Filename;
-  if (!Name.empty() && Load_File(Name.c_str()) == 1)
-    std::printf("Loaded %s: board \"%.16s\", %u steps.\n", Setup.Sys.Filename, Setup.Brd.Name,
-                static_cast<unsigned>(Setup.Brd.Steps));
-  std::printf(
-      "The tester screen is not built yet. What works now:\n"
-      "  ../ictool dump DEMO.ICT            the demo program as JSON\n"
-      "  ../ictool convert OLD.ICT NEW.ICT  any program version saved as 4.00\n");
+  plat::Reset_All_State();  // every module in its start-up state (drive table, tables, flags)
+  const char* Env_Data = std::getenv("TEV_DATA_DIR");
+#ifdef TEV_DEFAULT_DATA_DIR
+  plat::Set_Data_Dir(Env_Data ? Env_Data : TEV_DEFAULT_DATA_DIR);
+#else
+  if (Env_Data) plat::Set_Data_Dir(Env_Data);
+#endif
+
+  sim::Hw_Options Opt;
+  Opt.Mode = Cl.Hw;
+  Opt.Board = Cl.Board;
+  if (Opt.Board.empty() && Opt.Mode == "sim") Opt.Board = plat::Find_Data_File("DEMO.CIR");
+  std::string Err;
+  auto Hw = sim::Open_Hardware(Opt, &Err);
+  if (!Hw) {
+    std::fprintf(stderr, "tev32: %s\n", Err.c_str());
+    return 2;
+  }
+
+  const bool Tty = Cl.Ui != "headless";
+  if (Tty && !plat::Tty_Open()) {
+    std::fprintf(stderr, "tev32: standard input and output must be a terminal (or use --ui headless)\n");
+    return 2;
+  }
+  Install_Exit_Code();
+  if (Tty) Add_Exit_Hook(plat::Tty_Close);
+  Route_Standard_Output();
+  plat::Set_Key_Scan(Scan_Char);
+  plat::Set_Key_Wait(Get_Char);
+  Set_Diag_Screen(DIAG_SCREEN{Win_Open, Win_Clear, Win_Print, Win_Close});
+  if (Tty) {
+    double Speed = 1.0;
+    bool Full = Cl.Speed == "full" || Cl.Speed == "0";
+    if (!Cl.Speed.empty() && !Full) Speed = std::atof(Cl.Speed.c_str());
+    if (!Full) plat::Pace_Virtual_Time(true, Speed > 0 ? Speed : 1.0);
+  }
+  Install_Panel_Front_End(Hw->Sim(), Tty);
+
+  Initial_System(Cl);
+  Main_Loop();
+  plat::Tty_Close();
   return 0;
 }

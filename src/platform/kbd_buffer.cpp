@@ -20,6 +20,7 @@ std::deque<Entry> Queue;
 unsigned char Shift = 0;
 int Pending_Scan = -1;  // second step of an extended key
 Kbd_Poll_Fn Poll = nullptr;
+Kbd_Filter_Fn Filter = nullptr;
 Break_Fn On_Break = nullptr;
 Starved_Fn On_Starved = nullptr;
 volatile std::sig_atomic_t Break_Flag = 0;
@@ -29,6 +30,7 @@ void Reset() {
   Shift = 0;
   Pending_Scan = -1;
   Poll = nullptr;
+  Filter = nullptr;
   On_Break = nullptr;
   On_Starved = nullptr;
   Break_Flag = 0;
@@ -84,7 +86,11 @@ Bios_Key Bios_Key_Of(int Code, unsigned char Sh) {
   return K;
 }
 
-void Kbd_Put(const Bios_Key& Key) { Queue.push_back({Key, nullptr}); }
+void Kbd_Put(const Bios_Key& Key) {
+  if (Filter && Filter(Key)) return;
+  Queue.push_back({Key, nullptr});
+}
+void Set_Kbd_Filter(Kbd_Filter_Fn Fn) { Filter = Fn; }
 void Kbd_Put_Code(int Code, unsigned char Sh) { Kbd_Put(Bios_Key_Of(Code, Sh)); }
 void Kbd_Script(const std::vector<int>& Codes) {
   for (int C : Codes) Kbd_Put_Code(C);

@@ -48,6 +48,11 @@ using Kbd_Poll_Fn = void (*)(bool Wait);
 void Set_Kbd_Poll(Kbd_Poll_Fn Fn);
 Kbd_Poll_Fn Get_Kbd_Poll();
 
+// A front-end filter that sees every key as it is put in the buffer; when it
+// returns true the key is taken (the simulated panel keys) and never queued.
+using Kbd_Filter_Fn = bool (*)(const Bios_Key& Key);
+void Set_Kbd_Filter(Kbd_Filter_Fn Fn);
+
 // Ctrl-Break: never a key. The flag is acted on at the next key poll by the
 // break handler (the program's Ctrl-Break confirmation).
 void Raise_Break();

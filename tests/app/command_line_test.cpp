@@ -13,12 +13,12 @@ TEST(Command_Line, Arguments_Of_The_Program) {
       {{}, false, false, "", ""},
       {{"/h"}, true, false, "", ""},
       {{"/?"}, true, false, "", ""},
-      {{"/m", "a.fon", "b.FON", "demo.ict"}, false, true, "B.FON", "DEMO.ICT"},
-      {{"demo.ict", "/H"}, false, false, "", "DEMO.ICT"},   // scanning stops at the program
-      {{"demo.ict", "x.fon"}, false, false, "", "DEMO.ICT"},
+      {{"/m", "a.fon", "b.FON", "demo.ict"}, false, true, "B.FON", "demo.ict"},  // the program as typed
+      {{"demo.ict", "/H"}, false, false, "", "demo.ict"},   // scanning stops at the program
+      {{"demo.ict", "x.fon"}, false, false, "", "demo.ict"},
       {{"/X", "/M", "/M"}, false, true, "", ""},            // after /M, "/M" is just another argument
       {{"/M", "/H"}, true, true, "", ""},
-      {{"c:\\ict\\board.ict"}, false, false, "", "C:\\ICT\\BOARD.ICT"},
+      {{"c:\\ict\\board.ict"}, false, false, "", "c:\\ict\\board.ict"},
       {{"readme.txt"}, false, false, "", ""},
   };
   for (const auto& C : Cases) {
@@ -35,7 +35,7 @@ TEST(Command_Line, Arguments_Of_The_Program) {
 
 TEST(Command_Line, Long_Options_Anywhere) {
   COMMAND_LINE L = Parse_Command_Line({"tev32", "demo.ict", "--board", "demo.cir", "--hw=ports", "/H"});
-  EXPECT_EQ(L.Program, "DEMO.ICT");
+  EXPECT_EQ(L.Program, "demo.ict");
   EXPECT_FALSE(L.Help);  // still after the program
   EXPECT_EQ(L.Board, "demo.cir");
   EXPECT_EQ(L.Hw, "ports");

@@ -1,0 +1,286 @@
+#include "app/shell.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/font_file.h"
+#include "app/menu_bar.h"
+#include "app/screen_text.h"
+#include "app/select_fun.h"
+#include "hw/fixture.h"
+#include "hw/ict_bus.h"
+#include "hw/switch_matrix.h"
+#include "model/program.h"
+#include "model/step_file.h"
+#include "model/sys_config.h"
+#include "platform/data_dir.h"
+#include "platform/dos_files.h"
+#include "platform/kbd_buffer.h"
+#include "platform/port_io.h"
+#include "platform/state.h"
+#include "platform/terminal.h"
+#include "platform/text_page.h"
+#include "report/frames.h"
+#include "ui/keyboard.h"
+#include "ui/keys.h"
+#include "ui/text_source.h"
+#include "ui/printer.h"
+#include "ui/video.h"
+#include "ui/window.h"
+
+extern char** environ;
+
+SCREEN Old_Scr;
+
+namespace {
+
+std::string Shell_Program;
+// Neither the named text file nor USA.FON was found: the comment line keeps
+// saying so, since the file's own comments are absent.
+bool Font_Missing = false;
+
+void Reset() {
+  Old_Scr = SCREEN{};
+  Shell_Program.clear();
+  Font_Missing = false;
+}
+const bool Registered = plat::Register_Reset(&Reset, 40);
+
+const COLOR Color_Set = {0x31, 0x70, 0x74, 0x70, 0x74, 0x07, 0x2F, 0x3F, 0x1F, 0x1E,
+                         0x1F, 0x17, 0x30, 0x30, 0x30, 0x30, 0x1F, 0x1F, 0x30, 0x1F};
+const COLOR Mono_Set = {0x0F, 0x70, 0x70, 0x70, 0x70, 0x0F, 0x70, 0x0F, 0x70, 0x70,
+                        0x70, 0x07, 0x07, 0x70, 0x70, 0x70, 0x70, 0x0F, 0x70, 0x07};
+
+// A text field of a record read from a file may lack its terminator.
+template <std::size_t N>
+void Terminate(char (&Field)[N]) {
+  Field[N - 1] = 0;
+}
+
+
+void Show_Comment(int Entry) {
+  if (Scr_Text.Cmt_Msg[Entry]) Comment(Scr_Text.Cmt_Msg[Entry]);
+  else Comment(Font_Missing ? "Font not found" : "");
+}
+
+void Draw_Main_Screen() {
+  Disp_Status_Frame(54, 3);
+  Func_Help(Func_Msg[0], 0x74, 0x70, 23);
+  Show_Comment(0);
+}
+
+}  // namespace
+
+void Init_V_Color() { Tev = Get_Vmode() == 3 ? Color_Set : Mono_Set; }
+
+void Init_Global() {
+  Disc_Flag = All_On_Flag = IO_Flag = 0;
+  My_In = 0;
+  My_Pass[0] = 0;
+  Init_Program_State();
+  Setup.Sys = SYS_VAL;
+  Prt_Err = 0;
+  Select_Fun_Reset();
+  Ins_Mode = 0;
+  Init_Print(0);
+  Start_Time = Cur_Time = std::time(nullptr);
+  Check_Exit_Key(-1000, Hot_Key);
+}
+
+void Save_Old_Scr() {
+  Old_Scr.Mode = plat::Bios_Video_Mode();
+  Old_Scr.Row = plat::Bios_Cursor_Row();
+  Old_Scr.Col = plat::Bios_Cursor_Col();
+  int Type = plat::Bios_Cursor_Type();
+  Old_Scr.St_Line = (Type >> 8) & 0xFF;
+  Old_Scr.End_Line = Type & 0xFF;
+  Old_Scr.Path = plat::Current_Dos_Dir();
+}
+
+void Return_To_DOS() {
+  if (!Old_Scr.Path.empty()) {
+    char L = Old_Scr.Path[0];
+    if (L >= 'A' && L <= 'Z') plat::Set_Current_Drive(L - 'A' + 1);
+    plat::Change_Dir(Old_Scr.Path.c_str());
+  }
+  Video_Cursor(CUR_UNDERLINE);
+  Set_Vmode(Old_Scr.Mode ? Old_Scr.Mode : 3);
+}
+
+void Ctrl_Break() {
+  if (Confirm_At(Cmt_Msg(4), 20, 10, 0, 1) != 'Y') return;
+  Return_To_DOS();
+  Is_Chinese(1);
+  plat::Tty_Close();
+  std::exit(1);
+}
+
+void Device_Error(int) {
+  Comment(Cmt_Msg(1));
+  Get_Char();
+  Comment("");
+}
+
+void Set_Shell_Program(const std::string& Path) { Shell_Program = Path; }
+
+void Initial_System(const COMMAND_LINE& Cl) {
+  Save_Old_Scr();
+  Init_Display(1, nullptr, Cl.Mono ? 1 : 0);
+  Install_Msg_Handlers();
+  Init_V_Color();
+  Init_Global();
+  Clear_Scr(0, 0, 79, 24, Tev.Start * 256 + (Is_Chinese(0) ? ' ' : 0xB0));
+  plat::Set_Device_Error_Hook(Device_Error);
+  Read_Config();
+  Terminate(Setup.Sys.Filename);
+  Terminate(Setup.Sys.Font);
+  Init_Loc_Sign();
+  const char* Font = Cl.Font.empty() ? Setup.Sys.Font : Cl.Font.c_str();
+  Font_Missing = plat::Find_Data_File(Font).empty() && plat::Find_Data_File("USA.FON").empty();
+  Load_Scr_Font(Cl.Font.empty() ? nullptr : Cl.Font.c_str());
+  Bind_Scr_Text();
+  Create_Menu_Bar(Menu_Bar, 0);
+  Show_Menu_Bar(Menu_Bar, 0);
+  Prt_Str((std::string(" V") + VERSION).c_str(), 72, 0, W_CHAR_ONLY, -1);
+  Repeat_Char(' ', 80, Tev.Hp_Line, 0, 24, -1);
+  Show_Comment(2);
+  Init_Hard(1, Setup.Sys.Freq);
+  if (!Cl.Program.empty()) {
+    // As typed; a bare name missing here may be one of the demo programs.
+    std::string Name = plat::Find_Data_File(Cl.Program.c_str());
+    Load_File(Name.empty() ? Cl.Program.c_str() : Name.c_str());
+  } else if (!Setup.Sys.Filename[0] || Load_File(Setup.Sys.Filename) != 1) {
+    std::snprintf(Setup.Sys.Filename, sizeof Setup.Sys.Filename, "%s", NONAME);
+  }
+  plat::Set_Break_Handler(Ctrl_Break);
+}
+
+int Run_Hot_Key(int Ch) {
+  switch (Ch) {
+    case K_F1:
+    case K_F5:
+      return Test(Ch);
+    case K_F2:
+      if (std::strcmp(Setup.Sys.Filename, NONAME) != 0) Debug_All(nullptr, 0);
+      else Quick_Edit(nullptr, 0);
+      return Ch;
+    case K_F7:
+      Prt_Fail(nullptr, 0);
+      return Ch;
+    case K_F9:
+      Pin_Find(nullptr, 0);
+      return Ch;
+    case K_F10:
+      return K_ALT_F;
+    case K_ALT_X:
+      return Exit_Dos(nullptr, 0);
+    case K_CTRL_F2:
+      Process_Password();
+      return Ch;
+    default:
+      return Ch;
+  }
+}
+
+void Main_Loop() {
+  int Key = 0;
+  while (Key != -1) {
+    Draw_Main_Screen();
+    do Key = Select_Fun(0);
+    while (!Check_Exit_Key(Key, nullptr));
+    Key = Run_Hot_Key(Key);
+    int N = Is_Menu_Key(Menu_Key, Key);
+    if (N) Key = Select_Menu(Menu_Bar, N - 1, MENU_COUNT);
+    Test_Enable = (plat::Inp(Active_Fix_In()) & FIX_USW) ? 0 : 1;
+  }
+  Return_To_DOS();
+  Is_Chinese(1);
+}
+
+int Exit_Dos(MENU* Menu, int Item) {
+  if (File_Be_Saved == 0 && Confirm_At(Cmt_Msg(34), 16, 9, 0, 1) == 'Y') Save(Menu, Item);
+  const int Col = Menu ? Menu->Frame.St_X + 14 : 16, Row = Menu ? Menu->Frame.St_Y + Item + 2 : 9;
+  if (Confirm_At(Cmt_Msg(3), Col, Row, 0, 1) != 'Y') return 0;
+  Write_Config();
+  for (int I = 0; I < STEP_HEAD_SIZE && Step_Head[I]; ++I) {
+    Free_Step(Step_Head[I]);
+    Step_Head[I] = nullptr;
+  }
+  Check_Exit_Key(-1002, nullptr);
+  return -1;
+}
+
+int DOS_Shell(MENU*, int) {
+  WIN Full{0, 0, 79, 24, 7, 0, -1, -1, nullptr};
+  Make_Window(&Full);
+  Prt_Str(Cmt_Msg(5), 0, 2, 7, -1);
+  Locate(0, 3);
+  Video_Cursor(CUR_UNDERLINE);
+
+  std::string Prog = Shell_Program;
+  if (Prog.empty()) {
+    const char* Sh = std::getenv("SHELL");
+    Prog = Sh && *Sh ? Sh : "/bin/sh";
+  }
+  // The environment is kept; only the prompt is set.
+  std::vector<std::string> Env;
+  for (char** E = environ; E && *E; ++E)
+    if (std::strncmp(*E, "PS1=", 4) != 0) Env.emplace_back(*E);
+  Env.emplace_back("PS1=>> ");
+  std::vector<char*> Envp;
+  for (auto& S : Env) Envp.push_back(S.data());
+  Envp.push_back(nullptr);
+  std::string Arg0 = Prog;
+  char* Argv[] = {Arg0.data(), nullptr};
+
+  plat::Tty_Suspend();
+  // The page is not what the terminal shows now: say it on the terminal too.
+  std::string Note = std::string("\r\n") + Cmt_Msg(5) + "\r\n";
+  if (::write(1, Note.data(), Note.size()) < 0) {
+  }
+  // Ctrl-C typed in the shell belongs to the shell, not to us.
+  struct sigaction Ign{}, Old_Int{}, Old_Quit{};
+  Ign.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &Ign, &Old_Int);
+  sigaction(SIGQUIT, &Ign, &Old_Quit);
+  posix_spawnattr_t Attr;
+  posix_spawnattr_init(&Attr);
+  sigset_t Def;
+  sigemptyset(&Def);
+  sigaddset(&Def, SIGINT);
+  sigaddset(&Def, SIGQUIT);
+  posix_spawnattr_setsigdefault(&Attr, &Def);
+  posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSIGDEF);
+  pid_t Pid = 0;
+  bool Failed = posix_spawnp(&Pid, Prog.c_str(), nullptr, &Attr, Argv, Envp.data()) != 0;
+  posix_spawnattr_destroy(&Attr);
+  if (!Failed) {
+    int Status = 0;
+    while (waitpid(Pid, &Status, 0) < 0) {
+      if (errno != EINTR) {
+        Failed = true;
+        break;
+      }
+    }
+    // Only a shell that could not run or was killed counts as a failure:
+    // the status of the last command typed in it is the user's business.
+    if (!Failed && WIFSIGNALED(Status)) Failed = true;
+  }
+  sigaction(SIGINT, &Old_Int, nullptr);
+  sigaction(SIGQUIT, &Old_Quit, nullptr);
+  plat::Tty_Resume();
+
+  Remove_Window(&Full);
+  if (Failed) Confirm_At(Cmt_Msg(28), 14, 13, Tev.Messg, 0);
+  Video_Cursor(CUR_HIDE);
+  return K_ESC;
+}

@@ -1,0 +1,45 @@
+// Commands whose screens come with later work. Each is wired where the menus
+// and hot keys call it and says that it is not available yet.
+#include "app/commands.h"
+#include "app/menu_bar.h"
+#include "ui/keys.h"
+
+#define TEV_NOT_YET(Name, Text)    \
+  int Name(MENU*, int) {           \
+    Not_Available(Text);           \
+    return 0;                      \
+  }
+
+TEV_NOT_YET(Quick_Edit, "Quick edit")
+TEV_NOT_YET(Debug_All, "Debug edit")
+TEV_NOT_YET(Edit_Mask_Pin, "Mask pins")
+TEV_NOT_YET(Sorting, "Sorting")
+TEV_NOT_YET(Os_Learn, "Open/short learning")
+TEV_NOT_YET(Auto_Learn, "Automatic learning")
+TEV_NOT_YET(Stray_C_Learn, "Stray capacitance learning")
+TEV_NOT_YET(Prt_Fail, "Printing the failures")
+TEV_NOT_YET(Prt_Link, "Printing the open/short links")
+TEV_NOT_YET(Show_Link, "Showing the open/short links")
+TEV_NOT_YET(Pin_To_Comp, "Pins to components")
+TEV_NOT_YET(Prt_Statis_Loc, "Printing the location statistics")
+TEV_NOT_YET(Report, "The report")
+TEV_NOT_YET(Prt_All, "Printing the program")
+TEV_NOT_YET(Statis_Loc, "Location statistics")
+TEV_NOT_YET(Statis_Comp, "Component statistics")
+TEV_NOT_YET(Statis_Today_Comp, "Today's component statistics")
+TEV_NOT_YET(Statis_Chart, "The statistics chart")
+TEV_NOT_YET(Delete_Statis, "Deleting the statistics")
+TEV_NOT_YET(Reset_Hardware, "Resetting the hardware")
+TEV_NOT_YET(Diag_IO_Card, "The I/O card diagnostics")
+TEV_NOT_YET(Diag_Measure, "The measurement card diagnostics")
+TEV_NOT_YET(Diag_Switch, "The switch diagnostics")
+TEV_NOT_YET(Calibration, "Calibration")
+TEV_NOT_YET(Press_Adj, "Press adjustment")
+TEV_NOT_YET(Switch_Test, "The switch test")
+TEV_NOT_YET(Printer_Test, "The printer test")
+TEV_NOT_YET(Pin_Find, "Pin finding")
+
+int Test(int Key) {
+  Not_Available(Key == K_F5 ? "The failure view" : "The test");
+  return Key;
+}

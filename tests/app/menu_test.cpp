@@ -1,0 +1,213 @@
+// The menu bar: layout, the keys inside a menu, the command table, the
+// password key, and text files with too few or too many titles and items.
+#include <cstring>
+
+#include "app/font_file.h"
+#include "app/menu_bar.h"
+#include "app/screen_text.h"
+#include "edit/password.h"
+#include "model/program.h"
+#include "shell_fixture.h"
+#include "ui/video.h"
+
+namespace app_test {
+namespace {
+
+using tev_test::Write_File;
+
+// The menu whose pull-down is open, from the highlighted title on row 0
+// (-1: none), and the highlighted item row.
+int Open_Menu() {
+  for (int I = 0; I < Menu_Bar_Count(Menu_Bar); ++I) {
+    const TITLE& T = Menu_Bar[I].Title;
+    if (plat::Shown_Page()[(T.Col * 2) + 1] != Tev.Mu_Bar && Menu_Bar[I].Frame.Mem_Ptr) return I;
+  }
+  return -1;
+}
+int Highlighted_Item() {
+  int M = Open_Menu();
+  if (M < 0) return -1;
+  const WIN& F = Menu_Bar[M].Frame;
+  for (int K = 0; K < Menu_Bar[M].Body.Item_No; ++K)
+    if (plat::Shown_Page()[((F.St_Y + 1 + K) * 80 + F.St_X + 1) * 2 + 1] != (F.Color & 0xFF)) return K;
+  return -1;
+}
+
+class Menus : public Shell {};
+
+TEST_F(Menus, Titles_Start_At_Column_3_With_Equal_Gaps) {
+  Start();
+  int Total = 0;
+  for (int I = 0; I < 8; ++I) Total += static_cast<int>(std::strlen(Menu_Bar[I].Title.Messg));
+  const int Gap = (70 - Total) / 7;
+  int C = 3;
+  for (int I = 0; I < 8; ++I) {
+    EXPECT_EQ(Menu_Bar[I].Title.Col, C) << I;
+    C += static_cast<int>(std::strlen(Menu_Bar[I].Title.Messg)) + Gap;
+  }
+  EXPECT_EQ(Menu_Bar[0].Body.Item_No, 7);
+  EXPECT_EQ(Menu_Bar[5].Body.Item_No, 8);
+}
+
+TEST_F(Menus, Arrows_Wrap_Over_Items_And_Menus) {
+  Start();
+  struct Step {
+    int Key, Menu, Item;
+  } const Steps[] = {
+      {K_UP, 0, 6},    {K_DOWN, 0, 0},  {K_LEFT, 7, 0},  {K_RIGHT, 0, 0}, {K_DOWN, 0, 1},
+      {K_RIGHT, 1, 0}, {K_ALT_P, 3, 0}, {K_ALT_F, 0, 0}, {'s', 0, 1},     {'X', 0, 6},
+  };
+  Keys({K_F10});
+  for (const auto& S : Steps) {
+    Keys({S.Key});
+    Then([&S] {
+      EXPECT_EQ(Open_Menu(), S.Menu) << "after key " << S.Key;
+      EXPECT_EQ(Highlighted_Item(), S.Item) << "after key " << S.Key;
+    });
+  }
+  Keys({K_ESC, K_ALT_X, 'Y'});
+  Main_Loop();
+}
+
+TEST_F(Menus, Every_Alt_Key_Opens_Its_Menu_And_F10_The_File_Menu) {
+  Start();
+  const int Keys_[] = {K_F10, K_ALT_F, K_ALT_E, K_ALT_L, K_ALT_P, K_ALT_S, K_ALT_D, K_ALT_C, K_ALT_O};
+  const int Want[] = {0, 0, 1, 2, 3, 4, 5, 6, 7};
+  for (int I = 0; I < 9; ++I) {
+    Keys({Keys_[I]});
+    Then([I, &Want] { EXPECT_EQ(Open_Menu(), Want[I]) << I; });
+    Keys({K_ESC});
+  }
+  Keys({K_ALT_X, 'Y'});
+  Main_Loop();
+}
+
+TEST_F(Menus, A_Hot_Letter_Only_Moves_The_Highlight_And_Enter_Runs_The_Command) {
+  Start();
+  Keys({K_ALT_C, 't'});
+  Then([] {
+    EXPECT_EQ(Highlighted_Item(), 2);
+    EXPECT_FALSE(Screen_Has("\xAE Tolerance \xAF")) << "not run yet";
+  });
+  Keys({K_ENTER});
+  Then([] { EXPECT_TRUE(Screen_Has("\xAE Tolerance \xAF")); });
+  Keys({K_ESC});
+  Then([] { EXPECT_EQ(Open_Menu(), 6) << "the dialog returns 0: the menu stays"; });
+  Keys({K_ESC, K_ALT_X, 'Y'});
+  Main_Loop();
+}
+
+TEST_F(Menus, Other_Stays_Open_Unbuilt_Commands_Say_So_And_Exit_Ends_Through_The_Menu) {
+  Start();
+  Keys({K_ALT_O, K_ENTER});
+  Then([] { EXPECT_EQ(Open_Menu(), 7); });
+  Keys({K_ALT_E, K_ENTER});
+  Then([] { EXPECT_TRUE(Screen_Has("Quick edit: not available yet")); });
+  Keys({K_SPACE});
+  Then([] { EXPECT_EQ(Open_Menu(), 1); });
+  Keys({K_ALT_F, 'x', K_ENTER, 'Y'});
+  Main_Loop();
+  EXPECT_TRUE(tev_test::File_Exists("ICT.CNF"));
+}
+
+TEST_F(Menus, Every_Command_Of_The_Table_Answers) {
+  // Each unbuilt command shows its box and leaves the menu open; a built one
+  // is reached through its real name (checked elsewhere).
+  Start();
+  int Boxes = 0;
+  for (int M = 1; M <= 5; ++M)
+    for (int K = 0; K < Menu_Commands(M); ++K) {
+      ASSERT_NE(Pull_Func[M][K], nullptr);
+      plat::Kbd_Put_Action([] {});
+      Then([&Boxes] { Boxes += Screen_Has("not available yet") ? 1 : 0; });
+      Keys({K_SPACE});
+      EXPECT_EQ(Pull_Func[M][K](&Menu_Bar[M], K), 0);
+    }
+  EXPECT_EQ(Boxes, 4 + 3 + 7 + 5 + 8);
+}
+
+TEST_F(Menus, Text_Files_With_Few_Or_Many_Titles_And_Extra_Items) {
+  struct Case {
+    const char* Fon;
+    int Titles;
+    int File_Items;  // items of the file menu
+  } const Cases[] = {
+      {"[END]\n", 0, 0},
+      {"[MAIN_MENU_BAR]\n\"&File\"\nNULL\n[MAIN_MENU_ITEM]\n\"&Load\"\nNULL\nNULL\n[END]\n", 1, 1},
+      {"[MAIN_MENU_BAR]\n\"A\"\n\"B\"\n\"C\"\n\"D\"\n\"E\"\n\"F\"\n\"G\"\n\"H\"\n\"I\"\nNULL\n[END]\n", 8, 0},
+      {"[MAIN_MENU_BAR]\n\"F\"\n\"E\"\nNULL\n[MAIN_MENU_ITEM]\n\"1\"\n\"2\"\n\"3\"\n\"4\"\n\"5\"\n\"6\"\n"
+       "\"7\"\n\"8\"\n\"9\"\nNULL\nNULL\n[END]\n",
+       2, 7},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Fon);
+    Fresh();
+    Write_File("T.FON", C.Fon);
+    Start({"T.FON"});
+    EXPECT_EQ(Menu_Bar_Count(Menu_Bar), C.Titles);
+    EXPECT_EQ(Menu_Bar[8].Title.Messg, nullptr);
+    EXPECT_EQ(Menu_Bar[0].Body.Item_No, C.File_Items);
+    // The menus open and close without harm; keys wrap within what is there.
+    Keys({K_F10, K_DOWN, K_UP, K_RIGHT, K_LEFT, K_ENTER, K_ESC, K_ALT_O, K_ESC});
+    Keys({K_ALT_X, 'Y'});
+    Main_Loop();
+    EXPECT_EQ(plat::Kbd_Pending(), 0u);
+  }
+}
+
+TEST_F(Menus, Password_Key_Unlocks_And_Locks) {
+  Start();
+  std::strcpy(::Setup.Brd.Password, "AB12");
+  // Locked: a lower-case entry is refused (the comparison keeps case).
+  Keys({K_CTRL_F2});
+  Text_Keys("ab12");
+  Keys({K_ENTER});
+  Then([] { EXPECT_TRUE(Screen_Has("Password Not Accept")); });
+  Keys({K_SPACE});
+  Then([] {
+    EXPECT_EQ(My_In, 0);
+    EXPECT_STREQ(My_Pass, "");
+  });
+  Keys({K_CTRL_F2});
+  Text_Keys("AB12");
+  Keys({K_ENTER});
+  Then([] { EXPECT_EQ(My_In, 1); });
+  // Unlocked: Ctrl-F2 asks to lock; "N" keeps it open, "Y" locks.
+  Keys({K_CTRL_F2, 'N'});
+  Then([] { EXPECT_EQ(My_In, 1); });
+  Keys({K_CTRL_F2, 'Y'});
+  Then([] {
+    EXPECT_EQ(My_In, 0);
+    EXPECT_STREQ(::Setup.Brd.Password, "AB12");
+  });
+  Keys({K_ALT_X, 'Y'});
+  Main_Loop();
+}
+
+TEST_F(Menus, Without_A_Password_An_Empty_Entry_Unlocks_And_Ctrl_F2_Then_Does_Nothing) {
+  Start();
+  Keys({K_CTRL_F2, K_ENTER});
+  Then([] { EXPECT_EQ(My_In, 1); });
+  Keys({K_CTRL_F2});  // no question: My_Pass is empty
+  Keys({K_ALT_X, 'Y'});
+  Main_Loop();
+}
+
+TEST(Check_Password, Lets_Through_Asks_Or_Refuses) {
+  ::Setup.Brd.Password[0] = 0;
+  EXPECT_EQ(Check_Password(), 1) << "no password: no prompt";
+  EXPECT_EQ(plat::Kbd_Pending(), 0u);
+  Init_Display(1, nullptr, 0);
+  std::strcpy(::Setup.Brd.Password, "PW");
+  plat::Kbd_Script({'p', 'w', K_ENTER, K_SPACE});
+  EXPECT_EQ(Check_Password(), 0);
+  EXPECT_EQ(My_In, 0);
+  EXPECT_STREQ(My_Pass, "");
+  plat::Kbd_Script({'P', 'W', K_ENTER});
+  EXPECT_EQ(Check_Password(), 1);
+  EXPECT_EQ(My_In, 1);
+  EXPECT_EQ(Check_Password(), 1) << "accepted once: no second prompt";
+}
+
+}  // namespace
+}  // namespace app_test
