@@ -18,7 +18,8 @@ void Port_Bus::Poll(uint16_t Port, uint8_t Width, uint16_t Value, VTime Now) {
   bool Repeat = false;
   for (Read& R : Reads_) {
     if (R.Port != Port || R.Width != Width) continue;
-    if (R.Value == Value) Repeat = true;
+    R.Same = R.Value == Value ? R.Same + 1 : 0;
+    Repeat = R.Same >= Loop_Repeats;
     R.Value = Value;
     break;
   }
@@ -27,7 +28,7 @@ void Port_Bus::Poll(uint16_t Port, uint8_t Width, uint16_t Value, VTime Now) {
     for (const Read& R : Reads_) Known |= R.Port == Port && R.Width == Width;
     if (!Known) {
       if (Reads_.size() >= Max_Loop_Reads) Reads_.clear();
-      Reads_.push_back({Port, Width, Value});
+      Reads_.push_back({Port, Width, Value, 0});
     }
     return;
   }

@@ -45,6 +45,9 @@ class Port_Bus : public plat::Port_IO {
   // The time of the next scheduled event, VTime_Never if none.
   std::function<VTime()> Next_Event;
   void Set_Poll_Skip(bool On) { Skip_ = On; }
+  // A wait loop repeats its reads many times; a few reads of a steady input
+  // (the confirmation of a button) are no loop and must not move time on.
+  static constexpr int Loop_Repeats = 8;
 
   uint8_t In8(uint16_t Port) override;
   uint16_t In16(uint16_t Port) override;
@@ -65,7 +68,9 @@ class Port_Bus : public plat::Port_IO {
     uint16_t Port;
     uint8_t Width;
     uint16_t Value;
+    int Same = 0;  // reads in a row that gave this value
   };
+
   static constexpr size_t Max_Loop_Reads = 8;
   std::vector<Read> Reads_;
 };

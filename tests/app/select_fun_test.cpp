@@ -42,13 +42,11 @@ TEST_F(Operator, Closing_The_Fixture_Starts_A_Test_Only_While_Armed) {
 }
 
 TEST_F(Operator, Release_And_Print_Buttons_Give_F5_And_F7) {
-  // Held for a second: the confirming reads of a steady input let the
-  // simulator skip ahead to its next tick edge each time.
-  const plat::VTime Hold = 1000 * plat::Ps_Per_Ms;
+  // A press as short as a hand makes it (the simulator's default hold).
   Test_Enable = 1;
-  Sim()->Press(sim::Button::Release, 0, Hold);
+  Sim()->Press(sim::Button::Release, 0);
   EXPECT_EQ(Poll(), K_F5);
-  Sim()->Press(sim::Button::Print, 0, Hold);
+  Sim()->Press(sim::Button::Print, 0);
   EXPECT_EQ(Poll(), K_F7);
 }
 

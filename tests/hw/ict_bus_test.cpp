@@ -9,6 +9,7 @@
 #include "hw_fixture.h"
 #include "platform/port_io.h"
 #include "platform/vclock.h"
+#include "sim/port_bus.h"
 
 using namespace hw_test;
 using plat::Ps_Per_Us;
@@ -191,7 +192,8 @@ TEST_P(Delay_Test, Waits_Unit_Times_Quotient_Counts) {
   // Counter 2 loads on counter 1's first period, plus the accesses around it.
   EXPECT_LE(Took, Exact + plat::VTime(D.Unit) * 125000 + 12 * Ps_Per_Us);
   // The busy wait polls a few times per BIOS tick, not once per microsecond.
-  EXPECT_LT(L.size(), 9 + 3 * (Took / (54 * plat::Ps_Per_Ms) + 2));
+  const std::size_t Per_Skip = sim::Port_Bus::Loop_Repeats + 3;
+  EXPECT_LT(L.size(), 9 + Per_Skip * (Took / (54 * plat::Ps_Per_Ms) + 2));
 }
 INSTANTIATE_TEST_SUITE_P(Times, Delay_Test,
                          ::testing::Values(Delay_Case{8000, 8, 1000}, Delay_Case{524287, 8, 65535},
