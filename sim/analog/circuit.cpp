@@ -455,6 +455,22 @@ bool Circuit::Solve_Dc() {
   return Ok;
 }
 
+std::vector<double> Circuit::State() const {
+  std::vector<double> S;
+  S.reserve(Cs_.size() + Ls_.size());
+  for (const auto& C : Cs_) S.push_back(C.V_State);
+  for (const auto& L : Ls_) S.push_back(L.I_State);
+  return S;
+}
+
+void Circuit::Set_State(const std::vector<double>& S) {
+  std::size_t K = 0;
+  for (auto& C : Cs_)
+    if (K < S.size()) C.V_State = S[K++];
+  for (auto& L : Ls_)
+    if (K < S.size()) L.I_State = S[K++];
+}
+
 void Circuit::Reset_State() {
   for (auto& C : Cs_) C.V_State = 0;
   for (auto& L : Ls_) L.I_State = 0;

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -56,8 +57,12 @@ class Hw_Test : public ::testing::Test {
     T_.Install();
   }
   // Detects the cards as start-up does (ports, flags), then clears the trace.
+  // Start-up includes the calibration; its accesses are not kept.
   void Detect() {
-    ASSERT_EQ(Init_Hard(1, 0), 1);  // the measurement-card self-test counts as failed for now
+    Tr_->Set_Memory_Limit(0);
+    int Err = Init_Hard(1, 0);
+    Tr_->Set_Memory_Limit(SIZE_MAX);
+    ASSERT_EQ(Err, 0);
     Tr_->Clear();
   }
   std::vector<Bus_Cycle> Cycles() const {
