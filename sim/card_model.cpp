@@ -71,6 +71,7 @@ void Card_Model::Build() {
   Ckt_ = std::make_unique<Circuit>();
   Circuit& C = *Ckt_;
   ++Builds_;
+  Settled_ = false;
   N_Drv_ = C.New_Node();
   N_Sf_ = C.New_Node();
   N_Ss_ = C.New_Node();
@@ -116,7 +117,11 @@ void Card_Model::Build() {
           if (Need(2)) C.Add_R(N[0], N[1], std::max(Param(P.Params, "r", 0.005), 1e-6));
           break;
         case 'c':
-          if (Need(2)) C.Add_C(N[0], N[1], std::max(P.Value, 0.0), Param(P.Params, "esr", 0), Param(P.Params, "leak", 0));
+          // A capacitor of no value is open (its leakage remains).
+          if (Need(2) && P.Value > 0)
+            C.Add_C(N[0], N[1], P.Value, Param(P.Params, "esr", 0), Param(P.Params, "leak", 0));
+          else if (Need(2) && Param(P.Params, "leak", 0) > 0)
+            C.Add_R(N[0], N[1], Param(P.Params, "leak", 0));
           break;
         case 'l':
           if (Need(2)) C.Add_L(N[0], N[1], std::max(P.Value, 1e-12), Param(P.Params, "r", 0));
@@ -269,9 +274,10 @@ void Card_Model::Build() {
 
 // Solves the circuit as built at this instant (charge states held), then
 // the driver limits and relay coils, rebuilding while one of them changes.
-void Card_Model::Solve_Now() {
+void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
   for (int Round = 0; Round < 6; ++Round) {
-    Solve_Ok_ = Ckt_->Reactive() ? Ckt_->Advance(1e-9) : Ckt_->Solve_Dc();
+    if (!Solved) Solve_Ok_ = Ckt_->Reactive() ? Ckt_->Advance(1e-9) : Ckt_->Solve_Dc();
+    Solved = false;
     bool Again = false;
     const uint16_t Drv = Card_->Drv();
     if (S_Cc_ && (Drv & 0x40)) {
@@ -298,14 +304,17 @@ void Card_Model::Solve_Now() {
     }
     if (!Again) break;
     Build();
+    With_Ac = true;
   }
-  if (!Solve_Ok_) ++Failed_;
 
   // AC at the generator frequency about this point.
   double Hz = Card_->Sine_Hz();
   bool Ac = (Card_->Src() & 0x40) && Card_->Dac(7) > 0 && Hz > 0;
   std::complex<double> H = Ac ? 1.0 / std::complex<double>(1.0, Hz / Drive_Pole) : 0.0;
-  if (Ac && !Ckt_->Solve_Ac(Hz)) Solve_Ok_ = false;
+  if (Ac && With_Ac && !Ckt_->Solve_Ac(Hz)) Solve_Ok_ = false;
+  for (int N = 1; Solve_Ok_ && N < Ckt_->Nodes(); ++N)
+    if (!std::isfinite(Ckt_->V(N))) Solve_Ok_ = false;
+  if (!Solve_Ok_) ++Failed_;
   Omega_ = 2 * M_PI * Hz;
   auto Dc = [&](int N) { return Ckt_->V(N); };
   auto Ph = [&](int N) { return Ac ? Ckt_->V_Ac(N) * H : std::complex<double>(0); };
@@ -324,9 +333,10 @@ void Card_Model::Solve_Now() {
   const double I_Ref = (Card_->Dac(4) - 128) * Dac_Step + Err_.I_Dac_Zero;
   P_Dc_ = {Dc(N_Ss_), Dc(N_If_), 0, S_Ref, I_Ref, 0.1, 2.5, 0};
   N_Dc_ = {Dc(N_Is_), 0, Dc(N_G_), 0, Dc(N_If_) - Rm_V, 0.1, 2.5, 0};
+  Rm_Dc_ = Rm_V;
+  if (!With_Ac) return;
   P_Ac_ = {Ph(N_Ss_), Ph(N_If_), 0, 0, 0, 0, 0, 0};
   N_Ac_ = {Ph(N_Is_), 0, Ph(N_G_), 0, Ph(N_If_) - Rm_A, 0, 0, 0};
-  Rm_Dc_ = Rm_V;
   Rm_Ac_ = Rm_A;
 }
 
@@ -394,10 +404,17 @@ void Card_Model::Sync(VTime Now) {
     Int_T_ = Now;
   }
   Advance_Integrators(Now);
-  if (Now > Last_T_ && Ckt_->Reactive()) {
+  if (Now > Last_T_ && Ckt_->Reactive() && !Settled_) {
+    // Charging: advance the transient, and stop doing so once every node
+    // moves by less than 1 mV a second.
     double Dt = static_cast<double>(Now - Last_T_) / static_cast<double>(plat::Ps_Per_S);
-    if (!Ckt_->Advance(Dt)) ++Failed_;
-    Solve_Now();
+    std::vector<double> Before(static_cast<std::size_t>(Ckt_->Nodes()));
+    for (int N = 1; N < Ckt_->Nodes(); ++N) Before[static_cast<std::size_t>(N)] = Ckt_->V(N);
+    Solve_Ok_ = Ckt_->Advance(Dt);
+    double Rate = 0;
+    for (int N = 1; N < Ckt_->Nodes(); ++N) Rate = std::max(Rate, std::fabs(Ckt_->V(N) - Before[static_cast<std::size_t>(N)]) / Dt);
+    Solve_Now(true, false);
+    Settled_ = Solve_Ok_ && Rate < 1e-3;
   }
   Last_T_ = std::max(Last_T_, Now);
 }

@@ -76,7 +76,9 @@ class Card_Model {
   };
   Key Current_Key() const;
   void Build();
-  void Solve_Now();
+  // Solved: the circuit already holds this instant's solution; With_Ac: solve
+  // the phasors again too.
+  void Solve_Now(bool Solved = false, bool With_Ac = true);
   void Update_Meter();
   double Chan_Volts(int Ch, double T_S) const;
   double Pre_V(double T_S) const;
@@ -99,6 +101,7 @@ class Card_Model {
   VTime Last_T_ = 0;
   int Failed_ = 0, Builds_ = 0;
   bool Solve_Ok_ = true;
+  bool Settled_ = false;  // charging has ended: time no longer changes the solution
   // Driver states decided from the last solution.
   int S_Clip_ = 0, I_Clip_ = 0;
   std::vector<bool> Relay_On_;  // board relays (K parts), in board order

@@ -256,6 +256,11 @@ void Circuit::Stamp_Linear(std::vector<double>& A, std::vector<double>& Rhs, Mod
     for (const auto& C : Cs_) {
       double G = C.C / Dt;
       Stamp_G(A, S, C.Mid, C.B, G);
+      // Both ends leak to the reference by a part in 1e9 of the step's
+      // conductance: nets joined only by a big capacitor stay determined in
+      // double precision, and the charge lost is negligible (1e-9 a step).
+      Stamp_G(A, S, C.Mid, 0, G * 1e-9);
+      Stamp_G(A, S, C.B, 0, G * 1e-9);
       Inject(Rhs, C.B, C.Mid, G * C.V_State);
     }
   }
