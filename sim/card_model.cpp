@@ -79,7 +79,7 @@ void Card_Model::Build() {
   N_Is_ = C.New_Node();
   N_G_ = C.New_Node();
   N_N4_ = C.New_Node();
-  V_S_ = V_I_ = V_N4_ = -1;
+  V_S_ = V_I_ = -1;
   Coils_.clear();
 
   // The board of every group; fixture point (0-based) -> node.
@@ -226,17 +226,15 @@ void Card_Model::Build() {
   C.Add_R(N_Ss_, N_Sf_, Sense_Hold);
   if (Sshort) C.Add_R(N_Ss_, N_Sf_, Contact);
 
-  // I driver: virtual-ground current meter, or a current source.
+  // I driver: virtual-ground current meter (its output is not limited: the
+  // reading clips at the converter instead), or a current source.
   if (Idrv) {
     if (Isen == 0) {
       double R = std::pow(10.0, Iscale);
       C.Add_I(0, N_If_, I_Ref / R, 0);
       C.Add_R(N_If_, 0, 1e8);
-    } else if (!I_Clip_) {
-      V_I_ = C.Add_V(N_If_, 0, I_Ref);
     } else {
-      V_N4_ = C.Add_V(N_N4_, 0, I_Clip_ * Compliance);
-      C.Add_R(N_N4_, N_If_, Rm_);
+      V_I_ = C.Add_V(N_If_, 0, I_Ref);
     }
   }
   C.Add_R(N_Is_, N_If_, Sense_Hold);
@@ -287,10 +285,13 @@ void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
         Again = true;
       }
     }
-    if (V_I_ >= 0) {
-      double N4 = Ckt_->V(N_If_) + Ckt_->I_V(V_I_) * Rm_;
-      if (!I_Clip_ && std::fabs(N4) > Compliance) {
-        I_Clip_ = N4 > 0 ? 1 : -1;
+    const double S_Ref = (Card_->Dac(6) - 128) * Dac_Step + Card_->Dac(5) * Fine_Step + Err_.S_Dac_Zero;
+    if (S_Clip_ && V_S_ >= 0) {
+      // At its limit the current source takes back control once the load
+      // draws more than the set current at the limit voltage.
+      double I_Set = S_Ref / std::pow(10.0, Drv & 7);
+      if (Ckt_->I_V(V_S_) * S_Clip_ > I_Set * S_Clip_) {
+        S_Clip_ = 0;
         Again = true;
       }
     }
@@ -325,9 +326,6 @@ void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
   if (V_I_ >= 0) {
     Rm_V = -Ckt_->I_V(V_I_) * Rm_;
     if (Ac) Rm_A = -Ckt_->I_V_Ac(V_I_) * H * Rm_;
-  } else if (V_N4_ >= 0) {
-    Rm_V = Dc(N_If_) - Dc(N_N4_);
-    Rm_A = Ph(N_If_) - Ph(N_N4_);
   }
   const double S_Ref = (Card_->Dac(6) - 128) * Dac_Step + Card_->Dac(5) * Fine_Step + Err_.S_Dac_Zero;
   const double I_Ref = (Card_->Dac(4) - 128) * Dac_Step + Err_.I_Dac_Zero;
@@ -422,7 +420,7 @@ void Card_Model::Sync(VTime Now) {
 void Card_Model::Settings_Changed(VTime Now) {
   Sync(Now);
   if (Current_Key() == Built_Key_) return;
-  S_Clip_ = I_Clip_ = 0;
+  S_Clip_ = 0;
   Build();
   Solve_Now();
 }

@@ -103,12 +103,12 @@ class Card_Model {
   bool Solve_Ok_ = true;
   bool Settled_ = false;  // charging has ended: time no longer changes the solution
   // Driver states decided from the last solution.
-  int S_Clip_ = 0, I_Clip_ = 0;
+  int S_Clip_ = 0;  // the S current source at its limit (+-1)
   std::vector<bool> Relay_On_;  // board relays (K parts), in board order
 
   // Nodes and element indices of the card.
   int N_Drv_ = 0, N_Sf_ = 0, N_Ss_ = 0, N_If_ = 0, N_Is_ = 0, N_G_ = 0, N_N4_ = 0;
-  int V_S_ = -1, V_I_ = -1, V_N4_ = -1;
+  int V_S_ = -1, V_I_ = -1;
   bool S_Cc_ = false;
   double Rm_ = 1;
   struct Coil { int A, B; double Pull, Drop; };

@@ -488,7 +488,11 @@ bool Circuit::Advance(double Seconds) {
   const int Nv = Node_Count_ - 1;
   X_.resize(static_cast<std::size_t>(Size()), 0.0);
   std::vector<double> Prev_Delta;  // node voltage change of the last accepted step, per second
-  while (Done < Seconds) {
+  // The error control never asks for steps below a ten-thousandth of the
+  // interval (backward Euler stays stable), so an advance costs bounded work.
+  const double Floor = std::max(1e-9, Seconds * 1e-4);
+  // The last sliver left by rounding is not a step of its own.
+  while (Seconds - Done > Seconds * 1e-9) {
     double Step = std::min(Dt, Seconds - Done);
     std::vector<double> Saved = X_;
     if (!Newton(Mode::Tran, Step)) {
@@ -511,7 +515,7 @@ bool Circuit::Advance(double Seconds) {
         Ratio = std::max(Ratio, Err / Tol);
       }
     }
-    if (Ratio > 4 && Step > 1e-9) {
+    if (Ratio > 4 && Step > Floor) {
       X_ = Saved;
       Dt = Step / 2;
       continue;
@@ -522,7 +526,7 @@ bool Circuit::Advance(double Seconds) {
     Done += Step;
     Prev_Delta = std::move(Delta);
     double Grow = Ratio > 0 ? std::sqrt(1.0 / Ratio) : 2.0;
-    Dt = Step * std::clamp(Grow, 0.5, 2.0);
+    Dt = std::max(Step * std::clamp(Grow, 0.5, 2.0), Floor);
   }
   return Ok;
 }

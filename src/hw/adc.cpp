@@ -189,7 +189,9 @@ float AdcCnt_To_Vol(int Adc_Cnt, int Adc_Port) {
   if (R.Unit[0] == 0) {
     V = -1;
   } else {
-    float C = static_cast<float>(Adc_Cnt);
+    // In extended precision, as the converter's unit is applied: 32767 counts
+    // at the nominal unit are 4 999 999 uV, not a rounded 5 000 000.
+    double C = Adc_Cnt;
     if (Adc_Port == 10 || Adc_Port == 11 || Adc_Port == 14 || Adc_Port == 15) C /= Off_Times;
     float U = Adc_Cnt > 0 ? std::max(R.Unit[0], R.Unit[1]) : std::min(R.Unit[0], R.Unit[1]);
     V = static_cast<int32_t>(C * U);

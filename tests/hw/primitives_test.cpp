@@ -130,3 +130,47 @@ TEST_P(C_Test, Rd_C_Value_Reads_The_Capacitor) {
 INSTANTIATE_TEST_SUITE_P(Values, C_Test, ::testing::Values(1e-12, 1e-10, 1e-9, 1e-7, 3e-6, 2e-5, 1e-4));
 
 }  // namespace
+
+namespace {
+
+// 3 % at the edge of the method's span, 1 % inside.
+class Dci_Test : public Part_Test, public ::testing::WithParamInterface<double> {};
+
+TEST_P(Dci_Test, Charge_Method_Reads_Large_Capacitors) {
+  double C = GetParam();
+  double Tol = C < 2e-5 ? 0.03 : 0.01;
+  Fit("C1 1 2 " + Num(C));
+  H_ATTR A{};
+  C_To_Mode_Range(static_cast<float>(C), &A, T_C);
+  ASSERT_EQ(A.Mode & (SRC_V_I | AC_DC), 0);  // the DC charge method
+  SH_SYNC Adc;
+  EXPECT_NEAR(Rd_C_Value(&Adc, A) / C, 1, Tol);
+}
+INSTANTIATE_TEST_SUITE_P(Values, Dci_Test, ::testing::Values(1.1e-5, 1e-4, 1e-3, 1e-2));
+
+TEST_F(Part_Test, Big_Cap_Sees_Charging_Until_It_Settles) {
+  Fit("C1 1 2 1000u");
+  H_ATTR A{1, 0, 15, 0x11};
+  Set_R_Mode(A);  // 150 mV through the 10 ohm driver: tau 10 ms
+  EXPECT_EQ(Big_Cap(9, 16, 300), 1);
+  Hard_Delay(8000 * 200);  // 200 ms
+  EXPECT_EQ(Big_Cap(9, 16, 300), 0);
+}
+
+TEST_F(Part_Test, Delays_Wait_For_Charging_And_Read_The_Resistor) {
+  struct {
+    const char* Cap;
+    int Delay;
+  } Cases[] = {{"47u", 9999}, {"470u", 10}, {"2200u", 30}};
+  for (const auto& C : Cases) {
+    Fit(std::string("R1 1 2 1k\nC1 1 2 ") + C.Cap);
+    H_ATTR A{};
+    R_To_Mode_Range(1000, &A, 0);
+    SH_SYNC Adc;
+    int Delay = C.Delay;
+    EXPECT_NEAR(Rd_R_Value(&Adc, A, &Delay) / 1000, 1, 0.01) << C.Cap;
+    if (C.Delay == 9999) EXPECT_NE(Delay, 9999);  // decided: 0 or 1
+  }
+}
+
+}  // namespace
