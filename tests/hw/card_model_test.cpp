@@ -85,7 +85,7 @@ TEST_F(Bad_Board_Test, Odd_Boards_Read_Finite_Values) {
       continue;
     }
     T_.Set_Board(B);
-    Detect();
+    Calibrate();
     Dischg_Off();
     Set_SW(SW_S, 0x8000, 1);
     Set_SW(SW_I, 0x8000, 2);

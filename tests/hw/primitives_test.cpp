@@ -32,7 +32,7 @@ class Part_Test : public Hw_Test {
     std::string Err;
     ASSERT_TRUE(sim::Parse_Board("* part\n.points 4\n" + Lines + "\n.end\n", &B, &Err)) << Err;
     T_.Set_Board(B);
-    Detect();
+    Calibrate();
     Dischg_Off();
     Set_SW(SW_S, 0x8000, 1);
     Set_SW(SW_I, 0x8000, 2);

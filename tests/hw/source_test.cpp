@@ -39,12 +39,7 @@ TEST(Control_Words, Fields_Sit_At_Their_Bits) {
 
 class Source_Test : public Hw_Test {
  protected:
-  void SetUp() override {
-    Detect();
-    // The nominal zero codes (start-up trimmed them).
-    Zero_S_DCV = Zero_I_DCV = 128;
-    Zero_Off = 0;
-  }
+  void SetUp() override { Detect(); }
   uint8_t Dac(int Reg) { return T_.Meas()->Dac(Reg); }
 };
 
