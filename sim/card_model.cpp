@@ -247,7 +247,13 @@ void Card_Model::Build() {
 
   // Guard bus.
   int Guad = Meter >> 13 & 7;
-  if (Guad == 1 || Guad == 2) C.Add_R(N_G_, 0, 0.05);
+  if (Guad == 1 || Guad == 2) {
+    // The guard amplifier follows the I side's potential (the I reference
+    // that the virtual ground holds), so a guarded path carries no current.
+    int Amp = C.New_Node();
+    C.Add_V(Amp, 0, I_Ref);
+    C.Add_R(Amp, N_G_, 0.05);
+  }
   if (Guad == 4) C.Add_R(N_G_, 0, 0.01);
   if (Sw_->Discharge()) C.Add_R(N_If_, 0, 10.0);
 

@@ -12,8 +12,8 @@
 // - 0x1C/0x1D: command writes hold / track; reads give the A/D result high
 //   byte (with the done flag in bit 8) and low byte.
 // - 0x1E: standard-resistor select word. 0x1F: command write starts a conversion.
-// What the A/D converts comes from an input function (fixed values until the
-// analog model supplies them).
+// What the A/D converts comes from an input function: the tester points it at
+// the analog card model (card_model.h); alone, the card reads fixed values.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -174,3 +174,20 @@ TEST_F(Part_Test, Delays_Wait_For_Charging_And_Read_The_Resistor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Part_Test, Guard_Bus_Takes_The_Parallel_Path) {
+  // 10 k between the pins, and 1 k + 1 k around it through point 3.
+  Fit("R1 1 2 10k\nRA 1 3 1k\nRB 3 2 1k");
+  H_ATTR A{};
+  SH_SYNC Adc;
+  int D = 0;
+  R_To_Mode_Range(1667, &A, 0);
+  EXPECT_NEAR(Rd_R_Value(&Adc, A, &D), 10000.0 * 2000 / 12000, 17);  // unguarded: the parallel value
+  R_To_Mode_Range(10000, &A, 0);
+  Set_SW(SW_G, 0x8000, 3);
+  EXPECT_NEAR(Rd_R_Value(&Adc, A, &D) / 10000, 1, 0.01);
+}
+
+}  // namespace
