@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -42,7 +43,9 @@ Card_Model::Key Card_Model::Current_Key() const {
   Key K{};
   K.Drv = Card_->Drv();
   K.Meter = Card_->Meter() & 0xE700;  // Imscale, GuadSel
-  K.Src = Card_->Src() & 0x0040;      // Sinout
+  // The sine's frequency (its on/off switch only gates the phasors).
+  double Hz = Card_->Sine_Hz();
+  std::memcpy(&K.Sine, &Hz, sizeof Hz);
   K.Std_R = Card_->Std_R_Word() & 0xFF;
   for (int I = 0; I < 4; ++I) K.Dac[I] = Card_->Dac(4 + I);
   K.Relays = Sw_->Version();
@@ -200,8 +203,7 @@ void Card_Model::Build() {
   const bool Sdrv = Drv & 0x40, Sshort = Drv & 0x80, Idrv = Drv & 0x4000, Ishort = Drv & 0x8000;
   const double S_Ref = (Card_->Dac(6) - 128) * Dac_Step + Card_->Dac(5) * Fine_Step + Err_.S_Dac_Zero;
   const double I_Ref = (Card_->Dac(4) - 128) * Dac_Step + Err_.I_Dac_Zero;
-  const bool Sine = Card_->Src() & 0x40;
-  const double S_Ac = Sine ? Card_->Dac(7) * Dac_Step / 2 : 0.0;  // the DAC codes peak-to-peak
+  const double S_Ac = Card_->Dac(7) * Dac_Step / 2;  // the DAC codes peak-to-peak
   Rm_ = std::pow(10.0, Meter >> 8 & 7);
 
   // S driver.
@@ -316,7 +318,7 @@ void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
 
   // AC at the generator frequency about this point.
   double Hz = Card_->Sine_Hz();
-  bool Ac = (Card_->Src() & 0x40) && Card_->Dac(7) > 0 && Hz > 0;
+  bool Ac = Card_->Dac(7) > 0 && Hz > 0;
   std::complex<double> H = Ac ? 1.0 / std::complex<double>(1.0, Hz / Drive_Pole) : 0.0;
   if (Ac && With_Ac && !Ckt_->Solve_Ac(Hz)) Solve_Ok_ = false;
   for (int N = 1; Solve_Ok_ && N < Ckt_->Nodes(); ++N)
@@ -341,14 +343,17 @@ void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
   if (!With_Ac) return;
   P_Ac_ = {Ph(N_Ss_), Ph(N_If_), 0, 0, 0, 0, 0, 0};
   N_Ac_ = {Ph(N_Is_), 0, Ph(N_G_), 0, Ph(N_If_) - Rm_A, 0, 0, 0};
-  Rm_Ac_ = Rm_A;
+  Rm_Ac_All_ = Rm_A;
 }
 
 void Card_Model::Update_Meter() {
   uint16_t M = Card_->Meter();
   int N = M & 7, P = M >> 3 & 7;
   Vm_Dc_ = P_Dc_[P] - N_Dc_[N];
-  Vm_Ac_ = P_Ac_[P] - N_Ac_[N];
+  // The generator runs while Sinout is 1.
+  bool Sine = Card_->Src() & 0x40;
+  Vm_Ac_ = Sine ? P_Ac_[P] - N_Ac_[N] : 0.0;
+  Rm_Ac_ = Sine ? Rm_Ac_All_ : 0.0;
 }
 
 double Card_Model::Pre_V(double T_S) const {

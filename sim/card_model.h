@@ -68,7 +68,8 @@ class Card_Model {
 
  private:
   struct Key {
-    uint16_t Drv, Meter, Src, Std_R;
+    uint16_t Drv, Meter, Std_R;
+    uint64_t Sine;
     uint8_t Dac[4];
     uint64_t Relays, Board;
     bool Discharge;
@@ -116,7 +117,7 @@ class Card_Model {
 
   // Meter state from the solution.
   double Vm_Dc_ = 0, Rm_Dc_ = 0;
-  std::complex<double> Vm_Ac_, Rm_Ac_;
+  std::complex<double> Vm_Ac_, Rm_Ac_, Rm_Ac_All_;
   std::array<double, 8> P_Dc_{}, N_Dc_{};
   std::array<std::complex<double>, 8> P_Ac_{}, N_Ac_{};
   double Omega_ = 0;
