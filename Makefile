@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
 PACKAGES := cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev \
-            libbenchmark-dev libncurses-dev libvterm-dev clang libclang-rt-14-dev tmux
+            libbenchmark-dev libncurses-dev libvterm-dev clang libclang-rt-14-dev tmux ngspice
 
 .PHONY: all deps build run test test-sanitize fuzz ci bench clean
 

@@ -65,7 +65,13 @@ void Counter::Set_Gate(bool G, VTime Now) {
       break;
     case 2:
     case 3:
-      // Gate low stops the counter with Out high; the rising gate reloads.
+      // Gate low stops the counter with Out high (the count holds where it
+      // stopped); the rising gate reloads.
+      Held_Valid_ = false;
+      if (!G && P_ == Phase::Counting) {
+        Held_ = Count(Now);
+        Held_Valid_ = true;
+      }
       if (P_ != Phase::Idle) {
         P_ = Phase::Wait_Load;
         W_ = Now;
@@ -79,6 +85,7 @@ void Counter::Set_Gate(bool G, VTime Now) {
 
 void Counter::Control(uint8_t Word, VTime Now) {
   Settle(Now);
+  Held_Valid_ = false;
   Mode_ = (Word >> 1) & 7;
   if (Mode_ >= 6) Mode_ -= 4;
   Rw_ = (Word >> 4) & 3;
@@ -93,6 +100,7 @@ void Counter::Control(uint8_t Word, VTime Now) {
 }
 
 void Counter::Write(uint8_t Byte, VTime Now) {
+  Held_Valid_ = false;
   uint32_t V;
   if (Rw_ == 1) {
     V = Byte;
@@ -143,6 +151,7 @@ bool Counter::Out(VTime T) const {
 }
 
 uint16_t Counter::Count(VTime T) const {
+  if (Held_Valid_ && !Gate_) return Held_;
   State S = At(T);
   if (S.P != Phase::Counting) return static_cast<uint16_t>(N_);
   uint64_t K = Edges(S, T);

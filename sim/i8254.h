@@ -79,6 +79,9 @@ class Counter {
   bool Status_Latched_ = false;
   uint8_t Status_ = 0;
   bool Read_Low_Next_ = true;
+  // Mode 2/3 count held while the gate is low.
+  bool Held_Valid_ = false;
+  uint16_t Held_ = 0;
 };
 
 class I8254 {

@@ -46,7 +46,18 @@ void Meas_Card::Update_Clocks(VTime Now) {
   Timer_.C[2].Set_Gate(Syn, Now);
 }
 
+double Meas_Card::Sine_Hz() const {
+  // Clk32_ gives 32 edges per sine period.
+  return Clk32_.Running() ? static_cast<double>(plat::Ps_Per_S) / (32.0 * static_cast<double>(Clk32_.Period)) : 0.0;
+}
+
 void Meas_Card::Write(int Reg, uint16_t W, VTime Now) {
+  if (Before_Write) Before_Write(Reg, W, Now);
+  Apply(Reg, W, Now);
+  if (After_Write) After_Write(Now);
+}
+
+void Meas_Card::Apply(int Reg, uint16_t W, VTime Now) {
   uint8_t Lo = W & 0xFF, Hi = W >> 8;
   if (Reg <= 3) {
     Timer_.Write(Reg, Lo, Now);

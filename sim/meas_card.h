@@ -12,8 +12,8 @@
 // - 0x1C/0x1D: command writes hold / track; reads give the A/D result high
 //   byte (with the done flag in bit 8) and low byte.
 // - 0x1E: standard-resistor select word. 0x1F: command write starts a conversion.
-// What the A/D converts comes from an input function (fixed values until the
-// analog model supplies them).
+// What the A/D converts comes from an input function: the tester points it at
+// the analog card model (card_model.h); alone, the card reads fixed values.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -39,10 +39,18 @@ class Meas_Card {
   bool Holding() const { return Hold_; }
   int Conversions() const { return Conversions_; }
   I8254& Timer() { return Timer_; }
+  const I8254& Timer() const { return Timer_; }
 
   // The count the converter gives for a channel (A/D input select 0-15).
   std::function<int16_t(int Channel, VTime Now)> Adc_Input;
-  VTime Conversion_Time = 25 * plat::Ps_Per_Us;
+  // Called before every register write takes effect (the analog model brings
+  // itself up to Now under the settings that held until then).
+  std::function<void(int Reg, uint16_t Word, VTime Now)> Before_Write;
+  std::function<void(VTime Now)> After_Write;
+  // The sine frequency the clock tree makes (0 while the point clock stops).
+  double Sine_Hz() const;
+  bool Conversion_Done(VTime Now) const { return Now >= Done_At_; }
+  VTime Conversion_Time = 10 * plat::Ps_Per_Us;
   // A card whose 6.4 MHz oscillator does not run (its timer never counts).
   void Set_Oscillator_Dead(bool Dead, VTime Now) {
     Osc_Dead_ = Dead;
@@ -50,6 +58,7 @@ class Meas_Card {
   }
 
  private:
+  void Apply(int Reg, uint16_t Word, VTime Now);
   uint16_t Word(int Port) const;
   void Update_Clocks(VTime Now);
   I8254 Timer_;

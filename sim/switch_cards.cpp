@@ -20,6 +20,7 @@ void Switch_Cards::Set(Sw_Bus B, int Point, bool On, bool Os) {
 }
 
 bool Switch_Cards::Write(int Reg, uint16_t W) {
+  ++Version_;
   Sw_Bus B;
   switch (Reg) {
     case 0x30: B = Sw_Bus::F0; break;

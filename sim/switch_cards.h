@@ -36,6 +36,8 @@ class Switch_Cards {
   int Slot() const { return Slot_; }
   // Handles a write to register 0x30-0x36; false when the register is not a switch register.
   bool Write(int Reg, uint16_t Word);
+  // Counts the writes (the analog model re-reads the relays when it changed).
+  uint64_t Version() const { return Version_; }
 
   bool Closed(Sw_Bus B, int Point) const { return Closed_[int(B)][Point]; }
   bool Os_Mode(Sw_Bus B, int Point) const { return Os_[int(B)][Point]; }
@@ -54,6 +56,7 @@ class Switch_Cards {
   std::bitset<Matrix_Points> Os_[Sw_Bus_Count];
   std::array<uint64_t, 16> Special_{};
   bool Discharge_ = false;
+  uint64_t Version_ = 0;
 };
 
 }  // namespace sim

@@ -1,11 +1,19 @@
 #include "sim/tester.h"
 
+#include <algorithm>
+
 namespace sim {
 
 Tester::Tester(const Tester_Config& C) : Config_(C) {
   Stations_[0] = std::make_unique<Station>(this, 0);
-  if (C.Meas_Card) Meas_ = std::make_unique<Meas_Card>();
   Switches_.Set_Slot(C.Slot);
+  if (C.Meas_Card) {
+    Meas_ = std::make_unique<Meas_Card>();
+    Card_ = std::make_unique<Card_Model>(Meas_.get(), &Switches_);
+    Meas_->Adc_Input = [this](int Ch, VTime Now) { return Card_->Convert(Ch, Now); };
+    Meas_->Before_Write = [this](int Reg, uint16_t W, VTime Now) { Card_->Before_Write(Reg, W, Now); };
+    Meas_->After_Write = [this](VTime Now) { Card_->Settings_Changed(Now); };
+  }
   if (C.Io_Set >= 0 && C.Io_Set < 3) {
     Io_[0] = std::make_unique<Io_Card>(Io_Address_Sets[C.Io_Set], static_cast<Tester_Bus*>(this), Stations_[0].get(), C.Io_Clock_Hz);
     Io_[0]->Attach(Bus_);
@@ -82,11 +90,20 @@ void Tester::Set_Board(Board B) {
   Faults_.clear();
   if (Config_.Slot == 0) Switches_.Set_Slot(B.Slot);
   Board_ = std::move(B);
+  Board_Changed();
+}
+
+void Tester::Board_Changed() {
+  if (!Card_) return;
+  Card_->Set_Board_Source(
+      this, [](const void* Ctx, int G) { return static_cast<const Tester*>(Ctx)->Board_In_Group(G); },
+      Board_ ? std::max(Board_->Groups, 1) : 0);
 }
 
 void Tester::Remove_Board() {
   Board_.reset();
   Faults_.clear();
+  Board_Changed();
   Switches_.Set_Slot(Config_.Slot);
 }
 
@@ -98,6 +115,7 @@ bool Tester::Add_Fault(const std::string& Text, std::string* Error) {
   Fault F;
   if (!Parse_Fault(Text, *Board_, &F, Error)) return false;
   Faults_.push_back(F);
+  Board_Changed();
   return true;
 }
 
@@ -105,6 +123,7 @@ bool Tester::Remove_Fault(const std::string& Text) {
   for (auto It = Faults_.begin(); It != Faults_.end(); ++It) {
     if (It->Text == Text) {
       Faults_.erase(It);
+      Board_Changed();
       return true;
     }
   }
@@ -128,7 +147,9 @@ void Tester::Bus_Write(int Reg, uint16_t Word, VTime Now) {
     if (Meas_) Meas_->Write(Reg, Word, Now);
     return;
   }
+  if (Card_) Card_->Sync(Now);
   Switches_.Write(Reg, Word);
+  if (Card_) Card_->Settings_Changed(Now);
 }
 
 uint16_t Tester::Bus_Read(int Reg, VTime Now) {

@@ -13,6 +13,7 @@
 
 #include "platform/port_trace.h"
 #include "sim/board_file.h"
+#include "sim/card_model.h"
 #include "sim/fixture.h"
 #include "sim/io_card.h"
 #include "sim/meas_card.h"
@@ -79,6 +80,8 @@ class Tester : private Tester_Bus {
   bool Has_Second_Station() const { return Stations_[1] != nullptr; }
   Io_Card* Io(int Card = 0) { return Io_[Card].get(); }
   Meas_Card* Meas() { return Meas_.get(); }
+  // The analog side of the measurement card and the board (null without the card).
+  Card_Model* Card() { return Card_.get(); }
   Switch_Cards& Switches() { return Switches_; }
   const Tester_Config& Config() const { return Config_; }
   // One status line for a panel display: lamps, fixture, board, probe.
@@ -93,6 +96,8 @@ class Tester : private Tester_Bus {
   std::unique_ptr<Station> Stations_[2];
   std::unique_ptr<Io_Card> Io_[2];
   std::unique_ptr<Meas_Card> Meas_;
+  std::unique_ptr<Card_Model> Card_;
+  void Board_Changed();
   Switch_Cards Switches_;
   std::unique_ptr<plat::Port_Trace> Trace_;
   std::multimap<VTime, std::function<void()>> Events_;

@@ -256,6 +256,11 @@ void Circuit::Stamp_Linear(std::vector<double>& A, std::vector<double>& Rhs, Mod
     for (const auto& C : Cs_) {
       double G = C.C / Dt;
       Stamp_G(A, S, C.Mid, C.B, G);
+      // Both ends leak to the reference by a part in 1e9 of the step's
+      // conductance: nets joined only by a big capacitor stay determined in
+      // double precision, and the charge lost is negligible (1e-9 a step).
+      Stamp_G(A, S, C.Mid, 0, G * 1e-9);
+      Stamp_G(A, S, C.B, 0, G * 1e-9);
       Inject(Rhs, C.B, C.Mid, G * C.V_State);
     }
   }
@@ -455,6 +460,22 @@ bool Circuit::Solve_Dc() {
   return Ok;
 }
 
+std::vector<double> Circuit::State() const {
+  std::vector<double> S;
+  S.reserve(Cs_.size() + Ls_.size());
+  for (const auto& C : Cs_) S.push_back(C.V_State);
+  for (const auto& L : Ls_) S.push_back(L.I_State);
+  return S;
+}
+
+void Circuit::Set_State(const std::vector<double>& S) {
+  std::size_t K = 0;
+  for (auto& C : Cs_)
+    if (K < S.size()) C.V_State = S[K++];
+  for (auto& L : Ls_)
+    if (K < S.size()) L.I_State = S[K++];
+}
+
 void Circuit::Reset_State() {
   for (auto& C : Cs_) C.V_State = 0;
   for (auto& L : Ls_) L.I_State = 0;
@@ -467,7 +488,11 @@ bool Circuit::Advance(double Seconds) {
   const int Nv = Node_Count_ - 1;
   X_.resize(static_cast<std::size_t>(Size()), 0.0);
   std::vector<double> Prev_Delta;  // node voltage change of the last accepted step, per second
-  while (Done < Seconds) {
+  // The error control never asks for steps below a ten-thousandth of the
+  // interval (backward Euler stays stable), so an advance costs bounded work.
+  const double Floor = std::max(1e-9, Seconds * 1e-4);
+  // The last sliver left by rounding is not a step of its own.
+  while (Seconds - Done > Seconds * 1e-9) {
     double Step = std::min(Dt, Seconds - Done);
     std::vector<double> Saved = X_;
     if (!Newton(Mode::Tran, Step)) {
@@ -490,7 +515,7 @@ bool Circuit::Advance(double Seconds) {
         Ratio = std::max(Ratio, Err / Tol);
       }
     }
-    if (Ratio > 4 && Step > 1e-9) {
+    if (Ratio > 4 && Step > Floor) {
       X_ = Saved;
       Dt = Step / 2;
       continue;
@@ -501,7 +526,7 @@ bool Circuit::Advance(double Seconds) {
     Done += Step;
     Prev_Delta = std::move(Delta);
     double Grow = Ratio > 0 ? std::sqrt(1.0 / Ratio) : 2.0;
-    Dt = Step * std::clamp(Grow, 0.5, 2.0);
+    Dt = std::max(Step * std::clamp(Grow, 0.5, 2.0), Floor);
   }
   return Ok;
 }

@@ -89,6 +89,11 @@ class Circuit {
   Complex I_V_Ac(int Index) const;
 
   int Nodes() const { return Node_Count_; }
+  bool Reactive() const { return !Cs_.empty() || !Ls_.empty(); }
+  // Capacitor voltages then inductor currents, to carry a charge state into
+  // a circuit rebuilt with the same reactive elements first.
+  std::vector<double> State() const;
+  void Set_State(const std::vector<double>& S);
 
  private:
   struct R_El { int A, B; double G; };

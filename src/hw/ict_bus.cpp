@@ -2,6 +2,7 @@
 
 #include "hw/calibration.h"
 #include "hw/diag_io.h"
+#include "hw/diag_meas.h"
 #include "hw/fixture.h"
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
@@ -246,12 +247,6 @@ void Amp_Beep(int Freq, int Times) {
   plat::Outp(Io_8255 + 3, 0x0C);
 }
 
-int Meas_Self_Test_Pending(int Op) {
-  // As a card that fails its calibration: found, put at rest, not calibrated.
-  if (Exist_Meas_Card(Op) && Exist_Sync_Timer(Op)) Hard_Default_Sts();
-  return 1;
-}
-
 int Init_Hard(int Learn, int Freq) {
   int Err = 1;
   Power_Freq = Freq ? 50.0f : 60.0f;
@@ -262,7 +257,7 @@ int Init_Hard(int Learn, int Freq) {
   AC_Freq[3] = 100000;
   Err = Diag_IO(-1);
   if (Err == 0 && Learn) {
-    Err |= Meas_Self_Test_Pending(-1);
+    Err |= Diag_Meas(-1);
     if (Err) {
       Reset_SW(0x2000);
       Default_GainOffset();

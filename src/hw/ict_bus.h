@@ -47,9 +47,3 @@ void Amp_Beep(int Freq, int Times);
 
 int Init_Hard(int Learn, int Freq);
 void Hard_Default_Sts();
-
-// The measurement-card self-test in detection mode as start-up runs it until
-// the calibration is built: detects the card and its timer, puts a card that
-// has both into its resting state (Hard_Default_Sts), and reports failure as
-// for a card whose calibration failed.
-int Meas_Self_Test_Pending(int Op);

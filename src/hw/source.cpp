@@ -1,8 +1,10 @@
 #include "hw/source.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
+#include "hw/adc.h"
 #include "hw/ict_bus.h"
 #include "platform/state.h"
 
@@ -195,4 +197,55 @@ float Sync_Work_Cnt(float Int_Time) {
   Sync_Int_Time = Ticks / (32 * Sine_Freq);
   Off_Times = Sync_Int_Time / Std_Sync_Time;
   return Sync_Int_Time;
+}
+
+int Set_Adj_Vol(int Port, int Vol, int* Src_Gain, int* Off_Gain) {
+  SRC Saved_Src = Src;
+  METER Saved_Meter = Meter;
+  int E = 48;
+  if (Port == 6) {
+    Meter.Func.VmeterP = 3;
+    Meter.Func.VmeterN = 7;
+    ICT_Outp(0x19, Meter.Wfunc);
+    ICT_Outp(0x05, *Off_Gain);
+  } else {
+    Meter.Func.VmeterP = 4;
+    Meter.Func.VmeterN = 7;
+    ICT_Outp(0x19, Meter.Wfunc);
+  }
+  int G = 1 + (std::abs(Vol) < 8000) + (std::abs(Vol) < 4000);
+  Meter.Func.VmPrAmp = G;
+  ICT_Outp(0x11, Meter.Wfunc);
+  if (Port == 6 && G > 1) E = G == 2 ? 48 / 5 : 48 / 20;
+  auto Read_Diff = [Vol] {
+    Hard_Delay(2400);
+    return static_cast<int>(std::trunc(Vol - AdcCnt_To_Vol(Rd_Channel(9, 1), 9) / 100));
+  };
+  int Diff = Read_Diff();
+  int Previous = std::abs(Diff) + 1;
+  while (std::abs(Diff) > E && std::abs(Diff) < Previous) {
+    if (Diff > (Port == 6 ? 97 : 48)) {
+      *Src_Gain += 1;
+    } else if (Diff < -48) {
+      *Src_Gain -= 1;
+    } else if (Port == 6) {
+      *Off_Gain += (Diff * 100 + 48) / 97;
+      if (*Off_Gain > 255) {
+        *Src_Gain += 1;
+        *Off_Gain -= 100;
+      } else if (*Off_Gain < 0) {
+        *Src_Gain -= 1;
+        *Off_Gain += 100;
+      }
+    }
+    ICT_Outp(Port, *Src_Gain);
+    if (Port == 6) ICT_Outp(0x05, *Off_Gain);
+    Previous = std::abs(Diff);
+    Diff = Read_Diff();
+  }
+  Src = Saved_Src;
+  ICT_Outp(0x18, Src.Wfunc);
+  Meter = Saved_Meter;
+  ICT_Outp(0x19, Meter.Wfunc);
+  return Vol - Diff;
 }

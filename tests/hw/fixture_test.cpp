@@ -169,7 +169,7 @@ namespace {
 TEST(Start_Up, Armed_Station_Sees_The_Press_Closed_By_The_Start_Key) {
   sim::Tester T;
   T.Install();
-  EXPECT_NE(Init_Hard(1, 0), 0);  // measurement-card self-test still pending
+  EXPECT_EQ(Init_Hard(1, 0), 0);
   EXPECT_EQ(Test_Enable, 1);
   EXPECT_EQ(T.Panel(0).Lamps(), LAMP_IDLE);
   T.At(plat::V_Now() + 500 * plat::Ps_Per_Ms, [&T] { sim::Panel_Key(T, sim::Key_F11); });

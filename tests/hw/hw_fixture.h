@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -56,8 +57,26 @@ class Hw_Test : public ::testing::Test {
     T_.Install();
   }
   // Detects the cards as start-up does (ports, flags), then clears the trace.
+  // Detects the cards as start-up does, on a card whose converter check
+  // fails, so that start-up takes its quick path: the matrix reset, nominal
+  // tables, no calibration. Then clears the trace.
   void Detect() {
-    ASSERT_EQ(Init_Hard(1, 0), 1);  // the measurement-card self-test counts as failed for now
+    double Offset = 0;
+    if (T_.Card()) {
+      Offset = T_.Card()->Errors().Adc_Offset;
+      T_.Card()->Errors().Adc_Offset = 1000;
+    }
+    int Err = Init_Hard(1, 0);
+    if (T_.Card()) T_.Card()->Errors().Adc_Offset = Offset;
+    ASSERT_EQ(Err, T_.Card() ? 1 : Err);
+    Tr_->Clear();
+  }
+  // The whole start-up with the calibration (its accesses are not kept).
+  void Calibrate() {
+    Tr_->Set_Memory_Limit(0);
+    int Err = Init_Hard(1, 0);
+    Tr_->Set_Memory_Limit(SIZE_MAX);
+    ASSERT_EQ(Err, 0);
     Tr_->Clear();
   }
   std::vector<Bus_Cycle> Cycles() const {

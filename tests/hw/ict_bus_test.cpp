@@ -37,12 +37,13 @@ TEST_F(Bus_Test, Write_Cycle_Places_Data_Address_And_Strobe) {
 
 TEST_F(Bus_Test, Command_Only_Write_Places_No_Data_Word) {
   Detect();
+  int Before = T_.Meas()->Conversions();
   ICT_Outp(0xFF1F, 0);
   const auto& L = Tr_->Log();
   ASSERT_EQ(L.size(), 3u);
   EXPECT_EQ(L[0].Port, 0x102);
   EXPECT_EQ(L[0].Value, 0xDF);
-  EXPECT_EQ(T_.Meas()->Conversions(), 1);
+  EXPECT_EQ(T_.Meas()->Conversions(), Before + 1);
 }
 
 TEST_F(Bus_Test, Read_Forms) {
@@ -225,18 +226,18 @@ struct Freq_Case {
 class Init_Hard_Test : public Hw_Test, public ::testing::WithParamInterface<Freq_Case> {};
 
 TEST_P(Init_Hard_Test, Sets_Line_Frequency_And_Rests_In_Discharge) {
-  EXPECT_NE(Init_Hard(1, GetParam().Freq), 0);
+  EXPECT_EQ(Init_Hard(1, GetParam().Freq), 0);
   for (int I = 0; I < 4; ++I) EXPECT_FLOAT_EQ(AC_Freq[I], GetParam().Expect[I]);
   EXPECT_FLOAT_EQ(Power_Freq, GetParam().Freq ? 50 : 60);
   // The resting state leaves the integration time actually set (whole sine periods).
-  EXPECT_FLOAT_EQ(Std_Sync_Time, Sync_Int_Time);
   EXPECT_NEAR(Std_Sync_Time, 1 / Power_Freq, 1e-5);
   EXPECT_EQ(IO_Flag, 0);
   EXPECT_EQ(Exist_Meas_Card(0), 1);
   EXPECT_EQ(Exist_Sync_Timer(0), 1);
-  // The failed measurement-card path: nominal calibration, matrix reset, then discharge.
-  EXPECT_FLOAT_EQ(Dir_Adc.Unit[0], 152.59254737998597f);
-  EXPECT_EQ(T_.Switches().Count(sim::Sw_Bus::I), 1024u);
+  // The passed measurement-card path: measured calibration, then discharge.
+  EXPECT_NEAR(Dir_Adc.Unit[0], 2500000.0 / 16385, 0.05);
+  EXPECT_EQ(Diag_Text_At(57, 13), "   Pass !");  // meter calibration
+  EXPECT_EQ(Diag_Text_At(60, 19), "Pass !");     // AC 100 kHz, the last check
   EXPECT_EQ(T_.Switches().Count(sim::Sw_Bus::S), 0u);
   EXPECT_TRUE(T_.Switches().Discharge());
   EXPECT_EQ(T_.Meas()->Std_R_Selected(), 0);

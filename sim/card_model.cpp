@@ -1,0 +1,487 @@
+#include "sim/card_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "sim/meas_card.h"
+#include "sim/switch_cards.h"
+
+namespace sim {
+
+namespace {
+constexpr double Count_V = 5.0 / 32767.0;   // one A/D count
+constexpr double Dac_Step = 0.0097;         // coarse DC DAC step
+constexpr double Fine_Step = 0.000097;      // fine DAC step
+constexpr double R_Out = 10.0;              // S driver output resistance (CV)
+constexpr double Compliance = 10.0;         // driver output limit, volts
+constexpr double Contact = 0.1;             // relay contact
+constexpr double Sense_Hold = 1e6;          // unconnected sense line to its force line
+constexpr double Tau = 0.0044;              // integrator time constant
+constexpr double Drive_Pole = 31500.0;      // AC drive roll-off
+constexpr double Gain_Tbl[4] = {1.0 / 3, 1, 5, 10};
+constexpr double Two_Over_Pi = 0.63661977236758134;
+
+double Param(const std::map<std::string, double>& P, const char* K, double Def) {
+  auto It = P.find(K);
+  return It == P.end() ? Def : It->second;
+}
+}  // namespace
+
+Card_Model::Card_Model(Meas_Card* Card, Switch_Cards* Sw) : Card_(Card), Sw_(Sw) {}
+
+void Card_Model::Set_Board_Source(const void* Ctx, Boards_Fn Fn, int Groups) {
+  Board_Ctx_ = Ctx;
+  Boards_ = Fn;
+  Groups_ = Groups;
+  ++Board_Version_;
+}
+
+Card_Model::Key Card_Model::Current_Key() const {
+  Key K{};
+  K.Drv = Card_->Drv();
+  K.Meter = Card_->Meter() & 0xE700;  // Imscale, GuadSel
+  // The sine's frequency (its on/off switch only gates the phasors).
+  double Hz = Card_->Sine_Hz();
+  std::memcpy(&K.Sine, &Hz, sizeof Hz);
+  K.Std_R = Card_->Std_R_Word() & 0xFF;
+  for (int I = 0; I < 4; ++I) K.Dac[I] = Card_->Dac(4 + I);
+  K.Relays = Sw_->Version();
+  K.Board = Board_Version_;
+  K.Discharge = Sw_->Discharge();
+  return K;
+}
+
+double Card_Model::Noise() {
+  // splitmix64, four uniforms summed to a unit-variance bell.
+  double S = 0;
+  for (int I = 0; I < 4; ++I) {
+    uint64_t Z = (Rng_ += 0x9E3779B97F4A7C15ull);
+    Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBull;
+    Z ^= Z >> 31;
+    S += static_cast<double>(Z >> 11) * (1.0 / 9007199254740992.0) - 0.5;
+  }
+  return S * 1.7320508075688772;
+}
+
+void Card_Model::Build() {
+  std::vector<double> Carried;
+  bool Carry = Ckt_ && Built_Key_.Board == Board_Version_;
+  if (Carry) Carried = Ckt_->State();
+  Ckt_ = std::make_unique<Circuit>();
+  Circuit& C = *Ckt_;
+  ++Builds_;
+  Settled_ = false;
+  N_Drv_ = C.New_Node();
+  N_Sf_ = C.New_Node();
+  N_Ss_ = C.New_Node();
+  N_If_ = C.New_Node();
+  N_Is_ = C.New_Node();
+  N_G_ = C.New_Node();
+  N_N4_ = C.New_Node();
+  V_S_ = V_I_ = -1;
+  Coils_.clear();
+
+  // The board of every group; fixture point (0-based) -> node.
+  std::vector<int> Fix_Node(Matrix_Points, 0);
+  std::size_t Relay_No = 0;
+  for (int G = 1; Boards_ && G <= Groups_; ++G) {
+    Board B = Boards_(Board_Ctx_, G);
+    std::map<std::string, int> Net;
+    auto Node = [&](const std::string& Name) {
+      auto It = Net.find(Name);
+      if (It != Net.end()) return It->second;
+      int N = C.New_Node();
+      Net[Name] = N;
+      int P = B.Point_Of(Name);
+      int Fp = (G - 1) * B.Points + P - 1;
+      if (P > 0 && !B.Lifted_Nails.count(P) && Fp >= 0 && Fp < Matrix_Points) Fix_Node[static_cast<std::size_t>(Fp)] = N;
+      return N;
+    };
+    for (const Part& P : B.Parts) {
+      std::vector<int> N;
+      for (const auto& Name : P.Nodes) N.push_back(Node(Name));
+      const Model* M = nullptr;
+      if (!P.Model.empty()) {
+        auto It = B.Models.find(P.Model);
+        if (It != B.Models.end()) M = &It->second;
+      }
+      static const std::map<std::string, double> None;
+      const auto& Mp = M ? M->Params : None;
+      auto Need = [&](std::size_t K) { return N.size() >= K; };
+      switch (P.Kind) {
+        case 'r':
+          if (Need(2)) C.Add_R(N[0], N[1], std::max(P.Value, 1e-6));
+          break;
+        case 'w':
+          if (Need(2)) C.Add_R(N[0], N[1], std::max(Param(P.Params, "r", 0.005), 1e-6));
+          break;
+        case 'c':
+          // A capacitor of no value is open (its leakage remains).
+          if (Need(2) && P.Value > 0)
+            C.Add_C(N[0], N[1], P.Value, Param(P.Params, "esr", 0), Param(P.Params, "leak", 0));
+          else if (Need(2) && Param(P.Params, "leak", 0) > 0)
+            C.Add_R(N[0], N[1], Param(P.Params, "leak", 0));
+          break;
+        case 'l':
+          if (Need(2)) C.Add_L(N[0], N[1], std::max(P.Value, 1e-12), Param(P.Params, "r", 0));
+          break;
+        case 'd':
+          if (Need(2)) {
+            Diode_Model D;
+            D.Is = Param(Mp, "is", D.Is);
+            D.N = Param(Mp, "n", D.N);
+            D.Rs = Param(Mp, "rs", D.Rs);
+            D.Bv = Param(Mp, "bv", D.Bv);
+            D.Ibv = Param(Mp, "ibv", D.Ibv);
+            C.Add_D(N[0], N[1], D);
+          }
+          break;
+        case 'q':
+          if (Need(3)) {
+            Bjt_Model Q;
+            Q.Pnp = M && M->Type == "pnp";
+            Q.Is = Param(Mp, "is", Q.Is);
+            Q.Bf = Param(Mp, "bf", Q.Bf);
+            Q.Br = Param(Mp, "br", Q.Br);
+            Q.Vaf = Param(Mp, "vaf", Q.Vaf);
+            Q.Rb = Param(Mp, "rb", 0);
+            Q.Rc = Param(Mp, "rc", 0);
+            Q.Re = Param(Mp, "re", 0);
+            C.Add_Q(N[0], N[1], N[2], Q);
+          }
+          break;
+        case 'm':
+        case 'j':
+          if (Need(3)) {
+            Fet_Model F;
+            F.Type = P.Kind == 'm' ? Fet_Model::Mos : Fet_Model::Jfet;
+            F.P = M && (M->Type == "pmos" || M->Type == "pjf");
+            F.Vto = Param(Mp, "vto", P.Kind == 'm' ? 1.0 : -2.0);
+            F.K = Param(Mp, P.Kind == 'm' ? "kp" : "beta", P.Kind == 'm' ? 2e-5 : 1e-4);
+            F.Lambda = Param(Mp, "lambda", 0);
+            F.Rd = Param(Mp, "rd", 0);
+            F.Rs = Param(Mp, "rs", 0);
+            C.Add_F(N[0], N[1], N[2], F);
+          }
+          break;
+        case 'k':
+          if (Need(4)) {
+            C.Add_R(N[0], N[1], std::max(Param(Mp, "rcoil", 500), 1e-3));
+            double Pull = Param(Mp, "vpull", 3.5), Drop = Param(Mp, "vdrop", 1.0);
+            Coils_.push_back({N[0], N[1], Pull, Drop});
+            if (Relay_On_.size() <= Relay_No) Relay_On_.resize(Relay_No + 1, false);
+            if (Relay_On_[Relay_No]) C.Add_R(N[2], N[3], std::max(Param(Mp, "ron", 0.05), 1e-6));
+            ++Relay_No;
+          }
+          break;
+        case 'u':
+          if (Need(4)) {
+            Opto_Model O;
+            O.Vf = Param(Mp, "vf", O.Vf);
+            O.Rs = Param(Mp, "rs", O.Rs);
+            O.Ctr = Param(Mp, "ctr", O.Ctr);
+            O.Vcesat = Param(Mp, "vcesat", O.Vcesat);
+            C.Add_Opto(N[0], N[1], N[2], N[3], O);
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    for (const auto& U : B.User_Relays) {
+      if (!Sw_->User_Relay(U.N)) continue;
+      C.Add_R(Node(U.Node1), Node(U.Node2), std::max(U.R, 1e-6));
+    }
+  }
+
+  const uint16_t Drv = Card_->Drv(), Meter = Card_->Meter();
+  const int Sscale = Drv & 7, Ssen = Drv >> 3 & 7, Iscale = Drv >> 8 & 7, Isen = Drv >> 11 & 7;
+  const bool Sdrv = Drv & 0x40, Sshort = Drv & 0x80, Idrv = Drv & 0x4000, Ishort = Drv & 0x8000;
+  const double S_Ref = (Card_->Dac(6) - 128) * Dac_Step + Card_->Dac(5) * Fine_Step + Err_.S_Dac_Zero;
+  const double I_Ref = (Card_->Dac(4) - 128) * Dac_Step + Err_.I_Dac_Zero;
+  const double S_Ac = Card_->Dac(7) * Dac_Step / 2;  // the DAC codes peak-to-peak
+  Rm_ = std::pow(10.0, Meter >> 8 & 7);
+
+  // S driver.
+  S_Cc_ = false;
+  if (Sdrv) {
+    if (Ssen == 0 && !S_Clip_) {
+      double R = std::pow(10.0, Sscale);
+      C.Add_I(0, N_Sf_, S_Ref / R, S_Ac / R);
+      C.Add_R(N_Sf_, 0, 1e8);
+      S_Cc_ = true;
+    } else {
+      double Level = Ssen == 1 ? S_Ref : 0.0, Ac = Ssen == 1 ? S_Ac : 0.0;
+      if (Ssen == 0) {
+        Level = S_Clip_ * Compliance;
+        Ac = 0;
+        S_Cc_ = true;
+      }
+      V_S_ = C.Add_V(N_Drv_, 0, Level, Ac);
+      C.Add_R(N_Drv_, N_Sf_, R_Out);
+    }
+  }
+  C.Add_R(N_Ss_, N_Sf_, Sense_Hold);
+  if (Sshort) C.Add_R(N_Ss_, N_Sf_, Contact);
+
+  // I driver: virtual-ground current meter (its output is not limited: the
+  // reading clips at the converter instead), or a current source.
+  if (Idrv) {
+    if (Isen == 0) {
+      double R = std::pow(10.0, Iscale);
+      C.Add_I(0, N_If_, I_Ref / R, 0);
+      C.Add_R(N_If_, 0, 1e8);
+    } else {
+      V_I_ = C.Add_V(N_If_, 0, I_Ref);
+    }
+  }
+  C.Add_R(N_Is_, N_If_, Sense_Hold);
+  if (Ishort) C.Add_R(N_Is_, N_If_, Contact);
+
+  // Standard resistors (active low), between the card's S and I force nodes.
+  uint16_t On = static_cast<uint16_t>(~Card_->Std_R_Word()) & 0xFF;
+  for (int B = 0; B < 8; ++B)
+    if (On >> B & 1) C.Add_R(N_Sf_, N_If_, B == 0 ? 1e7 : std::pow(10.0, B));
+
+  // Guard bus.
+  int Guad = Meter >> 13 & 7;
+  if (Guad == 1 || Guad == 2) {
+    // The guard amplifier follows the I side's potential (the I reference
+    // that the virtual ground holds), so a guarded path carries no current.
+    int Amp = C.New_Node();
+    C.Add_V(Amp, 0, I_Ref);
+    C.Add_R(Amp, N_G_, 0.05);
+  }
+  if (Guad == 4) C.Add_R(N_G_, 0, 0.01);
+  if (Sw_->Discharge()) C.Add_R(N_If_, 0, 10.0);
+
+  // Relays of the matrix.
+  for (int P = 0; P < Matrix_Points; ++P) {
+    int N = Fix_Node[static_cast<std::size_t>(P)];
+    if (!N) continue;
+    if (Sw_->Closed(Sw_Bus::S, P)) {
+      C.Add_R(N_Sf_, N, Contact);
+      C.Add_R(N_Ss_, N, Contact);
+    }
+    if (Sw_->Closed(Sw_Bus::I, P)) {
+      C.Add_R(N_If_, N, Contact);
+      C.Add_R(N_Is_, N, Contact);
+    }
+    if (Sw_->Closed(Sw_Bus::G, P)) C.Add_R(N_G_, N, Contact);
+  }
+  if (Carry) C.Set_State(Carried);
+  Built_ = true;
+  Built_Key_ = Current_Key();
+}
+
+// Solves the circuit as built at this instant (charge states held), then
+// the driver limits and relay coils, rebuilding while one of them changes.
+void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
+  for (int Round = 0; Round < 6; ++Round) {
+    if (!Solved) Solve_Ok_ = Ckt_->Reactive() ? Ckt_->Advance(1e-9) : Ckt_->Solve_Dc();
+    Solved = false;
+    bool Again = false;
+    const uint16_t Drv = Card_->Drv();
+    if (S_Cc_ && (Drv & 0x40)) {
+      double Vsf = Ckt_->V(N_Sf_);
+      if (!S_Clip_ && std::fabs(Vsf) > Compliance) {
+        S_Clip_ = Vsf > 0 ? 1 : -1;
+        Again = true;
+      }
+    }
+    const double S_Ref = (Card_->Dac(6) - 128) * Dac_Step + Card_->Dac(5) * Fine_Step + Err_.S_Dac_Zero;
+    if (S_Clip_ && V_S_ >= 0) {
+      // At its limit the current source takes back control once the load
+      // draws more than the set current at the limit voltage.
+      double I_Set = S_Ref / std::pow(10.0, Drv & 7);
+      if (Ckt_->I_V(V_S_) * S_Clip_ > I_Set * S_Clip_) {
+        S_Clip_ = 0;
+        Again = true;
+      }
+    }
+    for (std::size_t K = 0; K < Coils_.size() && K < Relay_On_.size(); ++K) {
+      double V = std::fabs(Ckt_->V(Coils_[K].A) - Ckt_->V(Coils_[K].B));
+      bool On = Relay_On_[K] ? V > Coils_[K].Drop : V >= Coils_[K].Pull;
+      if (On != Relay_On_[K]) {
+        Relay_On_[K] = On;
+        Again = true;
+      }
+    }
+    if (!Again) break;
+    Build();
+    With_Ac = true;
+  }
+
+  // AC at the generator frequency about this point.
+  double Hz = Card_->Sine_Hz();
+  bool Ac = Card_->Dac(7) > 0 && Hz > 0;
+  std::complex<double> H = Ac ? 1.0 / std::complex<double>(1.0, Hz / Drive_Pole) : 0.0;
+  if (Ac && With_Ac && !Ckt_->Solve_Ac(Hz)) Solve_Ok_ = false;
+  for (int N = 1; Solve_Ok_ && N < Ckt_->Nodes(); ++N)
+    if (!std::isfinite(Ckt_->V(N))) Solve_Ok_ = false;
+  if (!Solve_Ok_) ++Failed_;
+  Omega_ = 2 * M_PI * Hz;
+  auto Dc = [&](int N) { return Ckt_->V(N); };
+  auto Ph = [&](int N) { return Ac ? Ckt_->V_Ac(N) * H : std::complex<double>(0); };
+  // The voltage across the current-meter resistor: the bus current into the
+  // virtual ground times R_m.
+  double Rm_V = 0;
+  std::complex<double> Rm_A = 0;
+  if (V_I_ >= 0) {
+    Rm_V = -Ckt_->I_V(V_I_) * Rm_;
+    if (Ac) Rm_A = -Ckt_->I_V_Ac(V_I_) * H * Rm_;
+  }
+  const double S_Ref = (Card_->Dac(6) - 128) * Dac_Step + Card_->Dac(5) * Fine_Step + Err_.S_Dac_Zero;
+  const double I_Ref = (Card_->Dac(4) - 128) * Dac_Step + Err_.I_Dac_Zero;
+  P_Dc_ = {Dc(N_Ss_), Dc(N_If_), 0, S_Ref, I_Ref, 0.1, 2.5, 0};
+  N_Dc_ = {Dc(N_Is_), 0, Dc(N_G_), 0, Dc(N_If_) - Rm_V, 0.1, 2.5, 0};
+  Rm_Dc_ = Rm_V;
+  if (!With_Ac) return;
+  P_Ac_ = {Ph(N_Ss_), Ph(N_If_), 0, 0, 0, 0, 0, 0};
+  N_Ac_ = {Ph(N_Is_), 0, Ph(N_G_), 0, Ph(N_If_) - Rm_A, 0, 0, 0};
+  Rm_Ac_All_ = Rm_A;
+}
+
+void Card_Model::Update_Meter() {
+  uint16_t M = Card_->Meter();
+  int N = M & 7, P = M >> 3 & 7;
+  Vm_Dc_ = P_Dc_[P] - N_Dc_[N];
+  // The generator runs while Sinout is 1.
+  bool Sine = Card_->Src() & 0x40;
+  Vm_Ac_ = Sine ? P_Ac_[P] - N_Ac_[N] : 0.0;
+  Rm_Ac_ = Sine ? Rm_Ac_All_ : 0.0;
+}
+
+double Card_Model::Pre_V(double T_S) const {
+  int G = Card_->Meter() >> 6 & 3;
+  double In = Vm_Dc_ + Err_.Vin_Offset + std::real(Vm_Ac_ * std::polar(1.0, Omega_ * T_S));
+  return std::clamp(-Gain_Tbl[G] * (1 + Err_.Vpre_Gain[G]) * In, -12.0, 12.0);
+}
+
+double Card_Model::Pre_I(double T_S) const {
+  int G = Card_->Meter() >> 11 & 3;
+  double In = Rm_Dc_ + Err_.Iin_Offset + std::real(Rm_Ac_ * std::polar(1.0, Omega_ * T_S));
+  return std::clamp(-Gain_Tbl[G] * (1 + Err_.Ipre_Gain[G]) * In, -12.0, 12.0);
+}
+
+void Card_Model::Advance_Integrators(VTime Now) {
+  const uint16_t Src = Card_->Src();
+  if (Src & 0x8000) {  // Discharg
+    for (double& I : Int_) I = 0;
+    Int_T_ = Now;
+    return;
+  }
+  if (Now <= Int_T_) return;
+  Update_Meter();
+  const int Gv = Card_->Meter() >> 6 & 3, Gi = Card_->Meter() >> 11 & 3;
+  const double Kv = -Gain_Tbl[Gv] * (1 + Err_.Vpre_Gain[Gv]), Ki = -Gain_Tbl[Gi] * (1 + Err_.Ipre_Gain[Gi]);
+  const bool Dc = (Src >> 4 & 3) == 3;
+  // Per second of integration: X and Y of the voltage and the current path.
+  double Rate[4];
+  if (Dc) {
+    double V = Kv * (Vm_Dc_ + Err_.Vin_Offset), I = Ki * (Rm_Dc_ + Err_.Iin_Offset);
+    Rate[0] = V, Rate[1] = -V, Rate[2] = I, Rate[3] = -I;
+  } else {
+    // Square-wave references at 0 and 90 degrees over whole periods.
+    std::complex<double> V = Kv * Vm_Ac_, I = Ki * Rm_Ac_;
+    Rate[0] = Two_Over_Pi * V.real(), Rate[1] = Two_Over_Pi * V.imag();
+    Rate[2] = Two_Over_Pi * I.real(), Rate[3] = Two_Over_Pi * I.imag();
+  }
+  const Counter& C2 = Card_->Timer().C[2];
+  VTime T = Int_T_;
+  while (T < Now) {
+    VTime Next = std::min(C2.Next_Out_Change(T), Now);
+    if (Next <= T) Next = Now;
+    if (!C2.Out(T)) {
+      double Dt = static_cast<double>(Next - T) / static_cast<double>(plat::Ps_Per_S);
+      for (int K = 0; K < 4; ++K) Int_[K] += Rate[K] * Dt;
+    }
+    T = Next;
+  }
+  Int_T_ = Now;
+}
+
+void Card_Model::Sync(VTime Now) {
+  if (!Built_) {
+    Build();
+    Solve_Now();
+    Last_T_ = Now;
+    Int_T_ = Now;
+  }
+  Advance_Integrators(Now);
+  if (Now > Last_T_ && Ckt_->Reactive() && !Settled_) {
+    // Charging: advance the transient, and stop doing so once every node
+    // moves by less than 1 mV a second.
+    double Dt = static_cast<double>(Now - Last_T_) / static_cast<double>(plat::Ps_Per_S);
+    std::vector<double> Before(static_cast<std::size_t>(Ckt_->Nodes()));
+    for (int N = 1; N < Ckt_->Nodes(); ++N) Before[static_cast<std::size_t>(N)] = Ckt_->V(N);
+    Solve_Ok_ = Ckt_->Advance(Dt);
+    double Rate = 0;
+    for (int N = 1; N < Ckt_->Nodes(); ++N) Rate = std::max(Rate, std::fabs(Ckt_->V(N) - Before[static_cast<std::size_t>(N)]) / Dt);
+    Solve_Now(true, false);
+    Settled_ = Solve_Ok_ && Rate < 1e-3;
+  }
+  Last_T_ = std::max(Last_T_, Now);
+}
+
+void Card_Model::Settings_Changed(VTime Now) {
+  Sync(Now);
+  if (Current_Key() == Built_Key_) return;
+  S_Clip_ = 0;
+  Build();
+  Solve_Now();
+}
+
+void Card_Model::Before_Write(int Reg, uint16_t, VTime Now) {
+  Sync(Now);
+  if (Reg == 0x1C && !Card_->Holding()) {
+    Update_Meter();
+    double T = static_cast<double>(Now) / static_cast<double>(plat::Ps_Per_S);
+    Held_V_ = Pre_V(T);
+    Held_I_ = Pre_I(T);
+  }
+}
+
+double Card_Model::Chan_Volts(int Ch, double T_S) const {
+  switch (Ch) {
+    case 0:
+      return (Vm_Dc_ + Err_.Vin_Offset) * (1 + Err_.Vdc_Gain);
+    case 3:
+      return (Rm_Dc_ + Err_.Iin_Offset) * (1 + Err_.Idc_Gain);
+    case 6:
+      return 2.5;
+    case 8:
+      return Pre_V(T_S);
+    case 9:
+      return Card_->Holding() ? Held_V_ : Pre_V(T_S);
+    case 12:
+      return Pre_I(T_S);
+    case 13:
+      return Card_->Holding() ? Held_I_ : Pre_I(T_S);
+    case 10:
+    case 11:
+    case 14:
+    case 15: {
+      int K = Ch == 10 ? 0 : Ch == 11 ? 1 : Ch == 14 ? 2 : 3;
+      return std::clamp(Int_[K] / Tau * (1 + Err_.Int_Gain[K]), -5.0, 5.0);
+    }
+    default:
+      return 0.0;
+  }
+}
+
+int16_t Card_Model::Convert(int Channel, VTime Now) {
+  Settings_Changed(Now);
+  Update_Meter();
+  if (!Solve_Ok_) return 32767;
+  double T = static_cast<double>(Now) / static_cast<double>(plat::Ps_Per_S);
+  double V = std::clamp(Chan_Volts(Channel & 15, T), -5.0, 5.0);
+  double Counts = V / Count_V + Err_.Adc_Offset + Err_.Noise * Noise();
+  return static_cast<int16_t>(std::clamp(std::lround(Counts), -32767L, 32767L));
+}
+
+}  // namespace sim

@@ -1,0 +1,130 @@
+// The analog side of the measurement card and the board under test: what the
+// A/D converter reads. The card's control words, DACs, standard resistors and
+// the relays of the switch cards decide a circuit (the S and I drivers, the
+// force and sense lines, the guard bus, the board of every group); the circuit
+// is solved again only when one of them changed, and charged over virtual
+// time up to each register access. The meter (input multiplexers, pre-amps,
+// sample-and-holds, synchronous integrators over the gate of the card's 8254,
+// the 16-way A/D multiplexer) is computed from the solution. The selection
+// codes are described in docs/simulator.md.
+#pragma once
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "analog/circuit.h"
+#include "sim/board_file.h"
+#include "sim/i8254.h"
+
+namespace sim {
+
+class Meas_Card;
+class Switch_Cards;
+
+// The card's deviations from nominal, all within what the calibration checks
+// accept (different per path and gain), so that calibration has work to do.
+struct Card_Errors {
+  double Vdc_Gain = 0.003, Idc_Gain = -0.002;             // channels 0 and 3
+  double Vpre_Gain[4] = {0.015, -0.010, 0.020, -0.025};  // voltage pre-amp by gain index
+  double Ipre_Gain[4] = {-0.012, 0.008, -0.018, 0.022};  // current pre-amp
+  double Int_Gain[4] = {0.04, 0.03, -0.05, -0.02};       // integrators VX, VY, IX, IY
+  double Vin_Offset = 60e-6, Iin_Offset = -40e-6;        // volts at the meter inputs
+  double Adc_Offset = 3.0;                               // counts
+  double S_Dac_Zero = 3.3e-3, I_Dac_Zero = -6.5e-3;      // volts at the nominal zero codes
+  double Noise = 0.8;                                    // counts rms
+};
+
+class Card_Model {
+ public:
+  using Boards_Fn = Board (*)(const void* Ctx, int Group);
+  Card_Model(Meas_Card* Card, Switch_Cards* Sw);
+
+  // The board source: the tester's board of each group (Groups 0 = empty fixture).
+  void Set_Board_Source(const void* Ctx, Boards_Fn Fn, int Groups);
+  // The board or its faults changed.
+  void Board_Changed() { ++Board_Version_; }
+
+  Card_Errors& Errors() { return Err_; }
+  void Set_Seed(uint64_t Seed) { Rng_ = Seed ? Seed : 1; }
+
+  // Brings the analog state up to Now under the settings in force until now.
+  void Sync(VTime Now);
+  // The count the converter gives for a channel at Now.
+  int16_t Convert(int Channel, VTime Now);
+  // Register hooks: before a write takes effect, and after any write that
+  // may change the circuit (card registers, relays).
+  void Before_Write(int Reg, uint16_t Word, VTime Now);
+  void Settings_Changed(VTime Now);
+
+  // Diagnostics.
+  int Failed_Solves() const { return Failed_; }
+  int Builds() const { return Builds_; }
+  // The meter input voltage (VmeterP - VmeterN) and the voltage across the
+  // current-meter resistor, DC, at the last solution (for the model's tests).
+  double Vm() const { return Vm_Dc_; }
+  double V_Rm() const { return Rm_Dc_; }
+
+ private:
+  struct Key {
+    uint16_t Drv, Meter, Std_R;
+    uint64_t Sine;
+    uint8_t Dac[4];
+    uint64_t Relays, Board;
+    bool Discharge;
+    bool operator==(const Key&) const = default;
+  };
+  Key Current_Key() const;
+  void Build();
+  // Solved: the circuit already holds this instant's solution; With_Ac: solve
+  // the phasors again too.
+  void Solve_Now(bool Solved = false, bool With_Ac = true);
+  void Update_Meter();
+  double Chan_Volts(int Ch, double T_S) const;
+  double Pre_V(double T_S) const;
+  double Pre_I(double T_S) const;
+  void Advance_Integrators(VTime Now);
+  double Noise();
+
+  Meas_Card* Card_;
+  Switch_Cards* Sw_;
+  Card_Errors Err_;
+  const void* Board_Ctx_ = nullptr;
+  Boards_Fn Boards_ = nullptr;
+  int Groups_ = 0;
+  uint64_t Board_Version_ = 1;
+  uint64_t Rng_ = 0x9E3779B97F4A7C15ull;
+
+  std::unique_ptr<Circuit> Ckt_;
+  bool Built_ = false;
+  Key Built_Key_{};
+  VTime Last_T_ = 0;
+  int Failed_ = 0, Builds_ = 0;
+  bool Solve_Ok_ = true;
+  bool Settled_ = false;  // charging has ended: time no longer changes the solution
+  // Driver states decided from the last solution.
+  int S_Clip_ = 0;  // the S current source at its limit (+-1)
+  std::vector<bool> Relay_On_;  // board relays (K parts), in board order
+
+  // Nodes and element indices of the card.
+  int N_Drv_ = 0, N_Sf_ = 0, N_Ss_ = 0, N_If_ = 0, N_Is_ = 0, N_G_ = 0, N_N4_ = 0;
+  int V_S_ = -1, V_I_ = -1;
+  bool S_Cc_ = false;
+  double Rm_ = 1;
+  struct Coil { int A, B; double Pull, Drop; };
+  std::vector<Coil> Coils_;
+
+  // Meter state from the solution.
+  double Vm_Dc_ = 0, Rm_Dc_ = 0;
+  std::complex<double> Vm_Ac_, Rm_Ac_, Rm_Ac_All_;
+  std::array<double, 8> P_Dc_{}, N_Dc_{};
+  std::array<std::complex<double>, 8> P_Ac_{}, N_Ac_{};
+  double Omega_ = 0;
+  // Sample-and-hold values and the integrators (volt-seconds).
+  double Held_V_ = 0, Held_I_ = 0;
+  double Int_[4] = {0, 0, 0, 0};
+  VTime Int_T_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,102 @@
+// The card model as a whole: repeatable runs, seeds, and boards it cannot
+// solve or that make no sense.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "hw/adc.h"
+#include "hw/calibration.h"
+#include "hw/rlc.h"
+#include "hw/switch_matrix.h"
+#include "hw_fixture.h"
+#include "meas/ranges.h"
+#include "platform/state.h"
+
+using namespace hw_test;
+
+namespace {
+
+// One start-up and a few readings on a small board: the readings and a
+// digest of the port trace.
+struct Outcome {
+  std::vector<float> Readings;
+  uint64_t Digest = 0;
+};
+
+Outcome Run_Once(uint64_t Seed) {
+  plat::Reset_All_State();
+  sim::Tester T;
+  T.Card()->Set_Seed(Seed);
+  sim::Board B;
+  std::string Err;
+  EXPECT_TRUE(sim::Parse_Board("* rc\n.points 4\nR1 1 2 4.7k\nC1 3 4 100n\n.end\n", &B, &Err)) << Err;
+  T.Set_Board(B);
+  auto& Tr = T.Start_Trace();
+  T.Install();
+  EXPECT_EQ(Init_Hard(1, 0), 0);
+  Dischg_Off();
+  Outcome R;
+  for (int Pins : {1, 3}) {
+    Set_SW(SW_S, 0x8000, Pins);
+    Set_SW(SW_I, 0x8000, Pins + 1);
+    H_ATTR A{};
+    SH_SYNC Adc;
+    if (Pins == 1) {
+      R_To_Mode_Range(4700, &A, 0);
+      int D = 0;
+      R.Readings.push_back(Rd_R_Value(&Adc, A, &D));
+    } else {
+      C_To_Mode_Range(1e-7f, &A, T_C);
+      R.Readings.push_back(Rd_C_Value(&Adc, A));
+    }
+    Reset_SW(0);
+  }
+  for (const auto& A : Tr.Log()) R.Digest = R.Digest * 1000003u + (A.Port * 65536u + A.Value) * 2u + A.Write;
+  T.Uninstall();
+  return R;
+}
+
+TEST(Card_Model, Same_Seed_Same_Trace_And_Readings_Other_Seed_Other_Noise) {
+  Outcome A = Run_Once(7), B = Run_Once(7), C = Run_Once(8);
+  EXPECT_EQ(A.Digest, B.Digest);
+  EXPECT_EQ(A.Readings, B.Readings);
+  EXPECT_NE(A.Digest, C.Digest);
+  for (std::size_t I = 0; I < A.Readings.size(); ++I) EXPECT_NEAR(A.Readings[I] / C.Readings[I], 1, 0.01);
+}
+
+class Bad_Board_Test : public Hw_Test {};
+
+TEST_F(Bad_Board_Test, Odd_Boards_Read_Finite_Values) {
+  // Parts on one net, nets with no path anywhere, a zero-valued capacitor,
+  // a diode model that is not in the file (the default diode).
+  const char* Boards[] = {
+      "R1 1 1 1k\nR2 1 2 1k",
+      "R1 5 6 1k\nC1 1 7 1u\nR2 2 8 10meg",
+      "C1 1 2 0\nR1 1 2 2.2k",
+      "D1 1 2 nomodel\nR1 1 2 100k",
+  };
+  for (const char* Text : Boards) {
+    sim::Board B;
+    std::string Err;
+    if (!sim::Parse_Board(std::string("* odd\n.points 8\n") + Text + "\n.end\n", &B, &Err)) {
+      EXPECT_NE(Err.find("line"), std::string::npos) << Err;
+      continue;
+    }
+    T_.Set_Board(B);
+    Calibrate();
+    Dischg_Off();
+    Set_SW(SW_S, 0x8000, 1);
+    Set_SW(SW_I, 0x8000, 2);
+    H_ATTR A{};
+    R_To_Mode_Range(1000, &A, 0);
+    SH_SYNC Adc;
+    int D = 0;
+    float R = Rd_R_Value(&Adc, A, &D);
+    EXPECT_TRUE(std::isfinite(R)) << Text;
+    EXPECT_EQ(T_.Card()->Failed_Solves(), 0) << Text;
+  }
+}
+
+}  // namespace
