@@ -1,8 +1,13 @@
 // The card model as a whole: repeatable runs, seeds, and boards it cannot
 // solve or that make no sense.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,6 +69,43 @@ TEST(Card_Model, Same_Seed_Same_Trace_And_Readings_Other_Seed_Other_Noise) {
   EXPECT_EQ(A.Readings, B.Readings);
   EXPECT_NE(A.Digest, C.Digest);
   for (std::size_t I = 0; I < A.Readings.size(); ++I) EXPECT_NEAR(A.Readings[I] / C.Readings[I], 1, 0.01);
+}
+
+// The same run in a fresh process (the test binary started again, with its
+// own address layout) gives the same trace and readings.
+TEST(Card_Model, Same_Run_In_Another_Process_Is_Bit_Identical) {
+  if (const char* Out = std::getenv("TEV_CARD_RUN_OUT")) {  // the second process
+    Outcome C = Run_Once(11);
+    FILE* F = std::fopen(Out, "wb");
+    ASSERT_NE(F, nullptr);
+    std::fwrite(&C.Digest, sizeof C.Digest, 1, F);
+    std::fwrite(C.Readings.data(), sizeof(float), C.Readings.size(), F);
+    std::fclose(F);
+    return;
+  }
+  const std::string Out = std::filesystem::current_path().string() + "/run.bin";
+  pid_t Child = fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) {
+    setenv("TEV_CARD_RUN_OUT", Out.c_str(), 1);
+    execl("/proc/self/exe", "test_hw", "--gtest_filter=Card_Model.Same_Run_In_Another_Process_Is_Bit_Identical",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int Status = 0;
+  waitpid(Child, &Status, 0);
+  ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  Outcome Other;
+  FILE* F = std::fopen(Out.c_str(), "rb");
+  ASSERT_NE(F, nullptr);
+  ASSERT_EQ(std::fread(&Other.Digest, sizeof Other.Digest, 1, F), 1u);
+  float V;
+  while (std::fread(&V, sizeof V, 1, F) == 1) Other.Readings.push_back(V);
+  std::fclose(F);
+  Outcome Here = Run_Once(11);
+  EXPECT_EQ(Here.Digest, Other.Digest);
+  EXPECT_EQ(Here.Readings, Other.Readings);
+  EXPECT_EQ(Other.Readings.size(), 2u);
 }
 
 class Bad_Board_Test : public Hw_Test {};
