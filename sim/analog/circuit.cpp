@@ -134,13 +134,13 @@ bool Lu_Solve(int N, std::vector<std::complex<double>>& A, std::vector<std::comp
 }
 
 int Circuit::New_Node() {
-  Lu_.Clear();
+  if (Lu_.Ready()) Lu_.Clear();
   return Node_Count_++;
 }
 
 // Every Add_ passes here: the pattern is built again at the next solve.
 void Circuit::Reserve_Nodes(int Count) {
-  Lu_.Clear();
+  if (Lu_.Ready()) Lu_.Clear();
   Node_Count_ = std::max(Node_Count_, Count);
 }
 

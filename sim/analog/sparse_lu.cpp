@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <set>
 
 namespace sim {
 namespace {
@@ -24,18 +24,13 @@ std::vector<int> Min_Degree(int N, const std::vector<int>& Ap, const std::vector
     std::sort(A.begin(), A.end());
     A.erase(std::unique(A.begin(), A.end()), A.end());
   }
-  std::vector<char> Done(static_cast<std::size_t>(N), 0);
+  std::set<std::pair<std::size_t, int>> Queue;  // (degree, node)
+  for (int i = 0; i < N; ++i) Queue.insert({Adj[i].size(), i});
   std::vector<int> Order, Merged;
   Order.reserve(static_cast<std::size_t>(N));
   for (int k = 0; k < N; ++k) {
-    int Best = -1;
-    std::size_t Deg = std::numeric_limits<std::size_t>::max();
-    for (int i = 0; i < N; ++i)
-      if (!Done[i] && Adj[i].size() < Deg) {
-        Deg = Adj[i].size();
-        Best = i;
-      }
-    Done[Best] = 1;
+    int Best = Queue.begin()->second;
+    Queue.erase(Queue.begin());
     Order.push_back(Best);
     std::vector<int> Nb = std::move(Adj[Best]);
     Adj[Best].clear();
@@ -45,7 +40,9 @@ std::vector<int> Min_Degree(int N, const std::vector<int>& Ap, const std::vector
       std::set_union(Adj[U].begin(), Adj[U].end(), Nb.begin(), Nb.end(), std::back_inserter(Merged));
       Merged.erase(std::remove_if(Merged.begin(), Merged.end(), [&](int W) { return W == U || W == Best; }),
                    Merged.end());
+      Queue.erase({Adj[U].size(), U});
       Adj[U].swap(Merged);
+      Queue.insert({Adj[U].size(), U});
     }
   }
   return Order;
