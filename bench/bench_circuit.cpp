@@ -21,7 +21,32 @@ void Bm_Dc(benchmark::State& S) {
   sim::Circuit C = Mesh(static_cast<int>(S.range(0)));
   for (auto _ : S) benchmark::DoNotOptimize(C.Solve_Dc());
 }
-BENCHMARK(Bm_Dc)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bm_Dc)->Arg(50)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The same with the dense LU, for comparison.
+void Bm_Dc_Dense(benchmark::State& S) {
+  sim::Circuit C = Mesh(static_cast<int>(S.range(0)));
+  C.Use_Dense(true);
+  for (auto _ : S) benchmark::DoNotOptimize(C.Solve_Dc());
+}
+BENCHMARK(Bm_Dc_Dense)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// One small-signal solve (complex refactor) about the operating point.
+void Bm_Ac(benchmark::State& S) {
+  sim::Circuit C = Mesh(static_cast<int>(S.range(0)));
+  C.Solve_Dc();
+  for (auto _ : S) benchmark::DoNotOptimize(C.Solve_Ac(1000.0));
+}
+BENCHMARK(Bm_Ac)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Building a circuit and its first solve: pattern, order and fill included.
+void Bm_Build_And_Dc(benchmark::State& S) {
+  for (auto _ : S) {
+    sim::Circuit C = Mesh(static_cast<int>(S.range(0)));
+    benchmark::DoNotOptimize(C.Solve_Dc());
+  }
+}
+BENCHMARK(Bm_Build_And_Dc)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void Bm_Transient_10ms(benchmark::State& S) {
   sim::Circuit C = Mesh(static_cast<int>(S.range(0)));

@@ -51,29 +51,38 @@ double Diode_Limit(const Diode_Model& M, double Vnew, double Vold) {
   return Vnew;
 }
 
+// Matrix entry by row and column, into the slots of the pattern.
+template <typename T>
+struct Mat {
+  const Sparse_Lu& P;
+  std::vector<T>& V;
+  T& operator()(int R, int C) const { return V[static_cast<std::size_t>(P.Slot(R, C))]; }
+};
+
 // Adds a device's linearised terminal currents to the system: I[k] is the
 // current drawn from node T[k] into the device, J[k][m] = dI[k]/dV(T[m]).
 template <int K>
-void Stamp_Device(std::vector<double>& A, std::vector<double>& Rhs, int Size, const int (&T)[K],
-                  const double (&I)[K], const double (&J)[K][K], const double (&V)[K]) {
+void Stamp_Device(const Mat<double>& A, std::vector<double>& Rhs, const int (&T)[K], const double (&I)[K],
+                  const double (&J)[K][K], const double (&V)[K]) {
   for (int k = 0; k < K; ++k) {
     if (T[k] == 0) continue;
     int r = T[k] - 1;
     double Eq = I[k];
     for (int m = 0; m < K; ++m) {
       Eq -= J[k][m] * V[m];
-      if (T[m] != 0) A[r * Size + (T[m] - 1)] += J[k][m];
+      if (T[m] != 0) A(r, T[m] - 1) += J[k][m];
     }
     Rhs[r] -= Eq;
   }
 }
 
-void Stamp_G(std::vector<double>& A, int Size, int P, int N, double G) {
-  if (P) A[(P - 1) * Size + (P - 1)] += G;
-  if (N) A[(N - 1) * Size + (N - 1)] += G;
+template <typename T>
+void Stamp_G(const Mat<T>& A, int P, int N, T G) {
+  if (P) A(P - 1, P - 1) += G;
+  if (N) A(N - 1, N - 1) += G;
   if (P && N) {
-    A[(P - 1) * Size + (N - 1)] -= G;
-    A[(N - 1) * Size + (P - 1)] -= G;
+    A(P - 1, N - 1) -= G;
+    A(N - 1, P - 1) -= G;
   }
 }
 
@@ -124,9 +133,16 @@ bool Lu_Solve(int N, std::vector<std::complex<double>>& A, std::vector<std::comp
   return Lu_Solve_T(N, A, B);
 }
 
-int Circuit::New_Node() { return Node_Count_++; }
+int Circuit::New_Node() {
+  if (Lu_.Ready()) Lu_.Clear();
+  return Node_Count_++;
+}
 
-void Circuit::Reserve_Nodes(int Count) { Node_Count_ = std::max(Node_Count_, Count); }
+// Every Add_ passes here: the pattern is built again at the next solve.
+void Circuit::Reserve_Nodes(int Count) {
+  if (Lu_.Ready()) Lu_.Clear();
+  Node_Count_ = std::max(Node_Count_, Count);
+}
 
 int Circuit::Add_R(int A, int B, double Ohms) {
   Reserve_Nodes(std::max(A, B) + 1);
@@ -248,46 +264,46 @@ void Circuit::Set_R(int Index, double Ohms) {
   Rs_.at(static_cast<std::size_t>(Index)).G = 1.0 / std::max(Ohms, Min_R);
 }
 
-void Circuit::Stamp_Linear(std::vector<double>& A, std::vector<double>& Rhs, Mode M, double Dt) const {
-  const int S = Size();
-  for (int n = 1; n < Node_Count_; ++n) A[(n - 1) * S + (n - 1)] += Gmin;
-  for (const auto& R : Rs_) Stamp_G(A, S, R.A, R.B, R.G);
+void Circuit::Stamp_Linear(std::vector<double>& Av, std::vector<double>& Rhs, Mode M, double Dt) const {
+  const Mat<double> A{Lu_, Av};
+  for (int n = 1; n < Node_Count_; ++n) A(n - 1, n - 1) += Gmin;
+  for (const auto& R : Rs_) Stamp_G(A, R.A, R.B, R.G);
   if (M == Mode::Tran) {
     for (const auto& C : Cs_) {
       double G = C.C / Dt;
-      Stamp_G(A, S, C.Mid, C.B, G);
+      Stamp_G(A, C.Mid, C.B, G);
       // Both ends leak to the reference by a part in 1e9 of the step's
       // conductance: nets joined only by a big capacitor stay determined in
       // double precision, and the charge lost is negligible (1e-9 a step).
-      Stamp_G(A, S, C.Mid, 0, G * 1e-9);
-      Stamp_G(A, S, C.B, 0, G * 1e-9);
+      Stamp_G(A, C.Mid, 0, G * 1e-9);
+      Stamp_G(A, C.B, 0, G * 1e-9);
       Inject(Rhs, C.B, C.Mid, G * C.V_State);
     }
   }
   int Br = Node_Count_ - 1;
   for (const auto& V : Vs_) {
     if (V.P) {
-      A[(V.P - 1) * S + Br] += 1;
-      A[Br * S + (V.P - 1)] += 1;
+      A(V.P - 1, Br) += 1;
+      A(Br, V.P - 1) += 1;
     }
     if (V.N) {
-      A[(V.N - 1) * S + Br] -= 1;
-      A[Br * S + (V.N - 1)] -= 1;
+      A(V.N - 1, Br) -= 1;
+      A(Br, V.N - 1) -= 1;
     }
     Rhs[Br] += V.V;
     ++Br;
   }
   for (const auto& L : Ls_) {
     if (L.Mid) {
-      A[(L.Mid - 1) * S + Br] += 1;
-      A[Br * S + (L.Mid - 1)] += 1;
+      A(L.Mid - 1, Br) += 1;
+      A(Br, L.Mid - 1) += 1;
     }
     if (L.B) {
-      A[(L.B - 1) * S + Br] -= 1;
-      A[Br * S + (L.B - 1)] -= 1;
+      A(L.B - 1, Br) -= 1;
+      A(Br, L.B - 1) -= 1;
     }
     if (M == Mode::Tran) {
-      A[Br * S + Br] -= L.L / Dt;
+      A(Br, Br) -= L.L / Dt;
       Rhs[Br] -= L.L / Dt * L.I_State;
     }
     ++Br;
@@ -295,9 +311,9 @@ void Circuit::Stamp_Linear(std::vector<double>& A, std::vector<double>& Rhs, Mod
   for (const auto& I : Is_) Inject(Rhs, I.P, I.N, I.I);
 }
 
-void Circuit::Stamp_Nonlinear(std::vector<double>& A, std::vector<double>& Rhs,
+void Circuit::Stamp_Nonlinear(std::vector<double>& Av, std::vector<double>& Rhs,
                               const std::vector<double>& X) {
-  const int S = Size();
+  const Mat<double> A{Lu_, Av};
   auto Vn = [&X](int N) { return N ? X[N - 1] : 0.0; };
   for (auto& D : Ds_) {
     double Vd = Diode_Limit(D.M, Vn(D.A) - Vn(D.K), D.Vd);
@@ -308,7 +324,7 @@ void Circuit::Stamp_Nonlinear(std::vector<double>& A, std::vector<double>& Rhs,
     const double Ic[2] = {I, -I};
     const double J[2][2] = {{G, -G}, {-G, G}};
     const double V[2] = {Vn(D.A), Vn(D.A) - Vd};
-    Stamp_Device(A, Rhs, S, T, Ic, J, V);
+    Stamp_Device(A, Rhs, T, Ic, J, V);
   }
   for (auto& Q : Qs_) {
     const double Sg = Q.M.Pnp ? -1.0 : 1.0;
@@ -348,7 +364,7 @@ void Circuit::Stamp_Nonlinear(std::vector<double>& A, std::vector<double>& Rhs,
     const double Ve = Vn(Q.E);
     const double Vb = Ve + Sg * Vbe;
     const double V[3] = {Vb - Sg * Vbc, Vb, Ve};
-    Stamp_Device(A, Rhs, S, T, Ik, J, V);
+    Stamp_Device(A, Rhs, T, Ik, J, V);
   }
   for (auto& F : Fs_) {
     const double Sg = F.M.P ? -1.0 : 1.0;
@@ -381,7 +397,7 @@ void Circuit::Stamp_Nonlinear(std::vector<double>& A, std::vector<double>& Rhs,
     const double Ik[3] = {Sg * Id, 0, -Sg * Id};
     const double J[3][3] = {{Gds, Gm, -Gds - Gm}, {0, 0, 0}, {-Gds, -Gm, Gds + Gm}};
     const double V[3] = {Vn(Dn), Vn(F.G), Vn(Sn)};
-    Stamp_Device(A, Rhs, S, T, Ik, J, V);
+    Stamp_Device(A, Rhs, T, Ik, J, V);
   }
   for (auto& O : Os_) {
     Diode_Model Led;
@@ -410,21 +426,65 @@ void Circuit::Stamp_Nonlinear(std::vector<double>& A, std::vector<double>& Rhs,
                             {Dc_dl, -Dc_dl, Dc_ce, -Dc_ce},
                             {-Dc_dl, Dc_dl, -Dc_ce, Dc_ce}};
     const double V[4] = {Vn(O.A), Vn(O.A) - Vd, Vn(O.C), Vn(O.E)};
-    Stamp_Device(A, Rhs, S, T, Ik, J, V);
+    Stamp_Device(A, Rhs, T, Ik, J, V);
   }
+}
+
+void Circuit::Build_Pattern() {
+  std::vector<std::pair<int, int>> E;
+  auto Clique = [&E](std::initializer_list<int> Nodes) {
+    for (int P : Nodes)
+      for (int Q : Nodes)
+        if (P && Q) E.push_back({P - 1, Q - 1});
+  };
+  auto Branch = [&E](int Br, int Node) {
+    if (!Node) return;
+    E.push_back({Node - 1, Br});
+    E.push_back({Br, Node - 1});
+  };
+  for (const auto& R : Rs_) Clique({R.A, R.B});
+  for (const auto& C : Cs_) Clique({C.Mid, C.B});
+  int Br = Node_Count_ - 1;
+  for (const auto& V : Vs_) {
+    Branch(Br, V.P);
+    Branch(Br, V.N);
+    ++Br;
+  }
+  for (const auto& L : Ls_) {
+    Branch(Br, L.Mid);
+    Branch(Br, L.B);
+    ++Br;
+  }
+  for (const auto& D : Ds_) Clique({D.A, D.K});
+  for (const auto& Q : Qs_) Clique({Q.C, Q.B, Q.E});
+  for (const auto& F : Fs_) Clique({F.D, F.G, F.S});
+  for (const auto& O : Os_) Clique({O.A, O.K, O.C, O.E});
+  Lu_.Analyse(Size(), std::move(E));
+}
+
+template <typename T>
+bool Circuit::Solve_System(const std::vector<T>& A, std::vector<T>& B) {
+  if (!Dense_) {
+    std::vector<T> Saved = B;
+    if (Lu_.Solve(A, B)) return true;
+    B = std::move(Saved);
+  }
+  std::vector<T> D = Lu_.Dense(A);
+  return Lu_Solve(Size(), D, B);
 }
 
 bool Circuit::Newton(Mode M, double Dt) {
   const int S = Size();
   if (S == 0) return true;
   X_.resize(static_cast<std::size_t>(S), 0.0);
+  if (!Lu_.Ready()) Build_Pattern();
   std::vector<double> A, Rhs;
   for (int It = 0; It < Max_Iter; ++It) {
-    A.assign(static_cast<std::size_t>(S) * S, 0.0);
+    A.assign(static_cast<std::size_t>(Lu_.Entries()), 0.0);
     Rhs.assign(static_cast<std::size_t>(S), 0.0);
     Stamp_Linear(A, Rhs, M, Dt);
     Stamp_Nonlinear(A, Rhs, X_);
-    if (!Lu_Solve(S, A, Rhs)) return false;
+    if (!Solve_System(A, Rhs)) return false;
     double Worst = 0;
     for (int i = 0; i < S; ++i) {
       double D = std::fabs(Rhs[i] - X_[i]);
@@ -535,7 +595,8 @@ bool Circuit::Solve_Ac(double Hz) {
   const int S = Size();
   if (S == 0) return true;
   X_.resize(static_cast<std::size_t>(S), 0.0);
-  std::vector<double> A(static_cast<std::size_t>(S) * S, 0.0), Rhs(static_cast<std::size_t>(S), 0.0);
+  if (!Lu_.Ready()) Build_Pattern();
+  std::vector<double> A(static_cast<std::size_t>(Lu_.Entries()), 0.0), Rhs(static_cast<std::size_t>(S), 0.0);
   Stamp_Linear(A, Rhs, Mode::Dc, 0.0);
   // Device conductances about the present point (no limiting: it is a solution).
   for (auto& D : Ds_) D.Vd = V(D.A) - V(D.K);
@@ -549,26 +610,19 @@ bool Circuit::Solve_Ac(double Hz) {
   const double W = 2 * M_PI * Hz;
   std::vector<Complex> Ac(A.begin(), A.end());
   std::vector<Complex> B(static_cast<std::size_t>(S), 0.0);
-  auto Add_Y = [&](int P, int N, Complex Y) {
-    if (P) Ac[(P - 1) * S + (P - 1)] += Y;
-    if (N) Ac[(N - 1) * S + (N - 1)] += Y;
-    if (P && N) {
-      Ac[(P - 1) * S + (N - 1)] -= Y;
-      Ac[(N - 1) * S + (P - 1)] -= Y;
-    }
-  };
-  for (const auto& C : Cs_) Add_Y(C.Mid, C.B, Complex(0, W * C.C));
+  const Mat<Complex> Am{Lu_, Ac};
+  for (const auto& C : Cs_) Stamp_G(Am, C.Mid, C.B, Complex(0, W * C.C));
   int Br = Node_Count_ - 1;
   for (const auto& V : Vs_) B[static_cast<std::size_t>(Br++)] = V.Ac;
   for (const auto& L : Ls_) {
-    Ac[Br * S + Br] -= Complex(0, W * L.L);
+    Am(Br, Br) -= Complex(0, W * L.L);
     ++Br;
   }
   for (const auto& I : Is_) {
     if (I.P) B[static_cast<std::size_t>(I.P - 1)] -= I.Ac;
     if (I.N) B[static_cast<std::size_t>(I.N - 1)] += I.Ac;
   }
-  if (!Lu_Solve(S, Ac, B)) return false;
+  if (!Solve_System(Ac, B)) return false;
   Xac_ = B;
   return true;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "analog/sparse_lu.h"
+
 namespace sim {
 
 struct Diode_Model {
@@ -95,6 +97,9 @@ class Circuit {
   std::vector<double> State() const;
   void Set_State(const std::vector<double>& S);
 
+  // The dense LU instead of the sparse one (the two must agree).
+  void Use_Dense(bool On) { Dense_ = On; }
+
  private:
   struct R_El { int A, B; double G; };
   struct C_El { int A, B, Mid; double C, Leak; double V_State; };
@@ -108,8 +113,12 @@ class Circuit {
 
   enum class Mode { Dc, Tran };
   bool Newton(Mode M, double Dt);
+  // A holds the matrix by slot of Lu_'s pattern.
   void Stamp_Linear(std::vector<double>& A, std::vector<double>& Rhs, Mode M, double Dt) const;
   void Stamp_Nonlinear(std::vector<double>& A, std::vector<double>& Rhs, const std::vector<double>& X);
+  void Build_Pattern();
+  template <typename T>
+  bool Solve_System(const std::vector<T>& A, std::vector<T>& B);
   int Size() const { return Node_Count_ - 1 + static_cast<int>(Vs_.size()) + static_cast<int>(Ls_.size()); }
   int Row(int Node) const { return Node - 1; }
 
@@ -125,6 +134,8 @@ class Circuit {
   std::vector<O_El> Os_;
   std::vector<double> X_;                // node voltages then branch currents
   std::vector<Complex> Xac_;
+  Sparse_Lu Lu_;                         // pattern and factors, cleared when the topology changes
+  bool Dense_ = false;
 };
 
 // Solves A x = b in place (dense, partial pivoting); false when singular.

@@ -1,0 +1,255 @@
+#include "analog/sparse_lu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace sim {
+namespace {
+
+// A reused or diagonal pivot must be at least this fraction of the column's largest.
+constexpr double Pivot_Tol = 1e-3;
+constexpr double Tiny = 1e-300;
+
+// Minimum degree on the symmetric pattern; ties go to the lowest index.
+std::vector<int> Min_Degree(int N, const std::vector<int>& Ap, const std::vector<int>& Ai) {
+  std::vector<std::vector<int>> Adj(static_cast<std::size_t>(N));
+  for (int c = 0; c < N; ++c)
+    for (int p = Ap[c]; p < Ap[c + 1]; ++p)
+      if (Ai[p] != c) {
+        Adj[c].push_back(Ai[p]);
+        Adj[Ai[p]].push_back(c);
+      }
+  for (auto& A : Adj) {
+    std::sort(A.begin(), A.end());
+    A.erase(std::unique(A.begin(), A.end()), A.end());
+  }
+  std::set<std::pair<std::size_t, int>> Queue;  // (degree, node)
+  for (int i = 0; i < N; ++i) Queue.insert({Adj[i].size(), i});
+  std::vector<int> Order, Merged;
+  Order.reserve(static_cast<std::size_t>(N));
+  for (int k = 0; k < N; ++k) {
+    int Best = Queue.begin()->second;
+    Queue.erase(Queue.begin());
+    Order.push_back(Best);
+    std::vector<int> Nb = std::move(Adj[Best]);
+    Adj[Best].clear();
+    // The neighbours become a clique.
+    for (int U : Nb) {
+      Merged.clear();
+      std::set_union(Adj[U].begin(), Adj[U].end(), Nb.begin(), Nb.end(), std::back_inserter(Merged));
+      Merged.erase(std::remove_if(Merged.begin(), Merged.end(), [&](int W) { return W == U || W == Best; }),
+                   Merged.end());
+      Queue.erase({Adj[U].size(), U});
+      Adj[U].swap(Merged);
+      Queue.insert({Adj[U].size(), U});
+    }
+  }
+  return Order;
+}
+
+// The pivot rule, independent of the order the candidates are met in: the
+// diagonal when it is large enough, else the largest, the lowest row on a tie.
+template <typename T>
+int Choose(int Diag, bool Diag_Candidate, const std::vector<T>& X, const int* Rows, int Count, double* Max) {
+  int Best = -1;
+  double Big = 0;
+  for (int q = 0; q < Count; ++q) {
+    int R = Rows[q];
+    double M = std::abs(X[R]);
+    if (M > Big || (M == Big && Best >= 0 && R < Best)) {
+      Big = M;
+      Best = R;
+    }
+  }
+  *Max = Big;
+  if (Diag_Candidate && std::abs(X[Diag]) >= Pivot_Tol * Big && std::abs(X[Diag]) > 0) return Diag;
+  return Best;
+}
+
+}  // namespace
+
+void Sparse_Lu::Analyse(int N, std::vector<std::pair<int, int>> Entries) {
+  Clear();
+  N_ = N;
+  for (int i = 0; i < N; ++i) Entries.push_back({i, i});
+  std::sort(Entries.begin(), Entries.end(),
+            [](const auto& A, const auto& B) { return A.second != B.second ? A.second < B.second : A.first < B.first; });
+  Entries.erase(std::unique(Entries.begin(), Entries.end()), Entries.end());
+  Ap_.assign(static_cast<std::size_t>(N) + 1, 0);
+  Ai_.reserve(Entries.size());
+  for (const auto& E : Entries) {
+    ++Ap_[E.second + 1];
+    Ai_.push_back(E.first);
+  }
+  for (int c = 0; c < N; ++c) Ap_[c + 1] += Ap_[c];
+  Q_ = Min_Degree(N, Ap_, Ai_);
+  Ready_ = true;
+}
+
+int Sparse_Lu::Slot(int Row, int Col) const {
+  auto B = Ai_.begin() + Ap_[Col], E = Ai_.begin() + Ap_[Col + 1];
+  auto It = std::lower_bound(B, E, Row);
+  return It != E && *It == Row ? static_cast<int>(It - Ai_.begin()) : -1;
+}
+
+// Left-looking factorisation with a fresh pivot sequence; the fill of each
+// column is the reach of its pattern through the columns of L before it.
+template <typename T>
+bool Sparse_Lu::Factor(Factors<T>& F, const std::vector<T>& Values) {
+  const int N = N_;
+  F.Valid = false;
+  F.Prow.assign(static_cast<std::size_t>(N), -1);
+  F.Pinv.assign(static_cast<std::size_t>(N), -1);
+  F.Lp.assign(1, 0);
+  F.Up.assign(1, 0);
+  F.Li.clear();
+  F.Lx.clear();
+  F.Ui.clear();
+  F.Ux.clear();
+  F.X.assign(static_cast<std::size_t>(N), T(0));
+  std::vector<int> Mark(static_cast<std::size_t>(N), -1), Xi(static_cast<std::size_t>(N)),
+      Stk(static_cast<std::size_t>(N)), Pos(static_cast<std::size_t>(N)), Cand;
+  auto& X = F.X;
+  for (int k = 0; k < N; ++k) {
+    const int J = Q_[k];
+    int Top = N;
+    for (int p = Ap_[J]; p < Ap_[J + 1]; ++p) {
+      if (Mark[Ai_[p]] == k) continue;
+      int Head = 0;
+      Stk[0] = Ai_[p];
+      while (Head >= 0) {
+        int V = Stk[Head];
+        int S = F.Pinv[V];
+        if (Mark[V] != k) {
+          Mark[V] = k;
+          Pos[Head] = S < 0 ? 0 : F.Lp[S];
+        }
+        int End = S < 0 ? 0 : F.Lp[S + 1];
+        bool Leaf = true;
+        for (int q = Pos[Head]; q < End; ++q) {
+          int W = F.Li[q];
+          if (Mark[W] == k) continue;
+          Pos[Head] = q + 1;
+          Stk[++Head] = W;
+          Leaf = false;
+          break;
+        }
+        if (Leaf) {
+          --Head;
+          Xi[--Top] = V;
+        }
+      }
+    }
+    for (int p = Ap_[J]; p < Ap_[J + 1]; ++p) X[Ai_[p]] = Values[p];
+    Cand.clear();
+    for (int t = Top; t < N; ++t) {
+      int I = Xi[t];
+      int S = F.Pinv[I];
+      if (S < 0) {
+        Cand.push_back(I);
+        continue;
+      }
+      T Xv = X[I];
+      F.Ui.push_back(S);
+      F.Ux.push_back(Xv);
+      for (int q = F.Lp[S]; q < F.Lp[S + 1]; ++q) X[F.Li[q]] -= F.Lx[q] * Xv;
+    }
+    double Max = 0;
+    int Piv = Choose(J, Mark[J] == k && F.Pinv[J] < 0, X, Cand.data(), static_cast<int>(Cand.size()), &Max);
+    if (Piv < 0 || Max < Tiny) {
+      for (int t = Top; t < N; ++t) X[Xi[t]] = T(0);
+      return false;
+    }
+    T D = X[Piv];
+    F.Ui.push_back(k);
+    F.Ux.push_back(D);
+    F.Pinv[Piv] = k;
+    F.Prow[k] = Piv;
+    for (int I : Cand)
+      if (I != Piv) {
+        F.Li.push_back(I);
+        F.Lx.push_back(X[I] / D);
+      }
+    for (int t = Top; t < N; ++t) X[Xi[t]] = T(0);
+    F.Lp.push_back(static_cast<int>(F.Li.size()));
+    F.Up.push_back(static_cast<int>(F.Ui.size()));
+  }
+  F.Valid = true;
+  return true;
+}
+
+// The numbers only, over the last pivot sequence and fill; false when the
+// pivot rule would now choose another row.
+template <typename T>
+bool Sparse_Lu::Refactor(Factors<T>& F, const std::vector<T>& Values) {
+  const int N = N_;
+  auto& X = F.X;
+  std::vector<int> Cand;
+  for (int k = 0; k < N; ++k) {
+    const int J = Q_[k];
+    for (int p = Ap_[J]; p < Ap_[J + 1]; ++p) X[Ai_[p]] = Values[p];
+    const int Ud = F.Up[k + 1] - 1;
+    for (int q = F.Up[k]; q < Ud; ++q) {
+      int R = F.Prow[F.Ui[q]];
+      T Xv = X[R];
+      X[R] = T(0);
+      F.Ux[q] = Xv;
+      int S = F.Ui[q];
+      for (int r = F.Lp[S]; r < F.Lp[S + 1]; ++r) X[F.Li[r]] -= F.Lx[r] * Xv;
+    }
+    const int Pr = F.Prow[k];
+    Cand.assign(F.Li.begin() + F.Lp[k], F.Li.begin() + F.Lp[k + 1]);
+    Cand.push_back(Pr);
+    bool Diag_Candidate = F.Pinv[J] >= k && std::find(Cand.begin(), Cand.end(), J) != Cand.end();
+    double Max = 0;
+    int Piv = Choose(J, Diag_Candidate, X, Cand.data(), static_cast<int>(Cand.size()), &Max);
+    T D = X[Pr];
+    if (Piv != Pr || Max < Tiny) {
+      for (int R : Cand) X[R] = T(0);
+      F.Valid = false;
+      return false;
+    }
+    F.Ux[Ud] = D;
+    X[Pr] = T(0);
+    for (int r = F.Lp[k]; r < F.Lp[k + 1]; ++r) {
+      F.Lx[r] = X[F.Li[r]] / D;
+      X[F.Li[r]] = T(0);
+    }
+  }
+  return true;
+}
+
+template <typename T>
+bool Sparse_Lu::Solve_T(Factors<T>& F, const std::vector<T>& Values, std::vector<T>& B) {
+  if (!Ready_) return false;
+  if (!(F.Valid && Refactor(F, Values)) && !Factor(F, Values)) return false;
+  const int N = N_;
+  for (int k = 0; k < N; ++k) {
+    T Xk = B[F.Prow[k]];
+    for (int q = F.Lp[k]; q < F.Lp[k + 1]; ++q) B[F.Li[q]] -= F.Lx[q] * Xk;
+  }
+  auto& Z = F.X;
+  for (int k = 0; k < N; ++k) Z[k] = B[F.Prow[k]];
+  for (int k = N - 1; k >= 0; --k) {
+    const int Ud = F.Up[k + 1] - 1;
+    Z[k] /= F.Ux[Ud];
+    T Zk = Z[k];
+    for (int q = F.Up[k]; q < Ud; ++q) Z[F.Ui[q]] -= F.Ux[q] * Zk;
+  }
+  for (int k = 0; k < N; ++k) {
+    B[Q_[k]] = Z[k];
+    Z[k] = T(0);
+  }
+  return true;
+}
+
+bool Sparse_Lu::Solve(const std::vector<double>& Values, std::vector<double>& B) {
+  return Solve_T(Real_, Values, B);
+}
+
+bool Sparse_Lu::Solve(const std::vector<std::complex<double>>& Values, std::vector<std::complex<double>>& B) {
+  return Solve_T(Cplx_, Values, B);
+}
+
+}  // namespace sim

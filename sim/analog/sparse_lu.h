@@ -1,0 +1,62 @@
+// Sparse LU for the circuit solver: the pattern and a fill-reducing column
+// order are set up once per topology; each factorisation then reuses the
+// pivot sequence and the fill of the last one and redoes only the numbers,
+// pivoting afresh (threshold partial pivoting) when a reused pivot is poor.
+#pragma once
+#include <complex>
+#include <utility>
+#include <vector>
+
+namespace sim {
+
+class Sparse_Lu {
+ public:
+  // Structure of an N x N matrix; entries may repeat. Values are then kept
+  // column by column, one slot per distinct entry.
+  void Analyse(int N, std::vector<std::pair<int, int>> Entries);
+  bool Ready() const { return Ready_; }
+  void Clear() { *this = Sparse_Lu(); }
+  int Size() const { return N_; }
+  int Entries() const { return static_cast<int>(Ai_.size()); }
+  int Slot(int Row, int Col) const;  // -1 when not in the pattern
+
+  // Factorises the matrix held in Values (by slot) and solves in place; false
+  // on a zero pivot.
+  bool Solve(const std::vector<double>& Values, std::vector<double>& B);
+  bool Solve(const std::vector<std::complex<double>>& Values, std::vector<std::complex<double>>& B);
+
+  // The same matrix as a dense row-major array.
+  template <typename T>
+  std::vector<T> Dense(const std::vector<T>& Values) const {
+    std::vector<T> A(static_cast<std::size_t>(N_) * N_, T(0));
+    for (int c = 0; c < N_; ++c)
+      for (int p = Ap_[c]; p < Ap_[c + 1]; ++p) A[static_cast<std::size_t>(Ai_[p]) * N_ + c] = Values[p];
+    return A;
+  }
+
+  template <typename T>
+  struct Factors {
+    bool Valid = false;
+    std::vector<int> Prow, Pinv;     // pivot row of each step, and its inverse
+    std::vector<int> Lp, Li, Up, Ui; // L by original rows (unit diagonal implicit), U by step
+    std::vector<T> Lx, Ux;           // U's diagonal last in each column
+    std::vector<T> X;                // workspace
+  };
+
+ private:
+  template <typename T>
+  bool Factor(Factors<T>& F, const std::vector<T>& Values);
+  template <typename T>
+  bool Refactor(Factors<T>& F, const std::vector<T>& Values);
+  template <typename T>
+  bool Solve_T(Factors<T>& F, const std::vector<T>& Values, std::vector<T>& B);
+
+  bool Ready_ = false;
+  int N_ = 0;
+  std::vector<int> Ap_, Ai_;  // column pointers and sorted rows
+  std::vector<int> Q_;        // column order
+  Factors<double> Real_;
+  Factors<std::complex<double>> Cplx_;
+};
+
+}  // namespace sim

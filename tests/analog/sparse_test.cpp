@@ -1,0 +1,239 @@
+// The sparse LU against the dense one: on matrices directly and on circuits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "analog/circuit.h"
+#include "analog/sparse_lu.h"
+
+using sim::Circuit;
+using sim::Sparse_Lu;
+
+namespace {
+
+// A dense row-major matrix given as its nonzeros.
+struct Dense_Case {
+  const char* Name;
+  int N;
+  std::vector<double> A;
+  std::vector<double> B;
+};
+
+Sparse_Lu Pattern_Of(int N, const std::vector<double>& A) {
+  std::vector<std::pair<int, int>> E;
+  for (int R = 0; R < N; ++R)
+    for (int C = 0; C < N; ++C)
+      if (A[R * N + C] != 0) E.push_back({R, C});
+  Sparse_Lu Lu;
+  Lu.Analyse(N, E);
+  return Lu;
+}
+
+std::vector<double> Values_Of(const Sparse_Lu& Lu, int N, const std::vector<double>& A) {
+  std::vector<double> V(static_cast<std::size_t>(Lu.Entries()), 0.0);
+  for (int R = 0; R < N; ++R)
+    for (int C = 0; C < N; ++C)
+      if (A[R * N + C] != 0) V[Lu.Slot(R, C)] = A[R * N + C];
+  return V;
+}
+
+TEST(Sparse_Lu, Agrees_With_Dense_Lu) {
+  const Dense_Case Cases[] = {
+      {"diagonal", 3, {2, 0, 0, 0, 4, 0, 0, 0, 8}, {2, 2, 2}},
+      // A source's branch row: zero on the diagonal.
+      {"branch", 3, {1e-3, -1e-3, 1, -1e-3, 2e-3, 0, 1, 0, 0}, {0, 0, 5}},
+      {"unsymmetric", 4, {0, 3, 0, 1, 2, 0, 0, 0, 0, 1, 4, 0, 1, 0, 2, 5}, {1, 2, 3, 4}},
+      // A tiny diagonal beside a large entry: the pivot must move.
+      {"tiny diagonal", 2, {1e-12, 1, 1, 1}, {1, 2}},
+  };
+  for (const auto& K : Cases) {
+    Sparse_Lu Lu = Pattern_Of(K.N, K.A);
+    std::vector<double> Xs = K.B, Xd = K.B, Ad = K.A;
+    ASSERT_TRUE(Lu.Solve(Values_Of(Lu, K.N, K.A), Xs)) << K.Name;
+    ASSERT_TRUE(sim::Lu_Solve(K.N, Ad, Xd)) << K.Name;
+    for (int I = 0; I < K.N; ++I) EXPECT_NEAR(Xs[I], Xd[I], 1e-12 * (1 + std::fabs(Xd[I]))) << K.Name << " " << I;
+    // Residual of the sparse answer.
+    for (int R = 0; R < K.N; ++R) {
+      double S = 0;
+      for (int C = 0; C < K.N; ++C) S += K.A[R * K.N + C] * Xs[C];
+      EXPECT_NEAR(S, K.B[R], 1e-9) << K.Name << " row " << R;
+    }
+  }
+}
+
+TEST(Sparse_Lu, Refactor_Pivots_Again_When_Values_Change) {
+  // Same pattern; the second matrix has a zero where the first pivoted.
+  const int N = 2;
+  std::vector<double> A1 = {4, 1, 1, 3};
+  Sparse_Lu Lu = Pattern_Of(N, A1);
+  std::vector<double> X = {5, 4};
+  ASSERT_TRUE(Lu.Solve(Values_Of(Lu, N, A1), X));
+  EXPECT_NEAR(X[0], 1.0, 1e-12);
+  EXPECT_NEAR(X[1], 1.0, 1e-12);
+  std::vector<double> V2(static_cast<std::size_t>(Lu.Entries()));
+  V2[Lu.Slot(0, 1)] = 1;
+  V2[Lu.Slot(1, 0)] = 1;
+  V2[Lu.Slot(1, 1)] = 3;  // (0, 0) stays in the pattern at zero
+  X = {1, 4};
+  ASSERT_TRUE(Lu.Solve(V2, X));
+  EXPECT_NEAR(X[0], 1.0, 1e-12);
+  EXPECT_NEAR(X[1], 1.0, 1e-12);
+}
+
+TEST(Sparse_Lu, Result_Does_Not_Depend_On_Earlier_Factorisations) {
+  // A refactor over an old pivot sequence gives the bits of a fresh factorisation.
+  const int N = 4;
+  std::vector<double> A1 = {5, 1, 0, 2, 1, 4, 1, 0, 0, 1, 3, 1, 2, 0, 1, 6};
+  std::vector<double> A2 = {1e-9, 1, 0, 2, 1, 4e-9, 1, 0, 0, 1, 3, 1, 2, 0, 1, 6};
+  const std::vector<std::vector<double>> Mats = {A1, A2};
+  for (const auto& Before : Mats)
+    for (const auto& After : Mats) {
+      Sparse_Lu Used = Pattern_Of(N, A1), Fresh = Pattern_Of(N, A1);
+      std::vector<double> B = {1, 2, 3, 4}, X = B, Y = B;
+      ASSERT_TRUE(Used.Solve(Values_Of(Used, N, Before), B));
+      ASSERT_TRUE(Used.Solve(Values_Of(Used, N, After), X));
+      ASSERT_TRUE(Fresh.Solve(Values_Of(Fresh, N, After), Y));
+      for (int I = 0; I < N; ++I) EXPECT_EQ(X[I], Y[I]) << I;
+    }
+}
+
+TEST(Sparse_Lu, Singular_Matrix_Is_Reported) {
+  const int N = 2;
+  std::vector<double> A = {1, 2, 2, 4};
+  Sparse_Lu Lu = Pattern_Of(N, A);
+  std::vector<double> X = {1, 1};
+  EXPECT_FALSE(Lu.Solve(Values_Of(Lu, N, A), X));
+}
+
+// Random resistor mesh over Nodes nodes, fed by a source at node 1.
+void Mesh(Circuit& C, int Nodes, unsigned Seed) {
+  std::mt19937 Rng(Seed);
+  C.Reserve_Nodes(Nodes + 1);
+  C.Add_V(1, 0, 5.0, 1.0);
+  for (int N = 2; N <= Nodes; ++N) {
+    C.Add_R(static_cast<int>(Rng() % (N - 1)) + 1, N, 100.0 + Rng() % 10000);
+    if (Rng() % 3 == 0) C.Add_R(N, static_cast<int>(Rng() % N), 1000.0 + Rng() % 100000);
+  }
+}
+
+struct Circuit_Case {
+  const char* Name;
+  std::function<void(Circuit&)> Build;
+  double Ac_Hz;        // 0: DC only
+  double Advance_S;    // 0: no transient
+};
+
+void Compare(const Circuit_Case& K) {
+  Circuit S, D;
+  K.Build(S);
+  K.Build(D);
+  D.Use_Dense(true);
+  ASSERT_TRUE(S.Solve_Dc()) << K.Name;
+  ASSERT_TRUE(D.Solve_Dc()) << K.Name;
+  ASSERT_EQ(S.Nodes(), D.Nodes());
+  for (int N = 1; N < S.Nodes(); ++N) EXPECT_NEAR(S.V(N), D.V(N), 1e-9 * (1 + std::fabs(D.V(N)))) << K.Name << " node " << N;
+  EXPECT_NEAR(S.I_V(0), D.I_V(0), 1e-12 + 1e-9 * std::fabs(D.I_V(0))) << K.Name;
+  if (K.Ac_Hz > 0) {
+    ASSERT_TRUE(S.Solve_Ac(K.Ac_Hz)) << K.Name;
+    ASSERT_TRUE(D.Solve_Ac(K.Ac_Hz)) << K.Name;
+    for (int N = 1; N < S.Nodes(); ++N)
+      EXPECT_LE(std::abs(S.V_Ac(N) - D.V_Ac(N)), 1e-9 * (1 + std::abs(D.V_Ac(N)))) << K.Name << " node " << N;
+    EXPECT_LE(std::abs(S.I_V_Ac(0) - D.I_V_Ac(0)), 1e-12 + 1e-9 * std::abs(D.I_V_Ac(0))) << K.Name;
+  }
+  if (K.Advance_S > 0) {
+    S.Reset_State();
+    D.Reset_State();
+    ASSERT_TRUE(S.Advance(K.Advance_S)) << K.Name;
+    ASSERT_TRUE(D.Advance(K.Advance_S)) << K.Name;
+    for (int N = 1; N < S.Nodes(); ++N) EXPECT_NEAR(S.V(N), D.V(N), 1e-7 * (1 + std::fabs(D.V(N)))) << K.Name << " node " << N;
+  }
+}
+
+TEST(Circuit_Sparse, Agrees_With_Dense_On_A_Table_Of_Circuits) {
+  sim::Bjt_Model Npn;
+  Npn.Bf = 150;
+  Npn.Vaf = 80;
+  Npn.Rb = 10;
+  sim::Diode_Model Si;
+  Si.Is = 2.5e-9;
+  Si.N = 1.75;
+  Si.Rs = 0.5;
+  sim::Diode_Model Zener = Si;
+  Zener.Bv = 3.3;
+  const Circuit_Case Cases[] = {
+      {"resistor mesh", [](Circuit& C) { Mesh(C, 80, 1); }, 0, 0},
+      {"mesh with diodes",
+       [&](Circuit& C) {
+         Mesh(C, 120, 2);
+         for (int N = 5; N <= 120; N += 11) C.Add_D(N, 0, Si);
+         C.Add_D(0, 40, Zener);
+         C.Add_I(0, 77, 2e-3);
+       },
+       0, 0},
+      {"mesh with a transistor",
+       [&](Circuit& C) {
+         Mesh(C, 60, 3);
+         int Vcc = C.New_Node(), Col = C.New_Node(), Emi = C.New_Node();
+         C.Add_V(Vcc, 0, 12.0);
+         C.Add_R(Vcc, Col, 4700);
+         C.Add_R(Emi, 0, 1000);
+         C.Add_Q(Col, 30, Emi, Npn);
+         C.Add_D(Col, 45, Si);
+       },
+       0, 0},
+      {"fet and opto",
+       [&](Circuit& C) {
+         Mesh(C, 40, 4);
+         sim::Fet_Model M;
+         M.Vto = 1.0;
+         M.K = 1e-3;
+         int Vdd = C.New_Node();
+         C.Add_V(Vdd, 0, 10.0);
+         C.Add_R(Vdd, 41, 2200);
+         C.Add_F(41, 10, 0, M);
+         C.Add_Opto(20, 0, 41, 0, sim::Opto_Model{});
+       },
+       0, 0},
+      {"ac with capacitors and an inductor",
+       [&](Circuit& C) {
+         Mesh(C, 70, 5);
+         for (int N = 3; N <= 70; N += 9) C.Add_C(N, 0, 1e-7 * N, 0.5);
+         C.Add_L(12, 50, 1e-3, 2.0);
+         C.Add_D(33, 0, Si);
+       },
+       1000.0, 0},
+      {"transient charge",
+       [&](Circuit& C) {
+         Mesh(C, 50, 6);
+         for (int N = 4; N <= 50; N += 7) C.Add_C(N, 0, 1e-6);
+         C.Add_L(7, 21, 1e-2, 5.0);
+       },
+       0, 1e-3},
+  };
+  for (const auto& K : Cases) Compare(K);
+}
+
+TEST(Circuit_Sparse, An_Element_Added_After_A_Solve_Takes_Part) {
+  // The pattern is built again when the topology grows.
+  Circuit C;
+  C.Add_V(1, 0, 6.0);
+  C.Add_R(1, 2, 1000);
+  C.Add_R(2, 0, 2000);
+  ASSERT_TRUE(C.Solve_Dc());
+  EXPECT_NEAR(C.V(2), 4.0, 1e-6);
+  C.Add_R(2, 0, 2000);
+  ASSERT_TRUE(C.Solve_Dc());
+  EXPECT_NEAR(C.V(2), 3.0, 1e-6);
+  int N = C.New_Node();
+  C.Add_R(2, N, 1000);
+  C.Add_R(N, 0, 1000);
+  ASSERT_TRUE(C.Solve_Dc());
+  EXPECT_NEAR(C.V(2), 2.4, 1e-6);  // 2 kohm || 2 kohm || 2 kohm below 1 kohm
+  EXPECT_NEAR(C.V(N), 1.2, 1e-6);
+}
+
+}  // namespace
