@@ -76,7 +76,7 @@ void Reading_On_100_Parts(benchmark::State& S) {
 BENCHMARK(Reading_On_100_Parts<false>)->Name("Rd_R_Value_100_Parts")->Unit(benchmark::kMillisecond);
 BENCHMARK(Reading_On_100_Parts<true>)->Name("Meas_RX_100_Parts")->Unit(benchmark::kMillisecond);
 
-// A 1000-net resistor mesh with a source: one DC solve (dense LU today).
+// A 1000-net resistor mesh with a source: one DC solve.
 void Solve_1000_Nets(benchmark::State& S) {
   sim::Circuit C;
   const int N = 1000;
