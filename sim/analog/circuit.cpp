@@ -86,6 +86,19 @@ void Stamp_G(const Mat<T>& A, int P, int N, T G) {
   }
 }
 
+// The incidence of a branch current (voltage source, inductor) from P to N.
+template <typename T>
+void Stamp_Branch(const Mat<T>& A, int P, int N, int Br) {
+  if (P) {
+    A(P - 1, Br) += 1;
+    A(Br, P - 1) += 1;
+  }
+  if (N) {
+    A(N - 1, Br) -= 1;
+    A(Br, N - 1) -= 1;
+  }
+}
+
 void Inject(std::vector<double>& Rhs, int P, int N, double I) {
   // Current I driven out of the element into node N, drawn from node P.
   if (P) Rhs[P - 1] -= I;
@@ -282,26 +295,12 @@ void Circuit::Stamp_Linear(std::vector<double>& Av, std::vector<double>& Rhs, Mo
   }
   int Br = Node_Count_ - 1;
   for (const auto& V : Vs_) {
-    if (V.P) {
-      A(V.P - 1, Br) += 1;
-      A(Br, V.P - 1) += 1;
-    }
-    if (V.N) {
-      A(V.N - 1, Br) -= 1;
-      A(Br, V.N - 1) -= 1;
-    }
+    Stamp_Branch(A, V.P, V.N, Br);
     Rhs[Br] += V.V;
     ++Br;
   }
   for (const auto& L : Ls_) {
-    if (L.Mid) {
-      A(L.Mid - 1, Br) += 1;
-      A(Br, L.Mid - 1) += 1;
-    }
-    if (L.B) {
-      A(L.B - 1, Br) -= 1;
-      A(Br, L.B - 1) -= 1;
-    }
+    Stamp_Branch(A, L.Mid, L.B, Br);
     if (M == Mode::Tran) {
       A(Br, Br) -= L.L / Dt;
       Rhs[Br] -= L.L / Dt * L.I_State;
