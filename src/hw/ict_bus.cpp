@@ -274,10 +274,7 @@ int Init_Hard(int Learn, int Freq) {
   return Err;
 }
 
-void Hard_Default_Sts() {
-  Set_Fix_Off();
-  plat::Outp(Active_Lamps(), 0x10);
-  ICT_Outp(0xFF1D, 0);
+void Src_At_Rest() {
   Src.Func.Osc = 1;
   ICT_Outp(0x10, Src.Wfunc);
   Src.Func.Sinout = 0;
@@ -286,6 +283,13 @@ void Hard_Default_Sts() {
   ICT_Outp(0x14, Src.Wfunc);
   Src.Func.Discharg = 1;
   ICT_Outp(0x14, Src.Wfunc);
+}
+
+void Hard_Default_Sts() {
+  Set_Fix_Off();
+  plat::Outp(Active_Lamps(), 0x10);
+  ICT_Outp(0xFF1D, 0);
+  Src_At_Rest();
   Drv.Func.IshortFS = 1;
   ICT_Outp(0x16, Drv.Wfunc);
   Drv.Func.SshortFS = 1;

@@ -47,3 +47,5 @@ void Amp_Beep(int Freq, int Times);
 
 int Init_Hard(int Learn, int Freq);
 void Hard_Default_Sts();
+// Oscillator on, sine output and gate off, integrator held discharged (four writes).
+void Src_At_Rest();

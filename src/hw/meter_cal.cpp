@@ -31,14 +31,7 @@ int RdStd_GainOffset(int Op) {
   if (!Exist_Meas_Card(0) || !Exist_Timer(0) || !Exist_Sync_Timer(0)) return 0;
   Reset_SW(0x2000);
   Default_GainOffset();
-  Src.Func.Osc = 1;
-  ICT_Outp(0x10, Src.Wfunc);
-  Src.Func.Sinout = 0;
-  ICT_Outp(0x10, Src.Wfunc);
-  Src.Func.SynStart = 0;
-  ICT_Outp(0x14, Src.Wfunc);
-  Src.Func.Discharg = 1;
-  ICT_Outp(0x14, Src.Wfunc);
+  Src_At_Rest();
   Dir_Adc.Offset = Rd_Mid_Mean_Adc(7, 7);
   int C = Rd_Mid_Mean_Adc(6, 7);
   Dir_Adc.Unit[0] = Div(2500000, C);
