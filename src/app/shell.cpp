@@ -15,7 +15,7 @@
 #include "app/font_file.h"
 #include "app/menu_bar.h"
 #include "app/screen_text.h"
-#include "app/select_fun.h"
+#include "test/select_fun.h"
 #include "hw/fixture.h"
 #include "hw/ict_bus.h"
 #include "hw/switch_matrix.h"
