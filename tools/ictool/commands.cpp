@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ictool/dump.h"
+#include "ictool/measure.h"
 #include "model/program.h"
 #include "model/step_file.h"
 #include "model/sys_config.h"
@@ -14,13 +15,23 @@ namespace {
 const char* const Usage =
     "usage: ictool COMMAND ...\n"
     "  dump FILE.ICT [--today YYYY-MM-DD]         print a test program as JSON\n"
-    "  convert IN.ICT OUT.ICT [--today YYYY-MM-DD] save any version as 4.00\n";
+    "  convert IN.ICT OUT.ICT [--today YYYY-MM-DD] save any version as 4.00\n"
+    "  measure --board BOARD.CIR FILE.ICT [--group G] [--fault TEXT]... [--step N]...\n"
+    "                                             measure steps on the simulated tester\n";
 
 struct Options {
   std::vector<std::string> Pos;
   std::string Today;
   std::string Error;
+  Measure_Options Meas;
+  bool Has_Board = false;
 };
+
+// A whole positive number, or 0.
+int Number(const std::string& S) {
+  if (S.empty() || S.size() > 6 || S.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoi(S);
+}
 
 Options Parse(const std::vector<std::string>& Args) {
   Options O;
@@ -31,6 +42,25 @@ Options Parse(const std::vector<std::string>& Args) {
         return O;
       }
       O.Today = Args[++i];
+    } else if (Args[i] == "--board" || Args[i] == "--fault" || Args[i] == "--group" || Args[i] == "--step") {
+      if (i + 1 >= Args.size()) {
+        O.Error = Args[i] + " needs a value";
+        return O;
+      }
+      const std::string& V = Args[++i];
+      if (Args[i - 1] == "--board") {
+        O.Meas.Board = V;
+        O.Has_Board = true;
+      } else if (Args[i - 1] == "--fault") {
+        O.Meas.Faults.push_back(V);
+      } else if (Number(V) == 0) {
+        O.Error = Args[i - 1] + " needs a number from 1, not " + V;
+        return O;
+      } else if (Args[i - 1] == "--group") {
+        O.Meas.Group = Number(V);
+      } else {
+        O.Meas.Steps.push_back(Number(V));
+      }
     } else if (Args[i].rfind("--", 0) == 0) {
       O.Error = "unknown option " + Args[i];
       return O;
@@ -81,6 +111,11 @@ int Ictool_Main(const std::vector<std::string>& Args, std::string* Out, std::str
     plat::Set_Fixed_Time(T);
   }
   const std::string& Cmd = Args[0];
+  if (Cmd != "measure" &&
+      (O.Has_Board || !O.Meas.Faults.empty() || !O.Meas.Steps.empty() || O.Meas.Group != 1)) {
+    *Err += "ictool: --board, --fault, --group and --step are options of measure\n";
+    return 1;
+  }
   if (Cmd == "dump" && O.Pos.size() == 1) {
     int Ver = File_Version(O.Pos[0].c_str());
     if (!Load(O.Pos[0], Err)) return 2;
@@ -98,6 +133,10 @@ int Ictool_Main(const std::vector<std::string>& Args, std::string* Out, std::str
       return 2;
     }
     return 0;
+  }
+  if (Cmd == "measure" && O.Pos.size() == 1 && O.Has_Board) {
+    if (!Load(O.Pos[0], Err)) return 2;
+    return Measure_Program(O.Meas, Out, Err);
   }
   *Err += Usage;
   return 1;

@@ -1,0 +1,70 @@
+#include "ictool/measure.h"
+
+#include <cstring>
+
+#include "hw/ict_bus.h"
+#include "ictool/dump.h"
+#include "ictool/json.h"
+#include "meas/measure.h"
+#include "model/program.h"
+#include "sim/hw_setup.h"
+
+int Measure_Program(const Measure_Options& O, std::string* Out, std::string* Err) {
+  const int Groups = Setup.Brd.Groups > 0 ? Setup.Brd.Groups : 1;
+  if (O.Group < 1 || O.Group > Groups) {
+    *Err += "ictool: group " + std::to_string(O.Group) + " is not a group of the program (1-" +
+            std::to_string(Groups) + ")\n";
+    return 1;
+  }
+  for (int N : O.Steps) {
+    if (N < 1 || N > Setup.Brd.Steps) {
+      *Err += "ictool: step " + std::to_string(N) + " is not a step of the program (1-" +
+              std::to_string(Setup.Brd.Steps) + ")\n";
+      return 1;
+    }
+  }
+  sim::Hw_Options H;
+  H.Board = O.Board;
+  H.Faults = O.Faults;
+  std::string Why;
+  auto Hw = sim::Open_Hardware(H, &Why);
+  if (!Hw) {
+    *Err += "ictool: " + Why + "\n";
+    return 2;
+  }
+  Hw->Sim()->Close_Fixture();
+  if (Init_Hard(1, Setup.Sys.Freq) != 0) {
+    *Err += "ictool: the simulated tester did not start\n";
+    return 2;
+  }
+  std::vector<int> Chosen = O.Steps;
+  if (Chosen.empty())
+    for (int N = 1; N <= Setup.Brd.Steps; ++N) Chosen.push_back(N);
+  Base_Pin = (O.Group - 1) * Setup.Brd.Points;
+  std::string Text;
+  Json_Writer J(&Text);
+  J.Begin_Object();
+  J.Key("steps");
+  J.Begin_Array();
+  for (int N : Chosen) {
+    S_DATA* S = Step_Head[N - 1];
+    Measure(S, MEAS_CHECK);
+    const int Type = S->Sts.Mode;
+    J.Begin_Object();
+    J.Key("step"); J.Num(N);
+    J.Key("part_no"); J.Str(std::string(S->Part_No, strnlen(S->Part_No, sizeof S->Part_No)));
+    J.Key("type_name"); J.Str(T_Mode[Type]);
+    J.Key("mea"); Write_Value(J, Type, S->Mea);
+    J.Key("err"); J.Num(S->Sts.Err);
+    J.Key("scale"); J.Num(S->Attr.Scale);
+    J.Key("freq"); J.Num(S->Attr.Freq);
+    J.Key("amp"); J.Num(S->Attr.Amp);
+    J.Key("mode"); J.Num(static_cast<uint8_t>(S->Attr.Mode));
+    J.End_Object();
+  }
+  J.End_Array();
+  J.End_Object();
+  Base_Pin = 0;
+  *Out += Text + "\n";
+  return 0;
+}
