@@ -53,7 +53,7 @@ int Measure_Program(const Measure_Options& O, std::string* Out, std::string* Err
     J.Begin_Object();
     J.Key("step"); J.Num(N);
     J.Key("part_no"); J.Str(std::string(S->Part_No, strnlen(S->Part_No, sizeof S->Part_No)));
-    J.Key("type_name"); J.Str(T_Mode[Type]);
+    J.Key("type_name"); J.Str(Type < 28 ? T_Mode[Type] : "");
     J.Key("mea"); Write_Value(J, Type, S->Mea);
     J.Key("err"); J.Num(S->Sts.Err);
     J.Key("scale"); J.Num(S->Attr.Scale);
