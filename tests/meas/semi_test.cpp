@@ -70,6 +70,26 @@ TEST_F(Semi_Test, Diode_In_A_Guarded_Network_Reads_Its_Own_Junction) {
   EXPECT_NEAR(S.Mea.Val, Want, 0.020);
 }
 
+TEST_F(Semi_Test, Ic_Pin_Reads_Its_Ground_Protection_Diode) {
+  // An input pin (2) with diodes to the supply (3) and from ground (1).
+  Fit("D1 2 3 DM\nD2 1 2 DM\nR1 3 1 100\n" + Model_Line(Small_Signal));
+  S_DATA S = Step(T_IC, 1, 2);
+  Diode_To_Mode_Range(0, &S.Attr);
+  Around(S, [&] { Meas_D_IC(&S, 3); });
+  EXPECT_NEAR(S.Mea.Val, Diode_V(Diode_Current(6), Small_Signal.Is, Small_Signal.N, Small_Signal.Rs), 0.020);
+}
+
+TEST_F(Semi_Test, Automatic_Delay_Is_Learnt_And_The_Charged_Diode_Reads_Right) {
+  // 10 uF across the diode: the reading waits until the voltage settles.
+  Fit("D1 1 2 DM\nC1 1 2 10u\n" + Model_Line(Small_Signal));
+  S_DATA S = Step(T_D, 1, 2);
+  Diode_To_Mode_Range(0, &S.Attr);
+  S.Delay = 9999;
+  Around(S, [&] { Meas_D_IC(&S, 3); });
+  EXPECT_EQ(S.Delay, 0);  // 10 ohm x 10 uF is far below one unit
+  EXPECT_NEAR(S.Mea.Val, Diode_V(Diode_Current(6), Small_Signal.Is, Small_Signal.N, Small_Signal.Rs), 0.020);
+}
+
 TEST_F(Semi_Test, Diode_Readings_Follow_The_Group_Offset) {
   Fit(".groups 2\nD1 1 2 DM\n" + Model_Line(Small_Signal) + "\nR9 3 4 1", 4);
   Base_Pin = 4;  // the second board: its points 1 and 2 are fixture points 5 and 6
