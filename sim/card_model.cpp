@@ -23,12 +23,56 @@ constexpr double Tau = 0.0044;              // integrator time constant
 constexpr double Drive_Pole = 31500.0;      // AC drive roll-off
 constexpr double Gain_Tbl[4] = {1.0 / 3, 1, 5, 10};
 constexpr double Two_Over_Pi = 0.63661977236758134;
+constexpr double Hv_Current = 2e-3;         // high-voltage test source
 
 double Param(const std::map<std::string, double>& P, const char* K, double Def) {
   auto It = P.find(K);
   return It == P.end() ? Def : It->second;
 }
 }  // namespace
+
+void Card_Model::Cc_Source::Stamp(Circuit& C, int At, double I, double Ac, double Lim) {
+  Node = At;
+  I_Set = I;
+  V_Lim = Lim;
+  V_Idx = -1;
+  if (!Clip) {
+    C.Add_I(0, Node, I_Set, Ac);
+    C.Add_R(Node, 0, 1e8);
+  } else {
+    int Src = C.New_Node();
+    V_Idx = C.Add_V(Src, 0, Clip * V_Lim);
+    C.Add_R(Src, Node, R_Out);
+  }
+}
+
+int Card_Model::Cc_Source::Wanted(const Circuit& C) const {
+  if (!Clip) {
+    double V = C.V(Node);
+    return std::fabs(V) <= V_Lim ? 0 : V > 0 ? 1 : -1;
+  }
+  // At its limit the current source takes back control once the load draws
+  // more than the set current at the limit voltage.
+  return C.I_V(V_Idx) * Clip <= I_Set * Clip ? Clip : 0;
+}
+
+bool Card_Model::Cc_Source::Check(const Circuit& C) {
+  int W = Wanted(C);
+  if (W == Clip) return false;
+  Clip = W;
+  return true;
+}
+
+bool Card_Model::States_Change() const {
+  if (S_Cc_On_ && S_Cc_Src_.Wanted(*Ckt_) != S_Cc_Src_.Clip) return true;
+  if (Hv_On_ && Hv_Src_.Wanted(*Ckt_) != Hv_Src_.Clip) return true;
+  for (std::size_t K = 0; K < Coils_.size() && K < Relay_On_.size(); ++K) {
+    double V = std::fabs(Ckt_->V(Coils_[K].A) - Ckt_->V(Coils_[K].B));
+    bool On = Relay_On_[K] ? V > Coils_[K].Drop : V >= Coils_[K].Pull;
+    if (On != Relay_On_[K]) return true;
+  }
+  return false;
+}
 
 Card_Model::Card_Model(Meas_Card* Card, Switch_Cards* Sw) : Card_(Card), Sw_(Sw) {}
 
@@ -82,6 +126,7 @@ void Card_Model::Build() {
   N_Is_ = C.New_Node();
   N_G_ = C.New_Node();
   N_N4_ = C.New_Node();
+  N_Hh_ = C.New_Node();
   V_S_ = V_I_ = -1;
   Coils_.clear();
 
@@ -192,6 +237,18 @@ void Card_Model::Build() {
           break;
       }
     }
+    // High-voltage channels: a step's pin P addresses channel (P - 1) mod 16
+    // of special card Slot - 1 + (P - 1) / 16; the board file says which net
+    // each channel touches. The pins carry no group offset, so the channels
+    // reach the first board of the panel.
+    const int Slot = Sw_->Slot();
+    for (const auto& H : B.Hv_Pins) {
+      if (G != 1 || Slot <= 0 || H.Pin < 1) continue;
+      int Card = Slot - 1 + (H.Pin - 1) / 16, Ch = (H.Pin - 1) % 16;
+      if (Card >= 16) continue;
+      if (Sw_->Special(Card, Ch)) C.Add_R(Node(H.Node), N_Hh_, Contact);
+      if (Sw_->Special(Card, 16 + Ch)) C.Add_R(Node(H.Node), 0, Contact);
+    }
     for (const auto& U : B.User_Relays) {
       if (!Sw_->User_Relay(U.N)) continue;
       C.Add_R(Node(U.Node1), Node(U.Node2), std::max(U.R, 1e-6));
@@ -208,19 +265,14 @@ void Card_Model::Build() {
 
   // S driver.
   S_Cc_ = false;
+  S_Cc_On_ = false;
   if (Sdrv) {
-    if (Ssen == 0 && !S_Clip_) {
+    if (Ssen == 0) {
       double R = std::pow(10.0, Sscale);
-      C.Add_I(0, N_Sf_, S_Ref / R, S_Ac / R);
-      C.Add_R(N_Sf_, 0, 1e8);
-      S_Cc_ = true;
+      S_Cc_Src_.Stamp(C, N_Sf_, S_Ref / R, S_Ac / R, Compliance);
+      S_Cc_ = S_Cc_On_ = true;
     } else {
       double Level = Ssen == 1 ? S_Ref : 0.0, Ac = Ssen == 1 ? S_Ac : 0.0;
-      if (Ssen == 0) {
-        Level = S_Clip_ * Compliance;
-        Ac = 0;
-        S_Cc_ = true;
-      }
       V_S_ = C.Add_V(N_Drv_, 0, Level, Ac);
       C.Add_R(N_Drv_, N_Sf_, R_Out);
     }
@@ -259,6 +311,25 @@ void Card_Model::Build() {
   if (Guad == 4) C.Add_R(N_G_, 0, 0.01);
   if (Sw_->Discharge()) C.Add_R(N_If_, 0, 10.0);
 
+  // The high-voltage unit: a 2 mA source from common into the high line with
+  // the compliance of its range, a buffered 10:1 divider of the high line onto
+  // the S sense line, 100 ohm across the lines.
+  const Switch_Cards::Hv_State& Hv = Sw_->Hv();
+  Hv_On_ = false;
+  if (Sw_->Slot() > 0) {
+    if (Hv.Source) {
+      static constexpr double Hv_Compliance[8] = {15, 25, 35, 45, 55, 150, 150, 150};
+      Hv_Src_.Stamp(C, N_Hh_, Hv_Current, 0, Hv_Compliance[Hv.Range & 7]);
+      Hv_On_ = true;
+    }
+    if (Hv.Divider) {
+      int Out = C.New_Node();
+      C.Add_E(Out, 0, N_Hh_, 0, 0.1);
+      C.Add_R(Out, N_Ss_, R_Out);
+    }
+    if (Hv.Discharge) C.Add_R(N_Hh_, 0, 100.0);
+  }
+
   // Relays of the matrix.
   for (int P = 0; P < Matrix_Points; ++P) {
     int N = Fix_Node[static_cast<std::size_t>(P)];
@@ -285,24 +356,8 @@ void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
     if (!Solved) Solve_Ok_ = Ckt_->Reactive() ? Ckt_->Advance(1e-9) : Ckt_->Solve_Dc();
     Solved = false;
     bool Again = false;
-    const uint16_t Drv = Card_->Drv();
-    if (S_Cc_ && (Drv & 0x40)) {
-      double Vsf = Ckt_->V(N_Sf_);
-      if (!S_Clip_ && std::fabs(Vsf) > Compliance) {
-        S_Clip_ = Vsf > 0 ? 1 : -1;
-        Again = true;
-      }
-    }
-    const double S_Ref = (Card_->Dac(6) - 128) * Dac_Step + Card_->Dac(5) * Fine_Step + Err_.S_Dac_Zero;
-    if (S_Clip_ && V_S_ >= 0) {
-      // At its limit the current source takes back control once the load
-      // draws more than the set current at the limit voltage.
-      double I_Set = S_Ref / std::pow(10.0, Drv & 7);
-      if (Ckt_->I_V(V_S_) * S_Clip_ > I_Set * S_Clip_) {
-        S_Clip_ = 0;
-        Again = true;
-      }
-    }
+    if (S_Cc_On_ && S_Cc_Src_.Check(*Ckt_)) Again = true;
+    if (Hv_On_ && Hv_Src_.Check(*Ckt_)) Again = true;
     for (std::size_t K = 0; K < Coils_.size() && K < Relay_On_.size(); ++K) {
       double V = std::fabs(Ckt_->V(Coils_[K].A) - Ckt_->V(Coils_[K].B));
       bool On = Relay_On_[K] ? V > Coils_[K].Drop : V >= Coils_[K].Pull;
@@ -416,14 +471,42 @@ void Card_Model::Sync(VTime Now) {
   if (Now > Last_T_ && Ckt_->Reactive() && !Settled_) {
     // Charging: advance the transient, and stop doing so once every node
     // moves by less than 1 mV a second.
-    double Dt = static_cast<double>(Now - Last_T_) / static_cast<double>(plat::Ps_Per_S);
-    std::vector<double> Before(static_cast<std::size_t>(Ckt_->Nodes()));
-    for (int N = 1; N < Ckt_->Nodes(); ++N) Before[static_cast<std::size_t>(N)] = Ckt_->V(N);
-    Solve_Ok_ = Ckt_->Advance(Dt);
-    double Rate = 0;
-    for (int N = 1; N < Ckt_->Nodes(); ++N) Rate = std::max(Rate, std::fabs(Ckt_->V(N) - Before[static_cast<std::size_t>(N)]) / Dt);
-    Solve_Now(true, false);
-    Settled_ = Solve_Ok_ && Rate < 1e-3;
+    // A driver that reaches its limit, or a relay coil that pulls in or
+    // drops out, while charging changes the circuit at that moment: the
+    // moment is found by halving the interval, the circuit rebuilt, and the
+    // rest of the interval charged under the new state (at most 8 changes
+    // an interval, so the work stays bounded).
+    double Left = static_cast<double>(Now - Last_T_) / static_cast<double>(plat::Ps_Per_S);
+    bool Switched = false;
+    for (int Changes = 0;; ++Changes) {
+      double Dt = Left;
+      std::vector<double> Start = Ckt_->State();
+      std::vector<double> Before(static_cast<std::size_t>(Ckt_->Nodes()));
+      for (int N = 1; N < Ckt_->Nodes(); ++N) Before[static_cast<std::size_t>(N)] = Ckt_->V(N);
+      Solve_Ok_ = Ckt_->Advance(Dt);
+      if (Changes < 8 && Solve_Ok_ && States_Change()) {
+        double Lo = 0, Hi = Dt;
+        while (Hi - Lo > std::max(1e-7, Dt * 1e-6)) {
+          double Mid = (Lo + Hi) / 2;
+          Ckt_->Set_State(Start);
+          Ckt_->Advance(Mid);
+          (States_Change() ? Hi : Lo) = Mid;
+        }
+        Ckt_->Set_State(Start);
+        Solve_Ok_ = Ckt_->Advance(Hi);
+        Left -= Hi;
+        Solve_Now(true, false);
+        Switched = true;
+        if (Left > Dt * 1e-9) continue;
+        break;
+      }
+      double Rate = 0;
+      for (int N = 1; N < Ckt_->Nodes() && N < static_cast<int>(Before.size()); ++N)
+        Rate = std::max(Rate, std::fabs(Ckt_->V(N) - Before[static_cast<std::size_t>(N)]) / Dt);
+      Solve_Now(true, false);
+      Settled_ = Solve_Ok_ && !Switched && Rate < 1e-3;
+      break;
+    }
   }
   Last_T_ = std::max(Last_T_, Now);
 }
@@ -431,7 +514,7 @@ void Card_Model::Sync(VTime Now) {
 void Card_Model::Settings_Changed(VTime Now) {
   Sync(Now);
   if (Current_Key() == Built_Key_) return;
-  S_Clip_ = 0;
+  S_Cc_Src_.Clip = Hv_Src_.Clip = 0;
   Build();
   Solve_Now();
 }

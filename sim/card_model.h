@@ -103,12 +103,28 @@ class Card_Model {
   int Failed_ = 0, Builds_ = 0;
   bool Solve_Ok_ = true;
   bool Settled_ = false;  // charging has ended: time no longer changes the solution
-  // Driver states decided from the last solution.
-  int S_Clip_ = 0;  // the S current source at its limit (+-1)
+  // A current source with a voltage compliance: a current into its node, or
+  // at the limit a source of the limit voltage through 10 ohm, until the
+  // load draws more than the set current. The state is decided from a
+  // solution and the circuit solved again (a bounded number of times).
+  struct Cc_Source {
+    int Clip = 0;   // 0: current; +-1: at the +-limit
+    int Node = 0;
+    int V_Idx = -1;
+    double I_Set = 0, V_Lim = 0;
+    void Stamp(Circuit& C, int Node, double I_Set, double Ac, double V_Lim);
+    bool Check(const Circuit& C);  // true when the state changed
+    int Wanted(const Circuit& C) const;  // the state the solution asks for
+  };
+  // Whether a driver limit or a relay coil would change state at the present solution.
+  bool States_Change() const;
+  Cc_Source S_Cc_Src_, Hv_Src_;
+  bool S_Cc_On_ = false, Hv_On_ = false;
   std::vector<bool> Relay_On_;  // board relays (K parts), in board order
 
   // Nodes and element indices of the card.
   int N_Drv_ = 0, N_Sf_ = 0, N_Ss_ = 0, N_If_ = 0, N_Is_ = 0, N_G_ = 0, N_N4_ = 0;
+  int N_Hh_ = 0;  // the high line of the high-voltage card (its low line is common)
   int V_S_ = -1, V_I_ = -1;
   bool S_Cc_ = false;
   double Rm_ = 1;

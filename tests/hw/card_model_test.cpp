@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "hw/adc.h"
+#include "hw/ict_bus.h"
+#include "hw/source.h"
 #include "hw/calibration.h"
 #include "hw/rlc.h"
 #include "hw/switch_matrix.h"
@@ -142,3 +144,169 @@ TEST_F(Bad_Board_Test, Odd_Boards_Read_Finite_Values) {
 }
 
 }  // namespace
+
+// Tester faults: relays of the matrix stuck open or closed, as the analog
+// model sees them in a resistance reading between points 1 and 2.
+struct Stuck_Case {
+  const char* What;
+  sim::Sw_Bus Bus;
+  int Point;
+  bool Closed;
+  double Expect;  // ohms; 0 = no reading (over range)
+};
+
+class Stuck_Relay_Test : public Hw_Test, public ::testing::WithParamInterface<Stuck_Case> {};
+
+float Read_1k_Between_1_And_2() {
+  Dischg_Off();
+  Set_SW(SW_S, 0x8000, 1);
+  Set_SW(SW_I, 0x8000, 2);
+  Set_SW(SW_G, 0x8000, 4);
+  H_ATTR A{};
+  R_To_Mode_Range(1000, &A, 0);
+  SH_SYNC Adc;
+  int D = 0;
+  float R = Rd_R_Value(&Adc, A, &D);
+  Reset_SW(0);
+  return R;
+}
+
+TEST_P(Stuck_Relay_Test, The_Reading_Shows_The_Stuck_Relay_Until_It_Is_Freed) {
+  const Stuck_Case& C = GetParam();
+  sim::Board B;
+  std::string Err;
+  // R1 is measured; R2 runs from point 1 to point 3, R3 from point 3 to 4 (guarded).
+  ASSERT_TRUE(sim::Parse_Board("* stuck\n.points 4\nR1 1 2 1k\nR2 1 3 1k\nR3 3 4 1k\n.end\n", &B, &Err)) << Err;
+  T_.Set_Board(B);
+  Calibrate();
+  T_.Stick_Relay(C.Bus, C.Point, C.Closed);
+  float R = Read_1k_Between_1_And_2();
+  if (C.Expect == 0)
+    EXPECT_TRUE(R > 1e5 || R < 0) << C.What << ": " << R;
+  else if (C.Expect < 0)
+    EXPECT_GT(std::fabs(R / 1000 - 1), 0.2) << C.What << ": " << R;
+  else
+    EXPECT_NEAR(R, C.Expect, C.Expect * 0.01) << C.What;
+  T_.Unstick_Relay(C.Bus, C.Point);
+  EXPECT_NEAR(Read_1k_Between_1_And_2(), 1000, 10) << C.What;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Stuck_Relay_Test,
+    ::testing::Values(Stuck_Case{"S 1 open", sim::Sw_Bus::S, 1, false, 0},
+                      Stuck_Case{"I 2 open", sim::Sw_Bus::I, 2, false, 0},
+                      // The I bus also takes R2's far end: R1 parallel R2.
+                      Stuck_Case{"I 3 closed", sim::Sw_Bus::I, 3, true, 500},
+                      // The guard shares the current of R1 with the meter: far off.
+                      Stuck_Case{"G 2 closed", sim::Sw_Bus::G, 2, true, -1},
+                      // R2 ends on the guard at point 3 instead of 4: still R1 alone.
+                      Stuck_Case{"G 3 closed", sim::Sw_Bus::G, 3, true, 1000},
+                      // Point 3 on S: R2 has both ends on S, R3 runs to the guard.
+                      Stuck_Case{"S 3 closed", sim::Sw_Bus::S, 3, true, 1000},
+                      // The guard lost: R2 + R3 reach the I side through nothing else, but
+                      // point 4 is on no bus, so R1 alone.
+                      Stuck_Case{"G 4 open", sim::Sw_Bus::G, 4, false, 1000}),
+    [](const auto& I) {
+      std::string N = I.param.What;
+      for (char& C : N)
+        if (C == ' ') C = '_';
+      return N;
+    });
+
+// The high-voltage card driven with the words of the high-voltage zener and
+// discharge steps: slot 3, so K = 128; step pins 1 and 2 are channels 0 and 1.
+class Hv_Card_Test : public Hw_Test {
+ protected:
+  static constexpr int K = 128;
+  void Load(const char* Parts) {
+    sim::Board B;
+    std::string Err;
+    ASSERT_TRUE(sim::Parse_Board(std::string("* hv\n.points 8\n.slot 3\n.hvpin 1 1\n.hvpin 2 2\n") + Parts + "\n.end\n",
+                                 &B, &Err))
+        << Err;
+    T_.Set_Board(B);
+    Calibrate();
+    Dischg_Off();  // start-up leaves the board discharged through the I bus
+  }
+  static void Control(int N) { ICT_Outp(0xF1, (K + N) | 0x6030); }
+  static void Connect(bool On) {
+    ICT_Outp(0xF1, K | (On ? 0xE000 : 0x6000));           // pin 1 to the high line
+    ICT_Outp(0xF1, (K + 1) | (On ? 0xE010 : 0x6010));     // pin 2 to the low line
+  }
+  // The S sense line against common at gain 1 (x1/3 above range 4), in volts
+  // as the program's units give it.
+  double Read_Sense(int Gain_Index = 1) {
+    Meter.Func.VmPrAmp = static_cast<uint16_t>(Gain_Index);
+    Meter.Func.VmeterP = 0;
+    Meter.Func.VmeterN = 7;
+    Meter.Func.Imscale = 1;
+    ICT_Outp(0x19, Meter.Wfunc);
+    SH_SYNC A = Rd_SH_Adc(9, 1);
+    return AdcCnt_To_Vol(A.Sh.Vol, 9) * 1e-6;
+  }
+};
+
+TEST_F(Hv_Card_Test, A_24_V_Zener_Reads_A_Tenth_On_The_Sense_Line) {
+  Load("D1 2 1 Z24\n.model Z24 D (BV=24 IBV=1m)");
+  Drv.Func.Sdrvout = 0;
+  Drv.Func.Idrvout = 0;
+  ICT_Outp(0x1A, Drv.Wfunc);
+  Connect(true);
+  struct Case { int Range; double Volts; };
+  // 2 mA into the zener (its knee: 24 V at 1 mA); ranges 0 (15 V) stops at the compliance.
+  for (Case C : {Case{1, 24.0}, Case{4, 24.0}, Case{0, 15.0}}) {
+    Control(C.Range);
+    Control(13);  // source on
+    Control(9);   // divider on
+    Hard_Delay(8000);
+        EXPECT_NEAR(Read_Sense(C.Range > 4 ? 0 : 1), C.Volts / 10, 0.03 * C.Volts / 10) << C.Range;
+    Control(12);
+    Control(8);
+  }
+  // Divider off: nothing on the sense line.
+  Control(13);
+  Hard_Delay(8000);
+  EXPECT_NEAR(Read_Sense(), 0, 0.002);
+  Control(12);
+  Connect(false);
+}
+
+TEST_F(Hv_Card_Test, A_Charged_Capacitor_Discharges_Through_The_100_Ohm) {
+  Load("C1 1 2 10u");
+  Drv.Func.Sdrvout = 0;
+  Drv.Func.Idrvout = 0;
+  ICT_Outp(0x1A, Drv.Wfunc);
+  Connect(true);
+  Control(3);   // 45 V
+  Control(13);
+  Control(9);
+  Hard_Delay(8000 * 400);  // 10 uF at 2 mA: 45 V after 0.225 s
+  EXPECT_NEAR(Read_Sense(), 4.5, 0.05);
+  Control(12);
+  Control(7);
+  Hard_Delay(8000 * 20);
+  EXPECT_NEAR(Read_Sense(), 4.5, 0.05);  // holds its charge with the source off
+  Control(15);  // 100 ohm across: tau = 1 ms
+  Hard_Delay(8000);
+  double V1 = Read_Sense();
+  EXPECT_NEAR(V1, 4.5 * std::exp(-1.0), 0.15);
+  Hard_Delay(8000 * 10);
+  EXPECT_LT(Read_Sense(), 0.01);
+  Control(14);
+  Control(8);
+  Connect(false);
+}
+
+TEST_F(Hv_Card_Test, The_Special_Cards_Ignore_Words_For_Every_Board) {
+  Load("R1 1 2 10k");
+  Connect(true);
+  Reset_SW(0);  // all-board words
+  EXPECT_TRUE(T_.Switches().Special(2, 0));
+  EXPECT_TRUE(T_.Switches().Special(2, 17));
+  for (int Card = 2; Card < 16; ++Card)
+    for (int R = 0; R < 16; ++R) ICT_Outp(0xF1, (Card * 64 + R) | 0xE020);
+  EXPECT_TRUE(T_.Switches().User_Relay(0));
+  EXPECT_TRUE(T_.Switches().User_Relay(16 * 14 - 1));
+  Reset_SW(0);
+  EXPECT_TRUE(T_.Switches().User_Relay(5));
+}
