@@ -90,13 +90,16 @@ TEST_F(Semi_Test, Automatic_Delay_Is_Learnt_And_The_Charged_Diode_Reads_Right) {
   EXPECT_NEAR(S.Mea.Val, Diode_V(Diode_Current(6), Small_Signal.Is, Small_Signal.N, Small_Signal.Rs), 0.020);
 }
 
-TEST_F(Semi_Test, Diode_Readings_Follow_The_Group_Offset) {
-  Fit(".groups 2\nD1 1 2 DM\n" + Model_Line(Small_Signal) + "\nR9 3 4 1", 4);
+TEST_F(Semi_Test, Orientation_Learning_Follows_The_Group_Offset) {
+  Fit(".groups 2\nD1 2 1 DM\n" + Model_Line(Small_Signal) + "\nR9 3 4 1", 4);
+  std::string Err;
+  ASSERT_TRUE(T_.Add_Fault("G1:open:D1", &Err)) << Err;  // only the second board has one
   Base_Pin = 4;  // the second board: its points 1 and 2 are fixture points 5 and 6
   S_DATA S = Step(T_D, 1, 2);
   Diode_To_Mode_Range(0, &S.Attr);
-  Around(S, [&] { Meas_D_IC(&S, 3); });
-  EXPECT_NEAR(S.Mea.Val, Diode_V(Diode_Current(6), Small_Signal.Is, Small_Signal.N, Small_Signal.Rs), 0.020);
+  Around(S, [&] { Meas_D_IC(&S, 1); });
+  EXPECT_EQ(S.Pin1, 2);
+  EXPECT_NEAR(S.Std.Val, Diode_V(Diode_Current(6), Small_Signal.Is, Small_Signal.N, Small_Signal.Rs), 0.020);
 }
 
 // Faulty parts give the readings that fail a diode step.

@@ -30,6 +30,13 @@ double Vce_Base_Current(int S) {
 }
 const double Collector_I = Dac_Level(1000) * 1e-4 / 10;
 
+// The base current the DAC makes over the one asked for (whole codes).
+double Drive_Error(float Ib, bool Pnp) {
+  double I = Ib, F = I <= 1e-4 ? 1e8 : I < 1e-3 ? 1e7 : 1e6;
+  int Level = static_cast<int>(I * F);
+  return Dac_Level(Pnp ? -Level : Level) / (Pnp ? -I * F : I * F);
+}
+
 S_DATA Tr_Step(int Base, int Coll, int Emit) {
   S_DATA S = Step(T_TR, Coll, Emit, {Base});
   TR_To_Mode_Range(0, &S.Std.Tr.V_ib, &S.Attr);
@@ -86,6 +93,24 @@ TEST_F(Semi_Test, Learnt_Drive_Is_The_First_Step_That_Saturates) {
   EXPECT_EQ(S.Attr.Mode, BI_SRC);
 }
 
+TEST_F(Semi_Test, Transistor_Of_The_Second_Board_Is_Reached_Through_The_Group_Offset) {
+  Fit(std::string(".groups 2\nQ1 1 3 2 QN\nR9 4 2 1k\n") + NPN_M, 4);
+  std::string Err;
+  ASSERT_TRUE(T_.Add_Fault("G1:open:Q1", &Err)) << Err;  // only the second board has one
+  Base_Pin = 4;
+  S_DATA S = Tr_Step(3, 1, 2);
+  Around(S, [&] { Meas_Tr(&S, 1); });
+  EXPECT_EQ(S.Std.Tr.V_ib, 2);
+  EXPECT_EQ(S.Pin1, 1);
+  EXPECT_LT(S.Mea.Tr.V_ce, 30);
+  S_DATA H = Step(T_HFE, 1, 2, {3});
+  HFE_To_Mode_Range(&H.Attr);
+  H.Act.Val = 10e-6f;
+  H.Sts.Flag = 2;
+  Around(H, [&] { Meas_HFE(&H, 3); });
+  EXPECT_NEAR(H.Mea.Val / (200 * Drive_Error(10e-6f, false)), 1, 0.02);
+}
+
 // Testing and checking take the polarity from the step; faults read over range.
 struct Vce_Case {
   const char* Q;
@@ -124,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         Vce_Case{"Q1 1 3 2 QP", "", 2, 0, 0, 0, 0, 10},   // checking with no standard learns the drive
         Vce_Case{"Q1 1 3 2 QN", "", 2, 2, 0, 5, 0, 10},
         Vce_Case{"Q1 1 3 2 QN", "open:Q1", 3, 2, 2, 5, 127, 127},
+        Vce_Case{"Q1 1 3 2 QN", "reverse:Q1", 3, 2, 2, 5, 127, 127},  // a reverse gain of 1 cannot sink 9.7 mA
         Vce_Case{"Q1 1 3 2 QN", "nail:3", 3, 2, 2, 5, 127, 127},   // no base contact
         Vce_Case{"Q1 1 3 2 QN", "short:1,2", 3, 2, 2, 5, 0, 1}));  // collector-emitter short
 
@@ -145,13 +171,6 @@ S_DATA Hfe_Step(float Ib, int Flag, int Scale = 2) {
   S.Act.Val = Ib;
   S.Sts.Flag = static_cast<uint16_t>(Flag);
   return S;
-}
-
-// The base current the DAC makes over the one asked for (whole codes).
-double Drive_Error(float Ib, bool Pnp) {
-  double I = Ib, F = I <= 1e-4 ? 1e8 : I < 1e-3 ? 1e7 : 1e6;
-  int Level = static_cast<int>(I * F);
-  return Dac_Level(Pnp ? -Level : Level) / (Pnp ? -I * F : I * F);
 }
 
 struct Hfe_Case {
@@ -201,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct Hfe_Fault_Case {
   const char* Fault;
-  float Want;
+  float Low, High;
 };
 class Hfe_Fault : public Semi_Test, public ::testing::WithParamInterface<Hfe_Fault_Case> {};
 
@@ -211,13 +230,15 @@ TEST_P(Hfe_Fault, Reads_The_Failing_Value) {
   ASSERT_TRUE(T_.Add_Fault(GetParam().Fault, &Err)) << Err;
   S_DATA S = Hfe_Step(10e-6f, 2);
   Around(S, [&] { Meas_HFE(&S, 3); });
-  EXPECT_EQ(S.Mea.Val, GetParam().Want);
+  EXPECT_GE(S.Mea.Val, GetParam().Low);
+  EXPECT_LE(S.Mea.Val, GetParam().High);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, Hfe_Fault,
-                         ::testing::Values(Hfe_Fault_Case{"open:Q1", -OVER_RANGE},    // base floats at compliance
-                                           Hfe_Fault_Case{"short:3,2", -OVER_RANGE},  // base shorted to emitter
-                                           Hfe_Fault_Case{"nail:1", 0}));             // no collector: no gain
+                         ::testing::Values(Hfe_Fault_Case{"open:Q1", -OVER_RANGE, -OVER_RANGE},    // base floats at compliance
+                                           Hfe_Fault_Case{"short:3,2", -OVER_RANGE, -OVER_RANGE},  // base shorted to emitter
+                                           Hfe_Fault_Case{"nail:1", 0, 0},          // no collector: no gain
+                                           Hfe_Fault_Case{"reverse:Q1", 0, 2}));    // the reverse gain of 1
 
 struct Hfe_Level_Case {
   float Act;
