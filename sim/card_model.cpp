@@ -95,6 +95,7 @@ Card_Model::Key Card_Model::Current_Key() const {
   K.Relays = Sw_->Version();
   K.Board = Board_Version_;
   K.Discharge = Sw_->Discharge();
+  K.Probe = Probe_;
   return K;
 }
 
@@ -330,10 +331,19 @@ void Card_Model::Build() {
     if (Hv.Discharge) C.Add_R(N_Hh_, 0, 100.0);
   }
 
-  // Relays of the matrix.
+  // Relays of the matrix. The relays of a fixture point meet at its wiring
+  // whether or not a nail touches a net there: a point without a net (or
+  // with its nail lifted) is a node of its own once a relay or the probe
+  // reaches it.
   for (int P = 0; P < Matrix_Points; ++P) {
     int N = Fix_Node[static_cast<std::size_t>(P)];
-    if (!N) continue;
+    bool Probed = Probe_ == P + 1;
+    if (!N) {
+      if (!Probed && !Sw_->Closed(Sw_Bus::S, P) && !Sw_->Closed(Sw_Bus::I, P) && !Sw_->Closed(Sw_Bus::G, P))
+        continue;
+      N = C.New_Node();
+    }
+    if (Probed) C.Add_R(N, 0, 0.1);
     if (Sw_->Closed(Sw_Bus::S, P)) {
       C.Add_R(N_Sf_, N, Contact);
       C.Add_R(N_Ss_, N, Contact);

@@ -45,6 +45,8 @@ class Card_Model {
   void Set_Board_Source(const void* Ctx, Boards_Fn Fn, int Groups);
   // The board or its faults changed.
   void Board_Changed() { ++Board_Version_; }
+  // The pin-finding probe on fixture point Point (1-based), 0 = lifted.
+  void Set_Probe(int Point) { Probe_ = Point; }
 
   Card_Errors& Errors() { return Err_; }
   void Set_Seed(uint64_t Seed) { Rng_ = Seed ? Seed : 1; }
@@ -73,6 +75,7 @@ class Card_Model {
     uint8_t Dac[4];
     uint64_t Relays, Board;
     bool Discharge;
+    int Probe;
     bool operator==(const Key&) const = default;
   };
   Key Current_Key() const;
@@ -94,6 +97,7 @@ class Card_Model {
   Boards_Fn Boards_ = nullptr;
   int Groups_ = 0;
   uint64_t Board_Version_ = 1;
+  int Probe_ = 0;
   uint64_t Rng_ = 0x9E3779B97F4A7C15ull;
 
   std::unique_ptr<Circuit> Ckt_;

@@ -310,3 +310,60 @@ TEST_F(Hv_Card_Test, The_Special_Cards_Ignore_Words_For_Every_Board) {
   Reset_SW(0);
   EXPECT_TRUE(T_.Switches().User_Relay(5));
 }
+
+// The probe and the points without a net, as the pin finder and the relay
+// test see them: 15 mA constant current out of the S bus, S sense read
+// against common.
+class Probe_Test : public Hw_Test {
+ protected:
+  void SetUp() override {
+    sim::Board B;
+    std::string Err;
+    ASSERT_TRUE(sim::Parse_Board("* probe\n.points 8\nW1 1 2\nR1 2 3 1k\n.end\n", &B, &Err)) << Err;
+    T_.Set_Board(B);
+    Calibrate();
+    Dischg_Off();
+    Reset_SW(0);
+    Set_Source(H_ATTR{1, 0, 15, static_cast<int8_t>(0x80)}, 1500, 0);
+    Meter.Func.VmeterP = 0;
+    Meter.Func.VmeterN = 7;
+    Meter.Func.VmPrAmp = 1;
+    ICT_Outp(0x19, Meter.Wfunc);
+  }
+  double Sense_At(int Point) {
+    Set_SW(SW_S, 0x8000, Point);
+    Hard_Delay(400);
+    double V = AdcCnt_To_Vol(Rd_Channel(9, 1), 9) * 1e-6;
+    Set_SW(SW_S, 0, Point);
+    return V;
+  }
+};
+
+TEST_F(Probe_Test, The_Probed_Net_Reads_Near_Zero_Every_Other_Point_At_Compliance) {
+  T_.Set_Probe(1);
+  struct Case { int Point; bool Low; };
+  // Points 1 and 2 are the probed net; 3 is behind 1 k; 4 and 40 touch nothing.
+  for (Case C : {Case{1, true}, Case{2, true}, Case{3, false}, Case{4, false}, Case{40, false}}) {
+    double V = std::fabs(Sense_At(C.Point));
+    if (C.Low)
+      EXPECT_LT(V, 0.02) << C.Point;
+    else
+      EXPECT_GT(V, 4.5) << C.Point;  // beyond the x1 range
+  }
+  T_.Set_Probe(40);  // a point with no net
+  EXPECT_LT(std::fabs(Sense_At(40)), 0.02);
+  EXPECT_GT(std::fabs(Sense_At(1)), 4.5);
+  T_.Set_Probe(0);
+  EXPECT_GT(std::fabs(Sense_At(40)), 4.5);
+}
+
+TEST_F(Probe_Test, The_Relays_Of_A_Point_Without_A_Net_Meet_At_Its_Wiring) {
+  // The S and G relays of point 40 join the S bus to the grounded guard.
+  Meter.Func.GuadSel = 4;
+  Meter.Func.VmeterN = 2;
+  ICT_Outp(0x19, Meter.Wfunc);
+  Set_SW(SW_G, 0x8000, 40);
+  EXPECT_LT(std::fabs(Sense_At(40)), 0.04);
+  Set_SW(SW_G, 0, 40);
+  EXPECT_GT(std::fabs(Sense_At(40)), 3.0);
+}
