@@ -130,6 +130,12 @@ bool Tester::Remove_Fault(const std::string& Text) {
   return false;
 }
 
+void Tester::Set_Probe(int Point) {
+  if (Card_) Card_->Sync(plat::V_Now());
+  Probe_ = Point > 0 && Point <= Matrix_Points ? Point : 0;
+  if (Card_) Card_->Set_Probe(Probe_);
+}
+
 void Tester::Stick_Relay(Sw_Bus B, int Point, bool Closed) {
   if (Point < 1 || Point > Matrix_Points) return;
   VTime Now = plat::V_Now();

@@ -61,7 +61,8 @@ class Tester : private Tester_Bus {
   void Press(Button B, int St = 0, VTime Hold = 100 * plat::Ps_Per_Ms);
   void Stick_Micro_Switch(bool Closed, int St = 0) { Panel(St).Stick_Micro_Switch(Closed); }
   // The pin-finding probe on fixture point Point (1-based), or lifted (0).
-  void Set_Probe(int Point) { Probe_ = Point > 0 && Point <= Matrix_Points ? Point : 0; }
+  // The probe ties the point (and its net) to the tester's common through 0.1 ohm.
+  void Set_Probe(int Point);
   int Probe() const { return Probe_; }
 
   // Tester faults: a relay of the switch matrix stuck open or closed

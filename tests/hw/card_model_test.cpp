@@ -310,3 +310,128 @@ TEST_F(Hv_Card_Test, The_Special_Cards_Ignore_Words_For_Every_Board) {
   Reset_SW(0);
   EXPECT_TRUE(T_.Switches().User_Relay(5));
 }
+
+// The probe and the points without a net, as the pin finder and the relay
+// test see them: 15 mA constant current out of the S bus, S sense read
+// against common.
+class Probe_Test : public Hw_Test {
+ protected:
+  void SetUp() override {
+    sim::Board B;
+    std::string Err;
+    ASSERT_TRUE(sim::Parse_Board("* probe\n.points 8\nW1 1 2\nR1 2 3 1k\n.end\n", &B, &Err)) << Err;
+    T_.Set_Board(B);
+    Calibrate();
+    Dischg_Off();
+    Reset_SW(0);
+    Set_Source(H_ATTR{1, 0, 15, static_cast<int8_t>(0x80)}, 1500, 0);
+    Meter.Func.VmeterP = 0;
+    Meter.Func.VmeterN = 7;
+    Meter.Func.VmPrAmp = 1;
+    ICT_Outp(0x19, Meter.Wfunc);
+  }
+  double Sense_At(int Point) {
+    Set_SW(SW_S, 0x8000, Point);
+    Hard_Delay(400);
+    double V = AdcCnt_To_Vol(Rd_Channel(9, 1), 9) * 1e-6;
+    Set_SW(SW_S, 0, Point);
+    return V;
+  }
+};
+
+TEST_F(Probe_Test, The_Probed_Net_Reads_Near_Zero_Every_Other_Point_At_Compliance) {
+  T_.Set_Probe(1);
+  struct Case { int Point; bool Low; };
+  // Points 1 and 2 are the probed net; 3 is behind 1 k; 4 and 40 touch nothing.
+  for (Case C : {Case{1, true}, Case{2, true}, Case{3, false}, Case{4, false}, Case{40, false}}) {
+    double V = std::fabs(Sense_At(C.Point));
+    if (C.Low)
+      EXPECT_LT(V, 0.02) << C.Point;
+    else
+      EXPECT_GT(V, 4.5) << C.Point;  // beyond the x1 range
+  }
+  T_.Set_Probe(40);  // a point with no net
+  EXPECT_LT(std::fabs(Sense_At(40)), 0.02);
+  EXPECT_GT(std::fabs(Sense_At(1)), 4.5);
+  T_.Set_Probe(0);
+  EXPECT_GT(std::fabs(Sense_At(40)), 4.5);
+}
+
+TEST_F(Probe_Test, The_Relays_Of_A_Point_Without_A_Net_Meet_At_Its_Wiring) {
+  // The S and G relays of point 40 join the S bus to the grounded guard.
+  Meter.Func.GuadSel = 4;
+  Meter.Func.VmeterN = 2;
+  ICT_Outp(0x19, Meter.Wfunc);
+  Set_SW(SW_G, 0x8000, 40);
+  EXPECT_LT(std::fabs(Sense_At(40)), 0.04);
+  Set_SW(SW_G, 0, 40);
+  EXPECT_GT(std::fabs(Sense_At(40)), 3.0);
+}
+
+// The drivers' limits: +-10 V and +-50 mA on the S and the I side, in every
+// kind of source. The card is driven with raw control words; the checks are
+// the meter input (VmeterP - VmeterN) and the voltage across R_m.
+struct Limit_Case {
+  const char* What;
+  const char* Board;
+  uint16_t Drv, Meter;
+  int S_Code, I_Code;  // DC DACs 0x06 and 0x04
+  int S_Pt, I_Pt, G_Pt;
+  double Vm, Vm_Tol;
+  double Rm, Rm_Tol;  // Rm_Tol 0: not checked
+};
+
+class Limit_Test : public Hw_Test, public ::testing::WithParamInterface<Limit_Case> {};
+
+TEST_P(Limit_Test, The_Drivers_Stay_Within_Their_Limits) {
+  const Limit_Case& C = GetParam();
+  sim::Board B;
+  std::string Err;
+  ASSERT_TRUE(sim::Parse_Board(std::string("* limits\n.points 4\n") + C.Board + "\n.end\n", &B, &Err)) << Err;
+  T_.Set_Board(B);
+  Detect();
+  Dischg_Off();
+  Reset_SW(0);
+  ICT_Outp(0x1E, 0xFFFF);  // no standard resistor
+  ICT_Outp(0x06, C.S_Code);
+  ICT_Outp(0x05, 0);
+  ICT_Outp(0x04, C.I_Code);
+  ICT_Outp(0x1A, C.Drv);
+  ICT_Outp(0x19, C.Meter);
+  if (C.S_Pt) Set_SW(SW_S, 0x8000, C.S_Pt);
+  if (C.I_Pt) Set_SW(SW_I, 0x8000, C.I_Pt);
+  if (C.G_Pt) Set_SW(SW_G, 0x8000, C.G_Pt);
+  Hard_Delay(8000);
+  T_.Card()->Convert(0, plat::V_Now());
+  EXPECT_NEAR(T_.Card()->Vm(), C.Vm, C.Vm_Tol) << C.What;
+  if (C.Rm_Tol > 0) EXPECT_NEAR(T_.Card()->V_Rm(), C.Rm, C.Rm_Tol) << C.What;
+  EXPECT_EQ(T_.Card()->Failed_Solves(), 0) << C.What;
+}
+
+// S reference at code 252: 124 x 9.7 mV + the card's 3.3 mV zero error.
+constexpr double S_1V2 = 124 * 0.0097 + 0.0033;
+// A 100 k load on the 10 Mohm meter range: the output stops at -10 V, so the
+// I node settles where the load current equals the current through R_m.
+constexpr double Vg_Node = (100 * S_1V2 - 10) / 101;
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, Limit_Test,
+    ::testing::Values(
+        // Constant voltage into a short: 50 mA, not 120 mA.
+        Limit_Case{"cv_short", "R1 1 2 1m", 0x5848, 0x4000, 252, 128, 1, 2, 0, 0, 1e-3, 0.05, 1e-5},
+        // Constant current on the 1 ohm range asks for 1.2 A: 50 mA into 100 ohm.
+        Limit_Case{"cc_current", "R1 1 2 100", 0x5840, 0x4000, 252, 128, 1, 2, 0, 5.0, 2e-3, 0.05, 1e-5},
+        // 1.2 mA into 1 Mohm: held at 10 V (plus the I reference's -6.5 mV).
+        Limit_Case{"cc_compliance", "R1 1 2 1meg", 0x5843, 0x4300, 252, 128, 1, 2, 0, 10.0065, 2e-3, 0.01, 1e-4},
+        // The virtual ground's output at its -10 V limit (P1 = the card I node).
+        Limit_Case{"vg_voltage", "R1 1 2 100k", 0x5848, 0x470F, 252, 128, 1, 2, 0, Vg_Node, 2e-3, Vg_Node + 10,
+                   2e-3},
+        // The virtual ground at +1.2 V into 1.2 ohm to the grounded guard: 50 mA.
+        Limit_Case{"vg_current", "R1 1 2 1", 0x5800, 0x800F, 128, 252, 0, 1, 2, 0.05 * 1.21, 2e-3, -0.05, 1e-5},
+        // The I current source asks for -120 mA with nothing to take it: -10 V.
+        Limit_Case{"i_cc_compliance", "R1 1 2 1meg", 0x4100, 0x400F, 128, 4, 0, 2, 0, -10.0, 1e-3, 0, 0},
+        // Both sources on a 15 V zener: the I side sinks more than S gives and
+        // stops at -10 V; the zener takes the S current (5 mA) at its voltage.
+        Limit_Case{"bi_src_zener", "D1 2 1 Z15\n.model Z15 D (BV=15 IBV=1m)", 0x4242, 0x4000, 180, 25, 1, 2, 0,
+                   15.0 + 0.02585 * std::log(5.08), 0.02, 0, 0}),
+    [](const auto& I) { return std::string(I.param.What); });
