@@ -216,7 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Hfe_Case{".model QX PNP (IS=1e-14 BF=120)", 3, 2, 2, 20e-6f, 120, 0},
                       // Wrong polarity: the base-emitter junction is reverse biased.
                       Hfe_Case{".model QX PNP (IS=1e-14 BF=120)", 2, 3, 2, 20e-6f, 0, -OVER_RANGE},
-                      Hfe_Case{".model QX NPN (IS=1e-14 BF=100)", 2, 3, 2, 1e-3f, 0, 0}.Sat()));
+                      Hfe_Case{".model QX NPN (IS=1e-14 BF=100)", 2, 3, 2, 1e-3f, 0, 0}.Sat(),
+                      // 1 mA of base current wants 100 mA of collector, beyond the I side's 50 mA:
+                      // the collector node falls and checking calls it saturated.
+                      Hfe_Case{".model QX NPN (IS=1e-14 BF=100)", 2, 2, 2, 1e-3f, 0, OVER_RANGE}));
 
 struct Hfe_Fault_Case {
   const char* Fault;
