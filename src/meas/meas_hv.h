@@ -1,0 +1,16 @@
+// The high-voltage zener step on the high-voltage card, and the discharge
+// wait that it shares with the discharge steps.
+#pragma once
+#include "hw/calibration.h"
+#include "model/records.h"
+
+// Card channel of a step pin: 16 channels a card, from the configured slot on.
+int HV_Channel(int Pin);
+
+// HV steps: the zener voltage in 10 mV units (Measure stores it).
+int Meas_HiVolt_ZEN(S_DATA* Cur, int Type);
+// One reading of the card's divided voltage, in 10 mV units.
+int Meas_HV_ZEN(SH_SYNC* Adc, H_ATTR Attr, int Delay);
+// Waits, one reading a millisecond for at most 2.8 s, until the voltage is
+// 3.00 V or less; 1 when it is still above.
+int Check_Discharge(SH_SYNC* Adc, H_ATTR Attr, int Delay, int Type, int Mode);
