@@ -7,7 +7,9 @@
 #include "hw/rlc.h"
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
+#include "meas/meas_hv.h"
 #include "meas/meas_rlc.h"
+#include "meas/meas_semi.h"
 #include "meas/ranges.h"
 #include "meas/samples.h"
 #include "model/program.h"
@@ -85,6 +87,31 @@ float Dispatch(S_DATA* Cur, int Type) {
       break;
     case T_DR:
       Meas_DR(Cur, Type);
+      break;
+    case T_D:
+    case T_IC:
+      Meas_D_IC(Cur, Type);
+      break;
+    case T_ZEN:
+      return Meas_Zener(Cur, Type);
+    case T_HV: {
+      // The field is unsigned: a reading below zero is kept as 0.
+      int V = std::max(Meas_HiVolt_ZEN(Cur, Type), 0);
+      Cur->Mea.Zen.V_zen = static_cast<uint16_t>(V);
+      return static_cast<float>(V);
+    }
+    case T_TR:
+      Meas_Tr(Cur, Type);
+      break;
+    case T_FET:
+      Meas_FET(Cur, Type);
+      break;
+    case T_PHO:
+    case T_RLY:
+      Meas_Photo(Cur, Type);
+      break;
+    case T_HFE:
+      Meas_HFE(Cur, Type);
       break;
     default:  // C/L, L/C, C+L, L+C and the blank step are not measured
       break;
