@@ -17,18 +17,135 @@ constexpr double Dac_Step = 0.0097;         // coarse DC DAC step
 constexpr double Fine_Step = 0.000097;      // fine DAC step
 constexpr double R_Out = 10.0;              // S driver output resistance (CV)
 constexpr double Compliance = 10.0;         // driver output limit, volts
+constexpr double Current_Limit = 0.05;      // driver output limit, amperes
 constexpr double Contact = 0.1;             // relay contact
 constexpr double Sense_Hold = 1e6;          // unconnected sense line to its force line
 constexpr double Tau = 0.0044;              // integrator time constant
 constexpr double Drive_Pole = 31500.0;      // AC drive roll-off
 constexpr double Gain_Tbl[4] = {1.0 / 3, 1, 5, 10};
 constexpr double Two_Over_Pi = 0.63661977236758134;
+constexpr double Hv_Current = 2e-3;         // high-voltage test source
 
 double Param(const std::map<std::string, double>& P, const char* K, double Def) {
   auto It = P.find(K);
   return It == P.end() ? Def : It->second;
 }
 }  // namespace
+
+void Card_Model::Cc_Source::Stamp(Circuit& C, int At, double I, double Ac, double Lim) {
+  Node = At;
+  I_Set = I;
+  V_Lim = Lim;
+  V_Idx = -1;
+  if (!Clip) {
+    C.Add_I(0, Node, I_Set, Ac);
+    C.Add_R(Node, 0, 1e8);
+  } else {
+    int Src = C.New_Node();
+    V_Idx = C.Add_V(Src, 0, Clip * V_Lim);
+    C.Add_R(Src, Node, R_Out);
+  }
+}
+
+int Card_Model::Cc_Source::Wanted(const Circuit& C) const {
+  if (!Clip) {
+    double V = C.V(Node);
+    return std::fabs(V) <= V_Lim ? 0 : V > 0 ? 1 : -1;
+  }
+  // At its limit the current source takes back control once the load draws
+  // more than the set current at the limit voltage.
+  return C.I_V(V_Idx) * Clip <= I_Set * Clip ? Clip : 0;
+}
+
+bool Card_Model::Cc_Source::Check(const Circuit& C) {
+  int W = Wanted(C);
+  if (W == Clip) return false;
+  Clip = W;
+  return true;
+}
+
+void Card_Model::Cv_Source::Stamp(Circuit& C, int At, double V, double Ac, double Ro, double Lim) {
+  Node = At;
+  Level = V;
+  R = Ro;
+  I_Lim = Lim;
+  V_Idx = -1;
+  if (!Clip) {
+    int Src = C.New_Node();
+    V_Idx = C.Add_V(Src, 0, Level, Ac);
+    C.Add_R(Src, Node, R);
+  } else {
+    C.Add_I(0, Node, Clip * I_Lim, 0);
+    C.Add_R(Node, 0, 1e8);
+  }
+}
+
+int Card_Model::Cv_Source::Wanted(const Circuit& C) const {
+  if (!Clip) {
+    double I = C.I_V(V_Idx);
+    return std::fabs(I) <= I_Lim ? 0 : I > 0 ? 1 : -1;
+  }
+  // The voltage source takes back control once it would deliver less.
+  return (Level - C.V(Node)) / R * Clip > I_Lim ? Clip : 0;
+}
+
+void Card_Model::Virtual_Ground::Stamp(Circuit& C, int At, double R_Ref, double R_m, double V_L, double I_L) {
+  Node = At;
+  Ref = R_Ref;
+  Rm = R_m;
+  V_Lim = V_L;
+  I_Lim = I_L;
+  V_Idx = -1;
+  if (State == 0) {
+    V_Idx = C.Add_V(Node, 0, Ref);
+  } else if (State == 1 || State == -1) {
+    int Out = C.New_Node();
+    V_Idx = C.Add_V(Out, 0, State * V_Lim);
+    C.Add_R(Out, Node, Rm);
+  } else {
+    C.Add_I(0, Node, (State > 0 ? 1 : -1) * I_Lim, 0);
+    C.Add_R(Node, 0, 1e8);
+  }
+}
+
+double Card_Model::Virtual_Ground::Rm_Volts(const Circuit& C) const {
+  // The amplifier's current into its input node, through R_m.
+  double I = V_Idx >= 0 ? C.I_V(V_Idx) : (State > 0 ? 1 : -1) * I_Lim;
+  return -I * Rm;
+}
+
+int Card_Model::Virtual_Ground::Wanted(const Circuit& C) const {
+  double I = V_Idx >= 0 ? C.I_V(V_Idx) : (State > 0 ? 1 : -1) * I_Lim;
+  double Out = C.V(Node) + I * Rm;  // the amplifier output, below R_m
+  if (State != 0) {
+    // Saturated in the direction S: it keeps pushing while its input stays
+    // on the far side of the reference.
+    int S = State > 0 ? 1 : -1;
+    if ((Ref - C.V(Node)) * S <= 0) return 0;
+  }
+  if (State != 2 && State != -2 && std::fabs(I) > I_Lim) return I > 0 ? 2 : -2;
+  if ((State == 0 || State == 2 || State == -2) && std::fabs(Out) > V_Lim) return Out > 0 ? 1 : -1;
+  return State;
+}
+
+void Card_Model::Reset_Limits() {
+  S_Cc_Src_.Clip = I_Cc_Src_.Clip = Hv_Src_.Clip = S_Cv_Src_.Clip = 0;
+  Vg_.State = 0;
+}
+
+bool Card_Model::States_Change() const {
+  if (S_Cc_On_ && S_Cc_Src_.Wanted(*Ckt_) != S_Cc_Src_.Clip) return true;
+  if (I_Cc_On_ && I_Cc_Src_.Wanted(*Ckt_) != I_Cc_Src_.Clip) return true;
+  if (S_Cv_On_ && S_Cv_Src_.Wanted(*Ckt_) != S_Cv_Src_.Clip) return true;
+  if (Vg_On_ && Vg_.Wanted(*Ckt_) != Vg_.State) return true;
+  if (Hv_On_ && Hv_Src_.Wanted(*Ckt_) != Hv_Src_.Clip) return true;
+  for (std::size_t K = 0; K < Coils_.size() && K < Relay_On_.size(); ++K) {
+    double V = std::fabs(Ckt_->V(Coils_[K].A) - Ckt_->V(Coils_[K].B));
+    bool On = Relay_On_[K] ? V > Coils_[K].Drop : V >= Coils_[K].Pull;
+    if (On != Relay_On_[K]) return true;
+  }
+  return false;
+}
 
 Card_Model::Card_Model(Meas_Card* Card, Switch_Cards* Sw) : Card_(Card), Sw_(Sw) {}
 
@@ -51,6 +168,7 @@ Card_Model::Key Card_Model::Current_Key() const {
   K.Relays = Sw_->Version();
   K.Board = Board_Version_;
   K.Discharge = Sw_->Discharge();
+  K.Probe = Probe_;
   return K;
 }
 
@@ -82,7 +200,8 @@ void Card_Model::Build() {
   N_Is_ = C.New_Node();
   N_G_ = C.New_Node();
   N_N4_ = C.New_Node();
-  V_S_ = V_I_ = -1;
+  N_Hh_ = C.New_Node();
+  S_Cc_On_ = I_Cc_On_ = Hv_On_ = S_Cv_On_ = Vg_On_ = false;
   Coils_.clear();
 
   // The board of every group; fixture point (0-based) -> node.
@@ -192,6 +311,18 @@ void Card_Model::Build() {
           break;
       }
     }
+    // High-voltage channels: a step's pin P addresses channel (P - 1) mod 16
+    // of special card Slot - 1 + (P - 1) / 16; the board file says which net
+    // each channel touches. The pins carry no group offset, so the channels
+    // reach the first board of the panel.
+    const int Slot = Sw_->Slot();
+    for (const auto& H : B.Hv_Pins) {
+      if (G != 1 || Slot <= 0 || H.Pin < 1) continue;
+      int Card = Slot - 1 + (H.Pin - 1) / 16, Ch = (H.Pin - 1) % 16;
+      if (Card >= 16) continue;
+      if (Sw_->Special(Card, Ch)) C.Add_R(Node(H.Node), N_Hh_, Contact);
+      if (Sw_->Special(Card, 16 + Ch)) C.Add_R(Node(H.Node), 0, Contact);
+    }
     for (const auto& U : B.User_Relays) {
       if (!Sw_->User_Relay(U.N)) continue;
       C.Add_R(Node(U.Node1), Node(U.Node2), std::max(U.R, 1e-6));
@@ -206,37 +337,34 @@ void Card_Model::Build() {
   const double S_Ac = Card_->Dac(7) * Dac_Step / 2;  // the DAC codes peak-to-peak
   Rm_ = std::pow(10.0, Meter >> 8 & 7);
 
-  // S driver.
-  S_Cc_ = false;
+  // S driver: constant current (compliance +-10 V, at most 50 mA), constant
+  // voltage through R_Out (at most 50 mA), or idle (0 V through R_Out).
   if (Sdrv) {
-    if (Ssen == 0 && !S_Clip_) {
+    if (Ssen == 0) {
       double R = std::pow(10.0, Sscale);
-      C.Add_I(0, N_Sf_, S_Ref / R, S_Ac / R);
-      C.Add_R(N_Sf_, 0, 1e8);
-      S_Cc_ = true;
+      double I = std::clamp(S_Ref / R, -Current_Limit, Current_Limit);
+      double Scale = S_Ref != 0 ? std::fabs(I * R / S_Ref) : 1.0;
+      S_Cc_Src_.Stamp(C, N_Sf_, I, S_Ac / R * Scale, Compliance);
+      S_Cc_On_ = true;
     } else {
       double Level = Ssen == 1 ? S_Ref : 0.0, Ac = Ssen == 1 ? S_Ac : 0.0;
-      if (Ssen == 0) {
-        Level = S_Clip_ * Compliance;
-        Ac = 0;
-        S_Cc_ = true;
-      }
-      V_S_ = C.Add_V(N_Drv_, 0, Level, Ac);
-      C.Add_R(N_Drv_, N_Sf_, R_Out);
+      S_Cv_Src_.Stamp(C, N_Sf_, Level, Ac, R_Out, Current_Limit);
+      S_Cv_On_ = true;
     }
   }
   C.Add_R(N_Ss_, N_Sf_, Sense_Hold);
   if (Sshort) C.Add_R(N_Ss_, N_Sf_, Contact);
 
-  // I driver: virtual-ground current meter (its output is not limited: the
-  // reading clips at the converter instead), or a current source.
+  // I driver: the virtual-ground current meter, or a current source; both
+  // limited to +-10 V and +-50 mA.
   if (Idrv) {
     if (Isen == 0) {
       double R = std::pow(10.0, Iscale);
-      C.Add_I(0, N_If_, I_Ref / R, 0);
-      C.Add_R(N_If_, 0, 1e8);
+      I_Cc_Src_.Stamp(C, N_If_, std::clamp(I_Ref / R, -Current_Limit, Current_Limit), 0, Compliance);
+      I_Cc_On_ = true;
     } else {
-      V_I_ = C.Add_V(N_If_, 0, I_Ref);
+      Vg_.Stamp(C, N_If_, I_Ref, Rm_, Compliance, Current_Limit);
+      Vg_On_ = true;
     }
   }
   C.Add_R(N_Is_, N_If_, Sense_Hold);
@@ -259,10 +387,38 @@ void Card_Model::Build() {
   if (Guad == 4) C.Add_R(N_G_, 0, 0.01);
   if (Sw_->Discharge()) C.Add_R(N_If_, 0, 10.0);
 
-  // Relays of the matrix.
+  // The high-voltage unit: a 2 mA source from common into the high line with
+  // the compliance of its range, a buffered 10:1 divider of the high line onto
+  // the S sense line, 100 ohm across the lines.
+  const Switch_Cards::Hv_State& Hv = Sw_->Hv();
+  Hv_On_ = false;
+  if (Sw_->Slot() > 0) {
+    if (Hv.Source) {
+      static constexpr double Hv_Compliance[8] = {15, 25, 35, 45, 55, 150, 150, 150};
+      Hv_Src_.Stamp(C, N_Hh_, Hv_Current, 0, Hv_Compliance[Hv.Range & 7]);
+      Hv_On_ = true;
+    }
+    if (Hv.Divider) {
+      int Out = C.New_Node();
+      C.Add_E(Out, 0, N_Hh_, 0, 0.1);
+      C.Add_R(Out, N_Ss_, R_Out);
+    }
+    if (Hv.Discharge) C.Add_R(N_Hh_, 0, 100.0);
+  }
+
+  // Relays of the matrix. The relays of a fixture point meet at its wiring
+  // whether or not a nail touches a net there: a point without a net (or
+  // with its nail lifted) is a node of its own once a relay or the probe
+  // reaches it.
   for (int P = 0; P < Matrix_Points; ++P) {
     int N = Fix_Node[static_cast<std::size_t>(P)];
-    if (!N) continue;
+    bool Probed = Probe_ == P + 1;
+    if (!N) {
+      if (!Probed && !Sw_->Closed(Sw_Bus::S, P) && !Sw_->Closed(Sw_Bus::I, P) && !Sw_->Closed(Sw_Bus::G, P))
+        continue;
+      N = C.New_Node();
+    }
+    if (Probed) C.Add_R(N, 0, 0.1);
     if (Sw_->Closed(Sw_Bus::S, P)) {
       C.Add_R(N_Sf_, N, Contact);
       C.Add_R(N_Ss_, N, Contact);
@@ -281,27 +437,20 @@ void Card_Model::Build() {
 // Solves the circuit as built at this instant (charge states held), then
 // the driver limits and relay coils, rebuilding while one of them changes.
 void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
-  for (int Round = 0; Round < 6; ++Round) {
+  for (int Round = 0; Round < 8; ++Round) {
     if (!Solved) Solve_Ok_ = Ckt_->Reactive() ? Ckt_->Advance(1e-9) : Ckt_->Solve_Dc();
     Solved = false;
     bool Again = false;
-    const uint16_t Drv = Card_->Drv();
-    if (S_Cc_ && (Drv & 0x40)) {
-      double Vsf = Ckt_->V(N_Sf_);
-      if (!S_Clip_ && std::fabs(Vsf) > Compliance) {
-        S_Clip_ = Vsf > 0 ? 1 : -1;
-        Again = true;
-      }
+    if (S_Cc_On_ && S_Cc_Src_.Check(*Ckt_)) Again = true;
+    if (I_Cc_On_ && I_Cc_Src_.Check(*Ckt_)) Again = true;
+    if (Hv_On_ && Hv_Src_.Check(*Ckt_)) Again = true;
+    if (S_Cv_On_) {
+      int W = S_Cv_Src_.Wanted(*Ckt_);
+      if (W != S_Cv_Src_.Clip) S_Cv_Src_.Clip = W, Again = true;
     }
-    const double S_Ref = (Card_->Dac(6) - 128) * Dac_Step + Card_->Dac(5) * Fine_Step + Err_.S_Dac_Zero;
-    if (S_Clip_ && V_S_ >= 0) {
-      // At its limit the current source takes back control once the load
-      // draws more than the set current at the limit voltage.
-      double I_Set = S_Ref / std::pow(10.0, Drv & 7);
-      if (Ckt_->I_V(V_S_) * S_Clip_ > I_Set * S_Clip_) {
-        S_Clip_ = 0;
-        Again = true;
-      }
+    if (Vg_On_) {
+      int W = Vg_.Wanted(*Ckt_);
+      if (W != Vg_.State) Vg_.State = W, Again = true;
     }
     for (std::size_t K = 0; K < Coils_.size() && K < Relay_On_.size(); ++K) {
       double V = std::fabs(Ckt_->V(Coils_[K].A) - Ckt_->V(Coils_[K].B));
@@ -331,9 +480,9 @@ void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
   // virtual ground times R_m.
   double Rm_V = 0;
   std::complex<double> Rm_A = 0;
-  if (V_I_ >= 0) {
-    Rm_V = -Ckt_->I_V(V_I_) * Rm_;
-    if (Ac) Rm_A = -Ckt_->I_V_Ac(V_I_) * H * Rm_;
+  if (Vg_On_) {
+    Rm_V = Vg_.Rm_Volts(*Ckt_);
+    if (Ac && Vg_.V_Idx >= 0) Rm_A = -Ckt_->I_V_Ac(Vg_.V_Idx) * H * Rm_;
   }
   const double S_Ref = (Card_->Dac(6) - 128) * Dac_Step + Card_->Dac(5) * Fine_Step + Err_.S_Dac_Zero;
   const double I_Ref = (Card_->Dac(4) - 128) * Dac_Step + Err_.I_Dac_Zero;
@@ -416,14 +565,42 @@ void Card_Model::Sync(VTime Now) {
   if (Now > Last_T_ && Ckt_->Reactive() && !Settled_) {
     // Charging: advance the transient, and stop doing so once every node
     // moves by less than 1 mV a second.
-    double Dt = static_cast<double>(Now - Last_T_) / static_cast<double>(plat::Ps_Per_S);
-    std::vector<double> Before(static_cast<std::size_t>(Ckt_->Nodes()));
-    for (int N = 1; N < Ckt_->Nodes(); ++N) Before[static_cast<std::size_t>(N)] = Ckt_->V(N);
-    Solve_Ok_ = Ckt_->Advance(Dt);
-    double Rate = 0;
-    for (int N = 1; N < Ckt_->Nodes(); ++N) Rate = std::max(Rate, std::fabs(Ckt_->V(N) - Before[static_cast<std::size_t>(N)]) / Dt);
-    Solve_Now(true, false);
-    Settled_ = Solve_Ok_ && Rate < 1e-3;
+    // A driver that reaches its limit, or a relay coil that pulls in or
+    // drops out, while charging changes the circuit at that moment: the
+    // moment is found by halving the interval, the circuit rebuilt, and the
+    // rest of the interval charged under the new state (at most 8 changes
+    // an interval, so the work stays bounded).
+    double Left = static_cast<double>(Now - Last_T_) / static_cast<double>(plat::Ps_Per_S);
+    bool Switched = false;
+    for (int Changes = 0;; ++Changes) {
+      double Dt = Left;
+      std::vector<double> Start = Ckt_->State();
+      std::vector<double> Before(static_cast<std::size_t>(Ckt_->Nodes()));
+      for (int N = 1; N < Ckt_->Nodes(); ++N) Before[static_cast<std::size_t>(N)] = Ckt_->V(N);
+      Solve_Ok_ = Ckt_->Advance(Dt);
+      if (Changes < 8 && Solve_Ok_ && States_Change()) {
+        double Lo = 0, Hi = Dt;
+        while (Hi - Lo > std::max(1e-7, Dt * 1e-6)) {
+          double Mid = (Lo + Hi) / 2;
+          Ckt_->Set_State(Start);
+          Ckt_->Advance(Mid);
+          (States_Change() ? Hi : Lo) = Mid;
+        }
+        Ckt_->Set_State(Start);
+        Solve_Ok_ = Ckt_->Advance(Hi);
+        Left -= Hi;
+        Solve_Now(true, false);
+        Switched = true;
+        if (Left > Dt * 1e-9) continue;
+        break;
+      }
+      double Rate = 0;
+      for (int N = 1; N < Ckt_->Nodes() && N < static_cast<int>(Before.size()); ++N)
+        Rate = std::max(Rate, std::fabs(Ckt_->V(N) - Before[static_cast<std::size_t>(N)]) / Dt);
+      Solve_Now(true, false);
+      Settled_ = Solve_Ok_ && !Switched && Rate < 1e-3;
+      break;
+    }
   }
   Last_T_ = std::max(Last_T_, Now);
 }
@@ -431,7 +608,7 @@ void Card_Model::Sync(VTime Now) {
 void Card_Model::Settings_Changed(VTime Now) {
   Sync(Now);
   if (Current_Key() == Built_Key_) return;
-  S_Clip_ = 0;
+  Reset_Limits();
   Build();
   Solve_Now();
 }

@@ -45,6 +45,8 @@ class Card_Model {
   void Set_Board_Source(const void* Ctx, Boards_Fn Fn, int Groups);
   // The board or its faults changed.
   void Board_Changed() { ++Board_Version_; }
+  // The pin-finding probe on fixture point Point (1-based), 0 = lifted.
+  void Set_Probe(int Point) { Probe_ = Point; }
 
   Card_Errors& Errors() { return Err_; }
   void Set_Seed(uint64_t Seed) { Rng_ = Seed ? Seed : 1; }
@@ -73,6 +75,7 @@ class Card_Model {
     uint8_t Dac[4];
     uint64_t Relays, Board;
     bool Discharge;
+    int Probe;
     bool operator==(const Key&) const = default;
   };
   Key Current_Key() const;
@@ -94,6 +97,7 @@ class Card_Model {
   Boards_Fn Boards_ = nullptr;
   int Groups_ = 0;
   uint64_t Board_Version_ = 1;
+  int Probe_ = 0;
   uint64_t Rng_ = 0x9E3779B97F4A7C15ull;
 
   std::unique_ptr<Circuit> Ckt_;
@@ -103,14 +107,54 @@ class Card_Model {
   int Failed_ = 0, Builds_ = 0;
   bool Solve_Ok_ = true;
   bool Settled_ = false;  // charging has ended: time no longer changes the solution
-  // Driver states decided from the last solution.
-  int S_Clip_ = 0;  // the S current source at its limit (+-1)
+  // A current source with a voltage compliance: a current into its node, or
+  // at the limit a source of the limit voltage through 10 ohm, until the
+  // load draws more than the set current. The state is decided from a
+  // solution and the circuit solved again (a bounded number of times).
+  struct Cc_Source {
+    int Clip = 0;   // 0: current; +-1: at the +-limit
+    int Node = 0;
+    int V_Idx = -1;
+    double I_Set = 0, V_Lim = 0;
+    void Stamp(Circuit& C, int Node, double I_Set, double Ac, double V_Lim);
+    bool Check(const Circuit& C);  // true when the state changed
+    int Wanted(const Circuit& C) const;  // the state the solution asks for
+  };
+  // Whether a driver limit or a relay coil would change state at the present solution.
+  bool States_Change() const;
+  // A voltage source through an output resistance with a current limit: at
+  // the limit a current source, until the load would draw less.
+  struct Cv_Source {
+    int Clip = 0;  // 0: voltage; +-1: at the +-current limit
+    int Node = 0, V_Idx = -1;
+    double Level = 0, R = 0, I_Lim = 0;
+    void Stamp(Circuit& C, int Node, double Level, double Ac, double R, double I_Lim);
+    int Wanted(const Circuit& C) const;
+  };
+  // The virtual ground of the I side: an amplifier that holds its input node
+  // at the reference through the meter resistor, with its output limited in
+  // voltage and current. At a limit the output is a source of the limit
+  // voltage behind R_m, or a current source; the amplifier takes back
+  // control once its input node crosses the reference.
+  struct Virtual_Ground {
+    int State = 0;  // 0: holding; +-1: output at +-V_Lim; +-2: current at +-I_Lim
+    int Node = 0, V_Idx = -1;
+    double Ref = 0, Rm = 1, V_Lim = 0, I_Lim = 0;
+    void Stamp(Circuit& C, int Node, double Ref, double Rm, double V_Lim, double I_Lim);
+    int Wanted(const Circuit& C) const;
+    // The voltage across R_m (positive for current from the bus into the I side).
+    double Rm_Volts(const Circuit& C) const;
+  };
+  Cc_Source S_Cc_Src_, I_Cc_Src_, Hv_Src_;
+  Cv_Source S_Cv_Src_;
+  Virtual_Ground Vg_;
+  bool S_Cc_On_ = false, I_Cc_On_ = false, Hv_On_ = false, S_Cv_On_ = false, Vg_On_ = false;
+  void Reset_Limits();
   std::vector<bool> Relay_On_;  // board relays (K parts), in board order
 
   // Nodes and element indices of the card.
   int N_Drv_ = 0, N_Sf_ = 0, N_Ss_ = 0, N_If_ = 0, N_Is_ = 0, N_G_ = 0, N_N4_ = 0;
-  int V_S_ = -1, V_I_ = -1;
-  bool S_Cc_ = false;
+  int N_Hh_ = 0;  // the high line of the high-voltage card (its low line is common)
   double Rm_ = 1;
   struct Coil { int A, B; double Pull, Drop; };
   std::vector<Coil> Coils_;

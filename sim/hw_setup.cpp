@@ -1,5 +1,7 @@
 #include "sim/hw_setup.h"
 
+#include <cstdlib>
+
 #include "platform/port_real.h"
 #include "platform/vclock.h"
 
@@ -38,8 +40,10 @@ std::unique_ptr<Hw_Session> Open_Hardware(const Hw_Options& Opt, std::string* Er
     if (Error) *Error = "--hw takes sim or ports";
     return nullptr;
   }
-  S->Tester_ = std::make_unique<Tester>(Tester_Config{Opt.Io_Set, Opt.Second_Io, Opt.Meas_Card, Opt.Slot});
+  Tester_Config Config{Opt.Io_Set, Opt.Second_Io, Opt.Meas_Card, Opt.Slot, Opt.Io_Clock_Hz, Opt.Meas_Clock_Hz};
+  S->Tester_ = std::make_unique<Tester>(Config);
   Tester& T = *S->Tester_;
+  for (const auto& R : Opt.Stuck_Relays) T.Stick_Relay(R);
   if (!Opt.Board.empty() && !T.Load_Board(Opt.Board, Error)) return nullptr;
   for (const auto& F : Opt.Faults)
     if (!T.Add_Fault(F, Error)) return nullptr;
@@ -53,6 +57,53 @@ std::unique_ptr<Hw_Session> Open_Hardware(const Hw_Options& Opt, std::string* Er
   }
   T.Install();
   return S;
+}
+
+bool Is_Sim_Option(const std::string& Key, bool* Takes_Value) {
+  bool V = Key == "--sim-relay" || Key == "--sim-io-clock" || Key == "--sim-meas-clock" || Key == "--sim-slot";
+  if (Takes_Value) *Takes_Value = V;
+  return V || Key == "--no-meas-card";
+}
+
+bool Apply_Sim_Option(const std::string& Key, const std::string& Value, Hw_Options* Opt, std::string* Error) {
+  auto Number = [&](long Lo, long Hi, long* Out) {
+    char* End = nullptr;
+    long N = std::strtol(Value.c_str(), &End, 10);
+    if (Value.empty() || *End || N < Lo || N > Hi) {
+      if (Error) *Error = Key + " takes a number " + std::to_string(Lo) + "-" + std::to_string(Hi);
+      return false;
+    }
+    *Out = N;
+    return true;
+  };
+  long N = 0;
+  if (Key == "--sim-relay") {
+    Stuck_Relay R;
+    if (!Parse_Stuck_Relay(Value, &R, Error)) return false;
+    Opt->Stuck_Relays.push_back(R);
+    return true;
+  }
+  if (Key == "--sim-io-clock") {
+    if (!Number(1000, 100000000, &N)) return false;
+    Opt->Io_Clock_Hz = static_cast<uint32_t>(N);
+    return true;
+  }
+  if (Key == "--sim-meas-clock") {
+    if (!Number(1000, 100000000, &N)) return false;
+    Opt->Meas_Clock_Hz = static_cast<uint32_t>(N);
+    return true;
+  }
+  if (Key == "--sim-slot") {
+    if (!Number(0, 16, &N)) return false;
+    Opt->Slot = static_cast<int>(N);
+    return true;
+  }
+  if (Key == "--no-meas-card") {
+    Opt->Meas_Card = false;
+    return true;
+  }
+  if (Error) *Error = "unknown option " + Key;
+  return false;
 }
 
 }  // namespace sim

@@ -21,7 +21,18 @@ struct Hw_Options {
   bool Meas_Card = true;
   int Slot = 0;              // user-relay slot of the simulated tester (0: the board's .slot)
   std::string Trace_File;    // every port access to this file
+  // Tester faults for the diagnostics.
+  std::vector<Stuck_Relay> Stuck_Relays;
+  uint32_t Io_Clock_Hz = 8000000;    // the I/O card's timer clock
+  uint32_t Meas_Clock_Hz = 6400000;  // the measurement card's oscillator
 };
+
+// One simulator option of the command line into Opt: --sim-relay BUS:POINT:open|closed
+// (repeatable), --sim-io-clock HZ, --sim-meas-clock HZ, --no-meas-card (no value),
+// --sim-slot N. False with the reason in Error for an unknown key or a bad value.
+bool Apply_Sim_Option(const std::string& Key, const std::string& Value, Hw_Options* Opt, std::string* Error);
+// Whether Key is one of those options, and whether it takes a value.
+bool Is_Sim_Option(const std::string& Key, bool* Takes_Value);
 
 class Hw_Session {
  public:

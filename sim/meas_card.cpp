@@ -1,13 +1,14 @@
 #include "sim/meas_card.h"
 
+#include <algorithm>
+
 namespace sim {
 
 namespace {
-constexpr VTime Osc_Period = plat::Ps_Per_S / 6400000;  // 156 250 ps
 constexpr int Point2Div[4] = {1024, 256, 128, 64};
 }  // namespace
 
-Meas_Card::Meas_Card() {
+Meas_Card::Meas_Card(uint32_t Osc_Hz) : Osc_Period_(plat::Ps_Per_S / std::clamp<uint32_t>(Osc_Hz ? Osc_Hz : 6400000, 1, 1000000000)) {
   Adc_Input = [](int Channel, VTime) -> int16_t { return Channel == 6 ? 16384 : 0; };
   Update_Clocks(0);
 }
@@ -29,7 +30,7 @@ void Meas_Card::Update_Clocks(VTime Now) {
   uint16_t S = Src();
   bool Osc = (S & 0x80) && !Osc_Dead_, Clk_Sel = S & 0x02, Sinout = S & 0x40, Syn = S & 0x4000;
   int Div = (S >> 2) & 3;
-  Edge_Train Osc_Train = Osc ? Edge_Train{0, Osc_Period} : Edge_Train{};
+  Edge_Train Osc_Train = Osc ? Edge_Train{0, Osc_Period_} : Edge_Train{};
   Timer_.C[0].Set_Input(Osc_Train, Now);
   Timer_.C[0].Set_Gate(true, Now);
   Edge_Train Point = Clk_Sel ? Osc_Train : Timer_.C[0].Output_Train(Now);

@@ -25,7 +25,8 @@ namespace sim {
 
 class Meas_Card {
  public:
-  Meas_Card();
+  // Osc_Hz: the card's oscillator (6.4 MHz on a sound card).
+  explicit Meas_Card(uint32_t Osc_Hz = 6400000);
   void Write(int Reg, uint16_t Word, VTime Now);
   uint16_t Read(int Reg, VTime Now);
 
@@ -72,6 +73,7 @@ class Meas_Card {
   // Clock tree inputs last applied (the divider phase is kept while they stay).
   int64_t Clk_Key_ = -1;
   bool Osc_Dead_ = false;
+  VTime Osc_Period_;
   Edge_Train Clk32_;
 };
 

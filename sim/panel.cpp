@@ -77,6 +77,35 @@ std::string Panel_Command(Tester& T, const std::string& Line) {
     T.Set_Probe(static_cast<int>(P));
     return "probe on point " + std::to_string(P);
   }
+  if (Cmd == "relay") {
+    // relay BUS POINT open|closed | relay BUS POINT free | relay clear | relay
+    if (Rest.empty()) {
+      std::string S;
+      for (const auto& R : T.Stuck_Relays())
+        S += (S.empty() ? "" : ", ") + std::string(Bus_Name(R.Bus)) + " " + std::to_string(R.Point) +
+             (R.Closed ? " closed" : " open");
+      return S.empty() ? "no stuck relays" : "stuck: " + S;
+    }
+    if (Rest == "clear") {
+      T.Unstick_All_Relays();
+      return "every relay free";
+    }
+    std::string Text = Rest;
+    bool Free = false;
+    if (Text.size() > 5 && Text.compare(Text.size() - 5, 5, " free") == 0) {
+      Free = true;
+      Text = Text.substr(0, Text.size() - 5) + " open";
+    }
+    Stuck_Relay R;
+    if (!Parse_Stuck_Relay(Text, &R, &Err)) return Err;
+    std::string Name = std::string(Bus_Name(R.Bus)) + " relay " + std::to_string(R.Point);
+    if (Free) {
+      T.Unstick_Relay(R.Bus, R.Point);
+      return Name + " free";
+    }
+    T.Stick_Relay(R);
+    return Name + (R.Closed ? " stuck closed" : " stuck open");
+  }
   if (Cmd == "close") return T.Close_Fixture(St), "fixture closed";
   if (Cmd == "open") return T.Open_Fixture(St), "fixture open";
   if (Cmd == "start") return T.Press(Button::Start, St), "start";
@@ -86,7 +115,7 @@ std::string Panel_Command(Tester& T, const std::string& Line) {
   if (Cmd == "stick") return T.Stick_Micro_Switch(true, St), "micro-switch stuck closed";
   if (Cmd == "unstick") return T.Stick_Micro_Switch(false, St), "micro-switch free";
   return "board FILE | fault TEXT | unfault TEXT | faults | probe N|off | close | open | start | release | print "
-         "| redo | stick | unstick";
+         "| redo | stick | unstick | relay BUS POINT open|closed|free | relay clear | relay";
 }
 
 }  // namespace sim

@@ -36,6 +36,8 @@ Panel_Action Panel_Key(Tester& T, int Key);
 //   probe N | probe off
 //   close [2] | open [2] | start [2] | release | print | redo
 //   stick [2] | unstick [2]   the micro-switch stuck closed
+//   relay BUS POINT open|closed   a matrix relay stuck (bus S, I, G, F0, F2; point 1-1024)
+//   relay BUS POINT free | relay clear | relay (lists the stuck relays)
 //   help
 std::string Panel_Command(Tester& T, const std::string& Line);
 

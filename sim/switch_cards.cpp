@@ -1,5 +1,9 @@
 #include "sim/switch_cards.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+
 namespace sim {
 
 namespace {
@@ -15,8 +19,38 @@ bool Switch_Cards::User_Relay(int N) const {
 
 void Switch_Cards::Set(Sw_Bus B, int Point, bool On, bool Os) {
   if (Point < 0 || Point >= Matrix_Cards() * 64) return;  // no card fitted: lost
+  Commanded_[int(B)][Point] = On;
+  if (Stuck_[int(B)][Point]) return;
   Closed_[int(B)][Point] = On;
   Os_[int(B)][Point] = On && Os;
+}
+
+void Switch_Cards::Hv_Command(int N) {
+  if (N < 8) Hv_.Range = N;
+  else if (N == 8 || N == 9) Hv_.Divider = N == 9;
+  else if (N == 12 || N == 13) Hv_.Source = N == 13;
+  else if (N == 14 || N == 15) Hv_.Discharge = N == 15;
+}
+
+void Switch_Cards::Stick(Sw_Bus B, int Point, bool Closed) {
+  if (Point < 0 || Point >= Matrix_Points) return;
+  ++Version_;
+  Stuck_[int(B)][Point] = true;
+  Closed_[int(B)][Point] = Closed;
+  Os_[int(B)][Point] = false;
+}
+
+void Switch_Cards::Unstick(Sw_Bus B, int Point) {
+  if (Point < 0 || Point >= Matrix_Points || !Stuck_[int(B)][Point]) return;
+  ++Version_;
+  Stuck_[int(B)][Point] = false;
+  Closed_[int(B)][Point] = Commanded_[int(B)][Point];
+}
+
+void Switch_Cards::Unstick_All() {
+  for (int B = 0; B < Sw_Bus_Count; ++B)
+    for (int P = 0; P < Matrix_Points; ++P)
+      if (Stuck_[B][P]) Unstick(Sw_Bus(B), P);
 }
 
 bool Switch_Cards::Write(int Reg, uint16_t W) {
@@ -38,8 +72,14 @@ bool Switch_Cards::Write(int Reg, uint16_t W) {
   int Pins = W & Sw_Pins;
   bool On = W & Sw_On, Group = W & Sw_Group, Os = W & Sw_Os, All = W & Sw_All;
   if (B == Sw_Bus::G && Slot_ > 0 && !All && (Pins >> 6) >= Slot_ - 1) {
-    uint64_t Bit = uint64_t{1} << (Pins & 63);
-    auto& Card = Special_[Pins >> 6];
+    int Pos = Pins & 63, Card_No = Pins >> 6;
+    if (Card_No >= 16) return true;  // no card there: lost
+    if (Pos >= 48) {
+      if (Card_No == Slot_ - 1) Hv_Command(Pos - 48);
+      return true;
+    }
+    uint64_t Bit = uint64_t{1} << Pos;
+    auto& Card = Special_[Card_No];
     Card = On ? (Card | Bit) : (Card & ~Bit);
     return true;
   }
@@ -57,6 +97,43 @@ bool Switch_Cards::Write(int Reg, uint16_t W) {
     }
   }
   return true;
+}
+
+bool Parse_Stuck_Relay(const std::string& Text, Stuck_Relay* Out, std::string* Error) {
+  std::string T = Text;
+  for (char& C : T)
+    if (C == ':' || C == ',') C = ' ';
+  std::istringstream In(T);
+  std::string Bus, Point, State, Extra;
+  In >> Bus >> Point >> State;
+  auto Fail = [&](const std::string& Why) {
+    if (Error) *Error = "relay fault \"" + Text + "\": " + Why;
+    return false;
+  };
+  if (State.empty() || (In >> Extra)) return Fail("write BUS POINT open|closed, e.g. S:5:open");
+  for (char& C : Bus) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+  for (char& C : State) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  Stuck_Relay R;
+  if (Bus == "S") R.Bus = Sw_Bus::S;
+  else if (Bus == "I") R.Bus = Sw_Bus::I;
+  else if (Bus == "G") R.Bus = Sw_Bus::G;
+  else if (Bus == "F0") R.Bus = Sw_Bus::F0;
+  else if (Bus == "F2") R.Bus = Sw_Bus::F2;
+  else return Fail("the bus is S, I, G, F0 or F2");
+  char* End = nullptr;
+  long P = std::strtol(Point.c_str(), &End, 10);
+  if (Point.empty() || *End || P < 1 || P > Matrix_Points) return Fail("the point is 1-1024");
+  R.Point = static_cast<int>(P);
+  if (State == "open") R.Closed = false;
+  else if (State == "closed") R.Closed = true;
+  else return Fail("the relay is stuck open or closed");
+  *Out = R;
+  return true;
+}
+
+const char* Bus_Name(Sw_Bus B) {
+  static const char* const Names[] = {"S", "I", "G", "F0", "F2"};
+  return Names[int(B)];
 }
 
 }  // namespace sim

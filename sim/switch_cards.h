@@ -18,16 +18,36 @@
 // - From the configured slot on, the G-bus words without the all-boards bit
 //   go to the user-relay/high-voltage cards: position = point & 63, on = bit 15;
 //   the matrix has no points there.
+// - The special cards: positions 0-15 connect high-voltage channel 0-15 of
+//   the card to the high line, 16-31 to the low line (common), 32-47 are the
+//   user relays (on = bit 15); positions 48-63 are commands to the first
+//   card's high-voltage unit, acted on whatever bit 15 says: 48-55 select the
+//   range 0-7, 56/57 divider off/on, 60/61 source off/on, 62/63 discharge
+//   resistor off/on (58, 59 do nothing).
+// - A relay can be stuck (a tester fault): it ignores every command and stays
+//   open or closed until it is freed, when it takes the state last commanded.
 #pragma once
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <string>
 
 namespace sim {
 
 enum class Sw_Bus { S, I, G, F0, F2 };
 constexpr int Sw_Bus_Count = 5;
 constexpr int Matrix_Points = 1024;
+
+// A relay fault of the tester: the relay of fixture point Point (1-1024) on
+// a bus stays open or closed.
+struct Stuck_Relay {
+  Sw_Bus Bus = Sw_Bus::S;
+  int Point = 1;
+  bool Closed = false;
+};
+// "S:5:open", "G 7 closed" (bus S, I, G, F0 or F2; the separator ':' or blanks).
+bool Parse_Stuck_Relay(const std::string& Text, Stuck_Relay* Out, std::string* Error);
+const char* Bus_Name(Sw_Bus B);
 
 class Switch_Cards {
  public:
@@ -40,6 +60,12 @@ class Switch_Cards {
   uint64_t Version() const { return Version_; }
 
   bool Closed(Sw_Bus B, int Point) const { return Closed_[int(B)][Point]; }
+  // Stuck relays (Point 0-based, 0-1023): Stick keeps the relay in state
+  // Closed whatever is commanded; Unstick lets it follow the commands again.
+  void Stick(Sw_Bus B, int Point, bool Closed);
+  void Unstick(Sw_Bus B, int Point);
+  void Unstick_All();
+  bool Stuck(Sw_Bus B, int Point) const { return Stuck_[int(B)][Point]; }
   bool Os_Mode(Sw_Bus B, int Point) const { return Os_[int(B)][Point]; }
   size_t Count(Sw_Bus B) const { return Closed_[int(B)].count(); }
   bool Discharge() const { return Discharge_; }
@@ -48,14 +74,27 @@ class Switch_Cards {
   // User relay N (16 a card, from the first user-relay card).
   bool User_Relay(int N) const;
   int Matrix_Cards() const { return Slot_ > 0 ? Slot_ - 1 : 16; }
+  // The high-voltage unit of the first special card.
+  struct Hv_State {
+    int Range = 0;         // 0-7
+    bool Source = false;   // the 2 mA test source
+    bool Divider = false;  // the 10:1 divider onto the S sense line
+    bool Discharge = false;  // 100 ohm across the high and low lines
+    bool operator==(const Hv_State&) const = default;
+  };
+  const Hv_State& Hv() const { return Hv_; }
 
  private:
   void Set(Sw_Bus B, int Point, bool On, bool Os);
+  void Hv_Command(int N);
   int Slot_ = 0;
   std::bitset<Matrix_Points> Closed_[Sw_Bus_Count];
   std::bitset<Matrix_Points> Os_[Sw_Bus_Count];
+  std::bitset<Matrix_Points> Commanded_[Sw_Bus_Count];  // what the commands last said
+  std::bitset<Matrix_Points> Stuck_[Sw_Bus_Count];
   std::array<uint64_t, 16> Special_{};
   bool Discharge_ = false;
+  Hv_State Hv_;
   uint64_t Version_ = 0;
 };
 

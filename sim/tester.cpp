@@ -8,7 +8,7 @@ Tester::Tester(const Tester_Config& C) : Config_(C) {
   Stations_[0] = std::make_unique<Station>(this, 0);
   Switches_.Set_Slot(C.Slot);
   if (C.Meas_Card) {
-    Meas_ = std::make_unique<Meas_Card>();
+    Meas_ = std::make_unique<Meas_Card>(C.Meas_Clock_Hz);
     Card_ = std::make_unique<Card_Model>(Meas_.get(), &Switches_);
     Meas_->Adc_Input = [this](int Ch, VTime Now) { return Card_->Convert(Ch, Now); };
     Meas_->Before_Write = [this](int Reg, uint16_t W, VTime Now) { Card_->Before_Write(Reg, W, Now); };
@@ -130,6 +130,36 @@ bool Tester::Remove_Fault(const std::string& Text) {
   return false;
 }
 
+void Tester::Set_Probe(int Point) {
+  if (Card_) Card_->Sync(plat::V_Now());
+  Probe_ = Point > 0 && Point <= Matrix_Points ? Point : 0;
+  if (Card_) Card_->Set_Probe(Probe_);
+}
+
+void Tester::Stick_Relay(Sw_Bus B, int Point, bool Closed) {
+  if (Point < 1 || Point > Matrix_Points) return;
+  VTime Now = plat::V_Now();
+  if (Card_) Card_->Sync(Now);
+  Switches_.Stick(B, Point - 1, Closed);
+  auto Same = [&](const Stuck_Relay& R) { return R.Bus == B && R.Point == Point; };
+  Stuck_.erase(std::remove_if(Stuck_.begin(), Stuck_.end(), Same), Stuck_.end());
+  Stuck_.push_back({B, Point, Closed});
+}
+
+void Tester::Unstick_Relay(Sw_Bus B, int Point) {
+  if (Point < 1 || Point > Matrix_Points) return;
+  if (Card_) Card_->Sync(plat::V_Now());
+  Switches_.Unstick(B, Point - 1);
+  auto Same = [&](const Stuck_Relay& R) { return R.Bus == B && R.Point == Point; };
+  Stuck_.erase(std::remove_if(Stuck_.begin(), Stuck_.end(), Same), Stuck_.end());
+}
+
+void Tester::Unstick_All_Relays() {
+  if (Card_) Card_->Sync(plat::V_Now());
+  Switches_.Unstick_All();
+  Stuck_.clear();
+}
+
 Board Tester::Board_In_Group(int G) const { return Board_ ? Apply_Faults(*Board_, Faults_, G) : Board{}; }
 
 std::string Tester::Status_Line() const {
@@ -139,6 +169,7 @@ std::string Tester::Status_Line() const {
   S += Board_ ? (Board_->Title.empty() ? std::string("(untitled)") : Board_->Title) : std::string("none");
   if (!Faults_.empty()) S += " +" + std::to_string(Faults_.size()) + " fault(s)";
   S += " | Probe: " + (Probe_ ? std::to_string(Probe_) : std::string("-"));
+  if (!Stuck_.empty()) S += " | " + std::to_string(Stuck_.size()) + " relay(s) stuck";
   return S;
 }
 

@@ -28,7 +28,8 @@ struct Tester_Config {
   bool Second_Io = false;
   bool Meas_Card = true;
   int Slot = 0;  // first user-relay / high-voltage card slot (1-16), 0 = none
-  uint32_t Io_Clock_Hz = 8000000;
+  uint32_t Io_Clock_Hz = 8000000;     // the I/O card's timer clock
+  uint32_t Meas_Clock_Hz = 6400000;   // the measurement card's oscillator
 };
 
 enum class Button { Release, Start, Print, Redo };
@@ -60,8 +61,17 @@ class Tester : private Tester_Bus {
   void Press(Button B, int St = 0, VTime Hold = 100 * plat::Ps_Per_Ms);
   void Stick_Micro_Switch(bool Closed, int St = 0) { Panel(St).Stick_Micro_Switch(Closed); }
   // The pin-finding probe on fixture point Point (1-based), or lifted (0).
-  void Set_Probe(int Point) { Probe_ = Point > 0 && Point <= Matrix_Points ? Point : 0; }
+  // The probe ties the point (and its net) to the tester's common through 0.1 ohm.
+  void Set_Probe(int Point);
   int Probe() const { return Probe_; }
+
+  // Tester faults: a relay of the switch matrix stuck open or closed
+  // (Point 1-1024, as the program numbers fixture points).
+  void Stick_Relay(Sw_Bus B, int Point, bool Closed);
+  void Stick_Relay(const Stuck_Relay& R) { Stick_Relay(R.Bus, R.Point, R.Closed); }
+  void Unstick_Relay(Sw_Bus B, int Point);
+  void Unstick_All_Relays();
+  const std::vector<Stuck_Relay>& Stuck_Relays() const { return Stuck_; }
 
   // The board in the fixture (no board: empty fixture, every point open).
   bool Load_Board(const std::string& Path, std::string* Error);
@@ -105,6 +115,7 @@ class Tester : private Tester_Bus {
   int Probe_ = 0;
   std::optional<Board> Board_;
   std::vector<Fault> Faults_;
+  std::vector<Stuck_Relay> Stuck_;
 };
 
 }  // namespace sim

@@ -190,6 +190,12 @@ int Circuit::Add_V(int P, int N, double Volts, double Ac) {
   return static_cast<int>(Vs_.size()) - 1;
 }
 
+int Circuit::Add_E(int P, int N, int Cp, int Cn, double Gain) {
+  Reserve_Nodes(std::max(std::max(P, N), std::max(Cp, Cn)) + 1);
+  Vs_.push_back({P, N, 0.0, 0.0, Cp, Cn, Gain});
+  return static_cast<int>(Vs_.size()) - 1;
+}
+
 int Circuit::Add_I(int P, int N, double Amps, double Ac) {
   Reserve_Nodes(std::max(P, N) + 1);
   Is_.push_back({P, N, Amps, Ac});
@@ -296,6 +302,10 @@ void Circuit::Stamp_Linear(std::vector<double>& Av, std::vector<double>& Rhs, Mo
   int Br = Node_Count_ - 1;
   for (const auto& V : Vs_) {
     Stamp_Branch(A, V.P, V.N, Br);
+    if (V.Gain != 0.0) {
+      if (V.Cp) A(Br, V.Cp - 1) -= V.Gain;
+      if (V.Cn) A(Br, V.Cn - 1) += V.Gain;
+    }
     Rhs[Br] += V.V;
     ++Br;
   }
@@ -447,6 +457,10 @@ void Circuit::Build_Pattern() {
   for (const auto& V : Vs_) {
     Branch(Br, V.P);
     Branch(Br, V.N);
+    if (V.Gain != 0.0) {
+      if (V.Cp) E.push_back({Br, V.Cp - 1});
+      if (V.Cn) E.push_back({Br, V.Cn - 1});
+    }
     ++Br;
   }
   for (const auto& L : Ls_) {

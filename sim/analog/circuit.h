@@ -62,6 +62,9 @@ class Circuit {
   int Add_L(int A, int B, double Henries, double Ohms = 0.0);
   int Add_V(int P, int N, double Volts, double Ac_Amplitude = 0.0);  // ideal source
   int Add_I(int P, int N, double Amps, double Ac_Amplitude = 0.0);   // flows P -> N inside, out at N
+  // Voltage-controlled voltage source: V(P) - V(N) = Gain (V(Cp) - V(Cn)), an
+  // ideal buffer amplifier; its index is among the voltage sources (I_V).
+  int Add_E(int P, int N, int Cp, int Cn, double Gain);
   int Add_D(int A, int K, const Diode_Model& M);
   int Add_Q(int C, int B, int E, const Bjt_Model& M);
   int Add_F(int D, int G, int S, const Fet_Model& M);
@@ -104,7 +107,7 @@ class Circuit {
   struct R_El { int A, B; double G; };
   struct C_El { int A, B, Mid; double C, Leak; double V_State; };
   struct L_El { int A, B, Mid; double L; double I_State; };
-  struct V_El { int P, N; double V, Ac; };
+  struct V_El { int P, N; double V, Ac; int Cp = 0, Cn = 0; double Gain = 0.0; };
   struct I_El { int P, N; double I, Ac; };
   struct D_El { int A, K; Diode_Model M; double Vd = 0.0; };
   struct Q_El { int C, B, E; Bjt_Model M; double Vbe = 0.0, Vbc = 0.0; };

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "sim/hw_setup.h"
+
 const char* const USAGE_TEXT =
     "\ntev32.exe [/option] [.FON] [.ICT]\noption :\n/H /?       command help\n/M          force Monochome display\n\n";
 
@@ -35,6 +37,18 @@ COMMAND_LINE Parse_Command_Line(const std::vector<std::string>& Argv) {
     }
     if (Key == "--help") {
       C.Long_Help = true;
+      continue;
+    }
+    bool Takes_Value = false;
+    if (sim::Is_Sim_Option(Key, &Takes_Value)) {
+      if (Takes_Value && !Has_Value) {
+        if (i + 1 >= Argv.size()) {
+          if (C.Error.empty()) C.Error = Key + " needs a value";
+          continue;
+        }
+        Value = Argv[++i];
+      }
+      C.Sim.emplace_back(Key, Value);
       continue;
     }
     std::string* Slot = Key == "--board" ? &C.Board : Key == "--hw" ? &C.Hw : Key == "--ui" ? &C.Ui

@@ -3,6 +3,7 @@
 // the original arguments do).
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 struct COMMAND_LINE {
@@ -13,6 +14,9 @@ struct COMMAND_LINE {
   // Long options of our own.
   bool Long_Help = false;
   std::string Board, Hw = "sim", Ui = "tty", Speed;
+  // Options of the simulated tester (--sim-..., --no-meas-card), key and value in
+  // order, for sim::Apply_Sim_Option.
+  std::vector<std::pair<std::string, std::string>> Sim;
   std::string Error;     // a long option without its value, or unknown
 };
 

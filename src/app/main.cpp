@@ -61,6 +61,12 @@ int main(int argc, char** argv) {
   Opt.Board = Cl.Board;
   if (Opt.Board.empty() && Opt.Mode == "sim") Opt.Board = plat::Find_Data_File("DEMO.CIR");
   std::string Err;
+  for (const auto& [Key, Value] : Cl.Sim) {
+    if (!sim::Apply_Sim_Option(Key, Value, &Opt, &Err)) {
+      std::fprintf(stderr, "tev32: %s\n", Err.c_str());
+      return 2;
+    }
+  }
   auto Hw = sim::Open_Hardware(Opt, &Err);
   if (!Hw) {
     std::fprintf(stderr, "tev32: %s\n", Err.c_str());

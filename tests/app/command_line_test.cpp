@@ -51,3 +51,12 @@ TEST(Command_Line, Find_Ext) {
   EXPECT_FALSE(Find_Ext("FON", ".FON"));
   EXPECT_TRUE(Find_Ext("/tmp/a.b/demo.ict", ".ICT"));
 }
+
+TEST(Command_Line, Simulator_Options_Are_Kept_In_Order) {
+  COMMAND_LINE L = Parse_Command_Line(
+      {"tev32", "--sim-relay", "S:5:open", "--no-meas-card", "--sim-io-clock=7000000", "demo.ict", "--sim-relay"});
+  using P = std::pair<std::string, std::string>;
+  EXPECT_EQ(L.Sim, (std::vector<P>{{"--sim-relay", "S:5:open"}, {"--no-meas-card", ""}, {"--sim-io-clock", "7000000"}}));
+  EXPECT_EQ(L.Program, "demo.ict");
+  EXPECT_EQ(L.Error, "--sim-relay needs a value");
+}

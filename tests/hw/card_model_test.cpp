@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "hw/adc.h"
+#include "hw/ict_bus.h"
+#include "hw/source.h"
 #include "hw/calibration.h"
 #include "hw/rlc.h"
 #include "hw/switch_matrix.h"
@@ -142,3 +144,294 @@ TEST_F(Bad_Board_Test, Odd_Boards_Read_Finite_Values) {
 }
 
 }  // namespace
+
+// Tester faults: relays of the matrix stuck open or closed, as the analog
+// model sees them in a resistance reading between points 1 and 2.
+struct Stuck_Case {
+  const char* What;
+  sim::Sw_Bus Bus;
+  int Point;
+  bool Closed;
+  double Expect;  // ohms; 0 = no reading (over range)
+};
+
+class Stuck_Relay_Test : public Hw_Test, public ::testing::WithParamInterface<Stuck_Case> {};
+
+float Read_1k_Between_1_And_2() {
+  Dischg_Off();
+  Set_SW(SW_S, 0x8000, 1);
+  Set_SW(SW_I, 0x8000, 2);
+  Set_SW(SW_G, 0x8000, 4);
+  H_ATTR A{};
+  R_To_Mode_Range(1000, &A, 0);
+  SH_SYNC Adc;
+  int D = 0;
+  float R = Rd_R_Value(&Adc, A, &D);
+  Reset_SW(0);
+  return R;
+}
+
+TEST_P(Stuck_Relay_Test, The_Reading_Shows_The_Stuck_Relay_Until_It_Is_Freed) {
+  const Stuck_Case& C = GetParam();
+  sim::Board B;
+  std::string Err;
+  // R1 is measured; R2 runs from point 1 to point 3, R3 from point 3 to 4 (guarded).
+  ASSERT_TRUE(sim::Parse_Board("* stuck\n.points 4\nR1 1 2 1k\nR2 1 3 1k\nR3 3 4 1k\n.end\n", &B, &Err)) << Err;
+  T_.Set_Board(B);
+  Calibrate();
+  T_.Stick_Relay(C.Bus, C.Point, C.Closed);
+  float R = Read_1k_Between_1_And_2();
+  if (C.Expect == 0)
+    EXPECT_TRUE(R > 1e5 || R < 0) << C.What << ": " << R;
+  else if (C.Expect < 0)
+    EXPECT_GT(std::fabs(R / 1000 - 1), 0.2) << C.What << ": " << R;
+  else
+    EXPECT_NEAR(R, C.Expect, C.Expect * 0.01) << C.What;
+  T_.Unstick_Relay(C.Bus, C.Point);
+  EXPECT_NEAR(Read_1k_Between_1_And_2(), 1000, 10) << C.What;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Stuck_Relay_Test,
+    ::testing::Values(Stuck_Case{"S 1 open", sim::Sw_Bus::S, 1, false, 0},
+                      Stuck_Case{"I 2 open", sim::Sw_Bus::I, 2, false, 0},
+                      // The I bus also takes R2's far end: R1 parallel R2.
+                      Stuck_Case{"I 3 closed", sim::Sw_Bus::I, 3, true, 500},
+                      // The guard shares the current of R1 with the meter: far off.
+                      Stuck_Case{"G 2 closed", sim::Sw_Bus::G, 2, true, -1},
+                      // R2 ends on the guard at point 3 instead of 4: still R1 alone.
+                      Stuck_Case{"G 3 closed", sim::Sw_Bus::G, 3, true, 1000},
+                      // Point 3 on S: R2 has both ends on S, R3 runs to the guard.
+                      Stuck_Case{"S 3 closed", sim::Sw_Bus::S, 3, true, 1000},
+                      // The guard lost: R2 + R3 reach the I side through nothing else, but
+                      // point 4 is on no bus, so R1 alone.
+                      Stuck_Case{"G 4 open", sim::Sw_Bus::G, 4, false, 1000}),
+    [](const auto& I) {
+      std::string N = I.param.What;
+      for (char& C : N)
+        if (C == ' ') C = '_';
+      return N;
+    });
+
+// The high-voltage card driven with the words of the high-voltage zener and
+// discharge steps: slot 3, so K = 128; step pins 1 and 2 are channels 0 and 1.
+class Hv_Card_Test : public Hw_Test {
+ protected:
+  static constexpr int K = 128;
+  void Load(const char* Parts) {
+    sim::Board B;
+    std::string Err;
+    ASSERT_TRUE(sim::Parse_Board(std::string("* hv\n.points 8\n.slot 3\n.hvpin 1 1\n.hvpin 2 2\n") + Parts + "\n.end\n",
+                                 &B, &Err))
+        << Err;
+    T_.Set_Board(B);
+    Calibrate();
+    Dischg_Off();  // start-up leaves the board discharged through the I bus
+  }
+  static void Control(int N) { ICT_Outp(0xF1, (K + N) | 0x6030); }
+  static void Connect(bool On) {
+    ICT_Outp(0xF1, K | (On ? 0xE000 : 0x6000));           // pin 1 to the high line
+    ICT_Outp(0xF1, (K + 1) | (On ? 0xE010 : 0x6010));     // pin 2 to the low line
+  }
+  // The S sense line against common at gain 1 (x1/3 above range 4), in volts
+  // as the program's units give it.
+  double Read_Sense(int Gain_Index = 1) {
+    Meter.Func.VmPrAmp = static_cast<uint16_t>(Gain_Index);
+    Meter.Func.VmeterP = 0;
+    Meter.Func.VmeterN = 7;
+    Meter.Func.Imscale = 1;
+    ICT_Outp(0x19, Meter.Wfunc);
+    SH_SYNC A = Rd_SH_Adc(9, 1);
+    return AdcCnt_To_Vol(A.Sh.Vol, 9) * 1e-6;
+  }
+};
+
+TEST_F(Hv_Card_Test, A_24_V_Zener_Reads_A_Tenth_On_The_Sense_Line) {
+  Load("D1 2 1 Z24\n.model Z24 D (BV=24 IBV=1m)");
+  Drv.Func.Sdrvout = 0;
+  Drv.Func.Idrvout = 0;
+  ICT_Outp(0x1A, Drv.Wfunc);
+  Connect(true);
+  struct Case { int Range; double Volts; };
+  // 2 mA into the zener (its knee: 24 V at 1 mA); ranges 0 (15 V) stops at the compliance.
+  for (Case C : {Case{1, 24.0}, Case{4, 24.0}, Case{0, 15.0}}) {
+    Control(C.Range);
+    Control(13);  // source on
+    Control(9);   // divider on
+    Hard_Delay(8000);
+        EXPECT_NEAR(Read_Sense(C.Range > 4 ? 0 : 1), C.Volts / 10, 0.03 * C.Volts / 10) << C.Range;
+    Control(12);
+    Control(8);
+  }
+  // Divider off: nothing on the sense line.
+  Control(13);
+  Hard_Delay(8000);
+  EXPECT_NEAR(Read_Sense(), 0, 0.002);
+  Control(12);
+  Connect(false);
+}
+
+TEST_F(Hv_Card_Test, A_Charged_Capacitor_Discharges_Through_The_100_Ohm) {
+  Load("C1 1 2 10u");
+  Drv.Func.Sdrvout = 0;
+  Drv.Func.Idrvout = 0;
+  ICT_Outp(0x1A, Drv.Wfunc);
+  Connect(true);
+  Control(3);   // 45 V
+  Control(13);
+  Control(9);
+  Hard_Delay(8000 * 400);  // 10 uF at 2 mA: 45 V after 0.225 s
+  EXPECT_NEAR(Read_Sense(), 4.5, 0.05);
+  Control(12);
+  Control(7);
+  Hard_Delay(8000 * 20);
+  EXPECT_NEAR(Read_Sense(), 4.5, 0.05);  // holds its charge with the source off
+  Control(15);  // 100 ohm across: tau = 1 ms
+  Hard_Delay(8000);
+  double V1 = Read_Sense();
+  EXPECT_NEAR(V1, 4.5 * std::exp(-1.0), 0.15);
+  Hard_Delay(8000 * 10);
+  EXPECT_LT(Read_Sense(), 0.01);
+  Control(14);
+  Control(8);
+  Connect(false);
+}
+
+TEST_F(Hv_Card_Test, The_Special_Cards_Ignore_Words_For_Every_Board) {
+  Load("R1 1 2 10k");
+  Connect(true);
+  Reset_SW(0);  // all-board words
+  EXPECT_TRUE(T_.Switches().Special(2, 0));
+  EXPECT_TRUE(T_.Switches().Special(2, 17));
+  for (int Card = 2; Card < 16; ++Card)
+    for (int R = 0; R < 16; ++R) ICT_Outp(0xF1, (Card * 64 + R) | 0xE020);
+  EXPECT_TRUE(T_.Switches().User_Relay(0));
+  EXPECT_TRUE(T_.Switches().User_Relay(16 * 14 - 1));
+  Reset_SW(0);
+  EXPECT_TRUE(T_.Switches().User_Relay(5));
+}
+
+// The probe and the points without a net, as the pin finder and the relay
+// test see them: 15 mA constant current out of the S bus, S sense read
+// against common.
+class Probe_Test : public Hw_Test {
+ protected:
+  void SetUp() override {
+    sim::Board B;
+    std::string Err;
+    ASSERT_TRUE(sim::Parse_Board("* probe\n.points 8\nW1 1 2\nR1 2 3 1k\n.end\n", &B, &Err)) << Err;
+    T_.Set_Board(B);
+    Calibrate();
+    Dischg_Off();
+    Reset_SW(0);
+    Set_Source(H_ATTR{1, 0, 15, static_cast<int8_t>(0x80)}, 1500, 0);
+    Meter.Func.VmeterP = 0;
+    Meter.Func.VmeterN = 7;
+    Meter.Func.VmPrAmp = 1;
+    ICT_Outp(0x19, Meter.Wfunc);
+  }
+  double Sense_At(int Point) {
+    Set_SW(SW_S, 0x8000, Point);
+    Hard_Delay(400);
+    double V = AdcCnt_To_Vol(Rd_Channel(9, 1), 9) * 1e-6;
+    Set_SW(SW_S, 0, Point);
+    return V;
+  }
+};
+
+TEST_F(Probe_Test, The_Probed_Net_Reads_Near_Zero_Every_Other_Point_At_Compliance) {
+  T_.Set_Probe(1);
+  struct Case { int Point; bool Low; };
+  // Points 1 and 2 are the probed net; 3 is behind 1 k; 4 and 40 touch nothing.
+  for (Case C : {Case{1, true}, Case{2, true}, Case{3, false}, Case{4, false}, Case{40, false}}) {
+    double V = std::fabs(Sense_At(C.Point));
+    if (C.Low)
+      EXPECT_LT(V, 0.02) << C.Point;
+    else
+      EXPECT_GT(V, 4.5) << C.Point;  // beyond the x1 range
+  }
+  T_.Set_Probe(40);  // a point with no net
+  EXPECT_LT(std::fabs(Sense_At(40)), 0.02);
+  EXPECT_GT(std::fabs(Sense_At(1)), 4.5);
+  T_.Set_Probe(0);
+  EXPECT_GT(std::fabs(Sense_At(40)), 4.5);
+}
+
+TEST_F(Probe_Test, The_Relays_Of_A_Point_Without_A_Net_Meet_At_Its_Wiring) {
+  // The S and G relays of point 40 join the S bus to the grounded guard.
+  Meter.Func.GuadSel = 4;
+  Meter.Func.VmeterN = 2;
+  ICT_Outp(0x19, Meter.Wfunc);
+  Set_SW(SW_G, 0x8000, 40);
+  EXPECT_LT(std::fabs(Sense_At(40)), 0.04);
+  Set_SW(SW_G, 0, 40);
+  EXPECT_GT(std::fabs(Sense_At(40)), 3.0);
+}
+
+// The drivers' limits: +-10 V and +-50 mA on the S and the I side, in every
+// kind of source. The card is driven with raw control words; the checks are
+// the meter input (VmeterP - VmeterN) and the voltage across R_m.
+struct Limit_Case {
+  const char* What;
+  const char* Board;
+  uint16_t Drv, Meter;
+  int S_Code, I_Code;  // DC DACs 0x06 and 0x04
+  int S_Pt, I_Pt, G_Pt;
+  double Vm, Vm_Tol;
+  double Rm, Rm_Tol;  // Rm_Tol 0: not checked
+};
+
+class Limit_Test : public Hw_Test, public ::testing::WithParamInterface<Limit_Case> {};
+
+TEST_P(Limit_Test, The_Drivers_Stay_Within_Their_Limits) {
+  const Limit_Case& C = GetParam();
+  sim::Board B;
+  std::string Err;
+  ASSERT_TRUE(sim::Parse_Board(std::string("* limits\n.points 4\n") + C.Board + "\n.end\n", &B, &Err)) << Err;
+  T_.Set_Board(B);
+  Detect();
+  Dischg_Off();
+  Reset_SW(0);
+  ICT_Outp(0x1E, 0xFFFF);  // no standard resistor
+  ICT_Outp(0x06, C.S_Code);
+  ICT_Outp(0x05, 0);
+  ICT_Outp(0x04, C.I_Code);
+  ICT_Outp(0x1A, C.Drv);
+  ICT_Outp(0x19, C.Meter);
+  if (C.S_Pt) Set_SW(SW_S, 0x8000, C.S_Pt);
+  if (C.I_Pt) Set_SW(SW_I, 0x8000, C.I_Pt);
+  if (C.G_Pt) Set_SW(SW_G, 0x8000, C.G_Pt);
+  Hard_Delay(8000);
+  T_.Card()->Convert(0, plat::V_Now());
+  EXPECT_NEAR(T_.Card()->Vm(), C.Vm, C.Vm_Tol) << C.What;
+  if (C.Rm_Tol > 0) EXPECT_NEAR(T_.Card()->V_Rm(), C.Rm, C.Rm_Tol) << C.What;
+  EXPECT_EQ(T_.Card()->Failed_Solves(), 0) << C.What;
+}
+
+// S reference at code 252: 124 x 9.7 mV + the card's 3.3 mV zero error.
+constexpr double S_1V2 = 124 * 0.0097 + 0.0033;
+// A 100 k load on the 10 Mohm meter range: the output stops at -10 V, so the
+// I node settles where the load current equals the current through R_m.
+constexpr double Vg_Node = (100 * S_1V2 - 10) / 101;
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, Limit_Test,
+    ::testing::Values(
+        // Constant voltage into a short: 50 mA, not 120 mA.
+        Limit_Case{"cv_short", "R1 1 2 1m", 0x5848, 0x4000, 252, 128, 1, 2, 0, 0, 1e-3, 0.05, 1e-5},
+        // Constant current on the 1 ohm range asks for 1.2 A: 50 mA into 100 ohm.
+        Limit_Case{"cc_current", "R1 1 2 100", 0x5840, 0x4000, 252, 128, 1, 2, 0, 5.0, 2e-3, 0.05, 1e-5},
+        // 1.2 mA into 1 Mohm: held at 10 V (plus the I reference's -6.5 mV).
+        Limit_Case{"cc_compliance", "R1 1 2 1meg", 0x5843, 0x4300, 252, 128, 1, 2, 0, 10.0065, 2e-3, 0.01, 1e-4},
+        // The virtual ground's output at its -10 V limit (P1 = the card I node).
+        Limit_Case{"vg_voltage", "R1 1 2 100k", 0x5848, 0x470F, 252, 128, 1, 2, 0, Vg_Node, 2e-3, Vg_Node + 10,
+                   2e-3},
+        // The virtual ground at +1.2 V into 1.2 ohm to the grounded guard: 50 mA.
+        Limit_Case{"vg_current", "R1 1 2 1", 0x5800, 0x800F, 128, 252, 0, 1, 2, 0.05 * 1.21, 2e-3, -0.05, 1e-5},
+        // The I current source asks for -120 mA with nothing to take it: -10 V.
+        Limit_Case{"i_cc_compliance", "R1 1 2 1meg", 0x4100, 0x400F, 128, 4, 0, 2, 0, -10.0, 1e-3, 0, 0},
+        // Both sources on a 15 V zener: the I side sinks more than S gives and
+        // stops at -10 V; the zener takes the S current (5 mA) at its voltage.
+        Limit_Case{"bi_src_zener", "D1 2 1 Z15\n.model Z15 D (BV=15 IBV=1m)", 0x4242, 0x4000, 180, 25, 1, 2, 0,
+                   15.0 + 0.02585 * std::log(5.08), 0.02, 0, 0}),
+    [](const auto& I) { return std::string(I.param.What); });

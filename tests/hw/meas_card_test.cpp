@@ -1,6 +1,8 @@
 // The measurement card's digital side as the program's bus cycles see it.
 #include <gtest/gtest.h>
 
+#include "hw/diag_meas.h"
+#include "hw/diag_screen.h"
 #include "hw/ict_bus.h"
 #include "hw/source.h"
 #include "hw_fixture.h"
@@ -125,3 +127,28 @@ TEST_F(Meas_Test, Trace_File_Lists_Every_Access) {
 }
 
 }  // namespace
+
+// The measurement timer test against the card's oscillator: 30 gates of a
+// thirtieth of a second each take 1 s on a sound card; a card whose
+// oscillator runs at 1/2.1 of its rate takes 2.1 s and fails.
+struct Osc_Case {
+  uint32_t Hz;
+  int Result;
+  const char* Text;
+};
+class Meas_Timer_Test : public ::testing::TestWithParam<Osc_Case> {};
+
+TEST_P(Meas_Timer_Test, Thirty_Gates_Against_The_Io_Timer) {
+  sim::Tester_Config C;
+  C.Meas_Clock_Hz = GetParam().Hz;
+  sim::Tester T(C);
+  T.Install();
+  // Start-up runs the same test among its checks.
+  EXPECT_EQ(Init_Hard(1, 0), GetParam().Result);
+  EXPECT_EQ(Test_Meas_Timer(40, 10), GetParam().Result);
+  EXPECT_EQ(Diag_Text_At(40, 10), GetParam().Text);
+}
+INSTANTIATE_TEST_SUITE_P(Clocks, Meas_Timer_Test,
+                         ::testing::Values(Osc_Case{6400000, 0, "Pass !"}, Osc_Case{6400000 * 10 / 11, 0, "Pass !"},
+                                           Osc_Case{6400000 * 10 / 21, 1, "Too slow"}),
+                         [](const auto& I) { return "Hz" + std::to_string(I.param.Hz); });

@@ -90,4 +90,78 @@ TEST(Hw_Setup, Simulated_Tester_With_Board_Faults_And_Trace) {
   EXPECT_FALSE(sim::Open_Hardware(O, &Err));
 }
 
+TEST(Switch_Cards, A_Stuck_Relay_Ignores_Commands_Until_Freed) {
+  sim::Switch_Cards Sw;
+  Sw.Stick(sim::Sw_Bus::S, 4, true);
+  Sw.Write(0x34, 0x5000);  // every S relay off, all boards
+  EXPECT_TRUE(Sw.Closed(sim::Sw_Bus::S, 4));
+  Sw.Stick(sim::Sw_Bus::G, 9, false);
+  Sw.Write(0x31, 0x8000 | 9);
+  EXPECT_FALSE(Sw.Closed(sim::Sw_Bus::G, 9));
+  EXPECT_TRUE(Sw.Stuck(sim::Sw_Bus::G, 9));
+  // Freed, each takes what was last commanded.
+  Sw.Unstick_All();
+  EXPECT_FALSE(Sw.Closed(sim::Sw_Bus::S, 4));
+  EXPECT_TRUE(Sw.Closed(sim::Sw_Bus::G, 9));
+  EXPECT_FALSE(Sw.Stuck(sim::Sw_Bus::G, 9));
+}
+
+TEST(Panel, Relay_Commands_Stick_And_Free_Matrix_Relays) {
+  sim::Tester T;
+  const std::pair<const char*, const char*> Lines[] = {
+      {"relay S 5 open", "S relay 5 stuck open"},
+      {"relay G:7:closed", "G relay 7 stuck closed"},
+      {"relay", "stuck: S 5 open, G 7 closed"},
+      {"relay X 5 open", "relay fault \"X 5 open\": the bus is S, I, G, F0 or F2"},
+      {"relay S 0 open", "relay fault \"S 0 open\": the point is 1-1024"},
+      {"relay S 5 half", "relay fault \"S 5 half\": the relay is stuck open or closed"},
+      {"relay S 5", "relay fault \"S 5\": write BUS POINT open|closed, e.g. S:5:open"},
+      {"relay S 5 free", "S relay 5 free"},
+      {"relay", "stuck: G 7 closed"},
+      {"relay clear", "every relay free"},
+      {"relay", "no stuck relays"},
+  };
+  for (auto [Line, Answer] : Lines) {
+    EXPECT_EQ(sim::Panel_Command(T, Line), Answer) << Line;
+    if (std::string(Line) == "relay G:7:closed") {
+      EXPECT_TRUE(T.Switches().Closed(sim::Sw_Bus::G, 6));  // point 7 is relay 6 of the card
+      EXPECT_NE(T.Status_Line().find("2 relay(s) stuck"), std::string::npos);
+    }
+  }
+  EXPECT_FALSE(T.Switches().Closed(sim::Sw_Bus::G, 6));
+}
+
+TEST(Hw_Setup, Simulator_Options_Make_A_Faulty_Tester) {
+  sim::Hw_Options O;
+  std::string Err;
+  const std::pair<const char*, const char*> Good[] = {
+      {"--sim-relay", "S:5:open"}, {"--sim-relay", "I:9:closed"}, {"--sim-io-clock", "7000000"},
+      {"--sim-meas-clock", "3000000"}, {"--no-meas-card", ""}, {"--sim-slot", "4"}};
+  for (auto [K, V] : Good) EXPECT_TRUE(sim::Apply_Sim_Option(K, V, &O, &Err)) << K << " " << Err;
+  const std::pair<const char*, const char*> Bad[] = {{"--sim-relay", "S:5"},      {"--sim-io-clock", "fast"},
+                                                     {"--sim-meas-clock", "0"},   {"--sim-slot", "17"},
+                                                     {"--sim-nothing", "1"}};
+  for (auto [K, V] : Bad) {
+    Err.clear();
+    EXPECT_FALSE(sim::Apply_Sim_Option(K, V, &O, &Err)) << K;
+    EXPECT_FALSE(Err.empty()) << K;
+  }
+  bool Value = false;
+  EXPECT_TRUE(sim::Is_Sim_Option("--sim-relay", &Value));
+  EXPECT_TRUE(Value);
+  EXPECT_TRUE(sim::Is_Sim_Option("--no-meas-card", &Value));
+  EXPECT_FALSE(Value);
+  EXPECT_FALSE(sim::Is_Sim_Option("--board", &Value));
+  auto S = sim::Open_Hardware(O, &Err);
+  ASSERT_TRUE(S) << Err;
+  sim::Tester& T = *S->Sim();
+  EXPECT_EQ(T.Meas(), nullptr);
+  EXPECT_EQ(T.Config().Io_Clock_Hz, 7000000u);
+  EXPECT_EQ(T.Config().Meas_Clock_Hz, 3000000u);
+  EXPECT_EQ(T.Switches().Slot(), 4);
+  ASSERT_EQ(T.Stuck_Relays().size(), 2u);
+  EXPECT_TRUE(T.Switches().Stuck(sim::Sw_Bus::S, 4));
+  EXPECT_TRUE(T.Switches().Closed(sim::Sw_Bus::I, 8));
+}
+
 }  // namespace
