@@ -134,7 +134,12 @@ TEST_F(Switch_Test, Test_SW_Passes_Every_Sound_Point_And_Leaves_It_On_No_Bus) {
 
 // --- User relays -----------------------------------------------------------
 
-TEST_F(Switch_Test, All_User_Relay_Words_Address_Every_Card_From_The_Slot_On) {
+class All_Relay_Test : public Switch_Test {
+ protected:
+  All_Relay_Test() : Switch_Test(With_Slot(1)) {}
+};
+
+TEST_F(All_Relay_Test, All_User_Relay_Words_Address_Every_Card_From_The_Slot_On) {
   Detect();
   struct Case {
     int Slot;
