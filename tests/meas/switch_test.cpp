@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "hw/hw_fixture.h"
+#include "hw/adc.h"
+#include "hw/ict_bus.h"
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
 #include "meas/ranges.h"
 #include "model/program.h"
 #include "sim/board_file.h"
+#include "ui/video.h"
 
 using namespace hw_test;
 
@@ -132,6 +135,82 @@ TEST_F(Switch_Test, Test_SW_Passes_Every_Sound_Point_And_Leaves_It_On_No_Bus) {
   EXPECT_EQ(Meter.Func.GuadSel, 4);
 }
 
+TEST_F(Switch_Test, Test_SW_Names_The_Checks_A_Stuck_Relay_Fails) {
+  Board(".points 16\nR1 1 2 1k");
+  Calibrate();
+  struct Case {
+    sim::Sw_Bus Bus;
+    bool Closed;
+    int Result;
+  } const Cases[] = {
+      // An open S relay also breaks the S-I path of the third check.
+      {sim::Sw_Bus::S, false, 1 | 4},
+      {sim::Sw_Bus::G, true, 2},
+      {sim::Sw_Bus::I, false, 4},
+      {sim::Sw_Bus::S, true, 8},
+      {sim::Sw_Bus::G, false, 1},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(C.Bus) << " " << C.Closed);
+    T_.Stick_Relay(C.Bus, 5, C.Closed);
+    Reset_SW(0x2000);
+    EXPECT_EQ(Test_SW(5), C.Result);
+    EXPECT_EQ(Test_SW(6), 0) << "the next point is sound";
+    T_.Unstick_All_Relays();
+    Reset_SW(0x2000);
+    EXPECT_EQ(Test_SW(5), 0);
+  }
+}
+
+// A board of 16 points: a net of three points joined by traces, a net of
+// twelve, a point behind 10 ohm and one behind 47 ohm from the first net.
+const char* const Probe_Board =
+    ".points 16\nW1 3 7\nW2 7 12\nR1 12 13 10\nR2 3 14 47\n"
+    "W3 1 2\nW4 2 4\nW5 4 5\nW6 5 6\nW7 6 8\nW8 8 9\nW9 9 10\nW10 10 11\nW11 11 15\nW12 15 16\nW13 16 1";
+
+TEST_F(Switch_Test, Find_Pin_Finds_Exactly_The_Points_Of_The_Probed_Net) {
+  Board(Probe_Board);
+  Calibrate();
+  Fixture(16, 2);
+  struct Case {
+    int Probe, Pin_R;
+    std::vector<int> Found;
+  } const Cases[] = {
+      {7, 20, {3, 7, 12, 13}},  // 10 ohm is below 20 ohm; 47 ohm is not
+      {3, 5, {3, 7, 12}},
+      {13, 20, {3, 7, 12, 13}},
+      {14, 20, {14}},
+      {20, 20, {20}},           // a point of the second board without a net
+      {0, 20, {}},              // the probe lifted
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Probe << " " << C.Pin_R);
+    T_.Set_Probe(C.Probe);
+    int Tbl[11];
+    EXPECT_EQ(Find_Pin(0, 10, Tbl, C.Pin_R), 0);
+    EXPECT_EQ(Table(Tbl), C.Found);
+  }
+}
+
+TEST_F(Switch_Test, Find_Pin_Stops_With_A_Full_Table_And_Resumes_There) {
+  Board(Probe_Board);
+  Calibrate();
+  Fixture(16, 1);
+  T_.Set_Probe(1);
+  int Tbl[11];
+  const std::vector<int> Net = {1, 2, 4, 5, 6, 8, 9, 10, 11, 15, 16};  // eleven points
+  EXPECT_EQ(Find_Pin(0, 10, Tbl, 20), 15);
+  EXPECT_EQ(Table(Tbl), std::vector<int>(Net.begin(), Net.begin() + 10));
+  // From the tenth point on: the last two, then round again from the first
+  // ones until the table is full once more.
+  EXPECT_EQ(Find_Pin(15, 10, Tbl, 20), 10);
+  EXPECT_EQ(Table(Tbl), (std::vector<int>{15, 16, 1, 2, 4, 5, 6, 8, 9, 10}));
+  // With the probe lifted the scan comes back to its start.
+  T_.Set_Probe(0);
+  EXPECT_EQ(Find_Pin(15, 10, Tbl, 20), 0);
+  EXPECT_EQ(Table(Tbl), std::vector<int>{});
+}
+
 // --- User relays -----------------------------------------------------------
 
 class All_Relay_Test : public Switch_Test {
@@ -220,6 +299,96 @@ TEST_F(User_Relay_Test, Discharge_Step_Words_In_Order) {
       uint16_t(K | 0x6000),          uint16_t((64 + K + 1) | 0x6010),
   };
   EXPECT_EQ(G_Words(), Want);
+}
+
+// A discharge step between high-voltage channels 0 and 1 (step pins 1 and 2)
+// of the card in slot 3, on a capacitor first charged by the card's source.
+class Discharge_Test : public Switch_Test {
+ protected:
+  Discharge_Test() : Switch_Test(With_Slot(3)) {}
+  static constexpr int K = 128;
+  void Charge(const std::string& Parts, int Ms) {
+    Board(".points 8\n.slot 3\n.hvpin 1 1\n.hvpin 2 2\n" + Parts);
+    Calibrate();
+    ::Setup.Sys.Slot = 3;
+    // As Measure leaves the matrix for a step that connects its own pins.
+    Dischg_Off();
+    Set_SW(SW_S, 0, 0);
+    Set_SW(SW_I, 0, 0);
+    ICT_Outp(0xF1, K | 0xE000);
+    ICT_Outp(0xF1, (K + 1) | 0xE010);
+    ICT_Outp(0xF1, (K + 3) | 0x6030);  // 45 V compliance
+    ICT_Outp(0xF1, (K + 13) | 0x6030);  // the 2 mA source on
+    Hard_Delay(8000L * Ms);
+    ICT_Outp(0xF1, (K + 12) | 0x6030);
+    ICT_Outp(0xF1, K | 0x6000);
+    ICT_Outp(0xF1, (K + 1) | 0x6010);
+  }
+  static S_DATA Step() {
+    S_DATA S = Init_Val;
+    S.Sts.Mode = T_DCH;
+    S.Pin1 = 1;
+    S.Pin2 = 2;
+    S.Attr.Scale = 1;
+    return S;
+  }
+  static std::string Caution() {
+    std::string S;
+    for (int C = 4; C < 35; ++C) S += Line_Start[10][2 * C];
+    return S;
+  }
+  static int Caution_Attr() { return static_cast<unsigned char>(Line_Start[10][2 * 7 + 1]); }
+  // The capacitor's voltage as the card's divider shows it.
+  double Volts() {
+    Meter.Func.VmPrAmp = 0;
+    Meter.Func.VmeterP = 0;
+    Meter.Func.VmeterN = 7;
+    ICT_Outp(0x19, Meter.Wfunc);
+    ICT_Outp(0xF1, K | 0xE000);
+    ICT_Outp(0xF1, (K + 1) | 0xE010);
+    ICT_Outp(0xF1, (K + 9) | 0x6030);
+    Hard_Delay(8000);
+    double V = AdcCnt_To_Vol(Rd_SH_Adc(9, 1).Sh.Vol, 9) * 1e-5;
+    ICT_Outp(0xF1, (K + 8) | 0x6030);
+    ICT_Outp(0xF1, K | 0x6000);
+    ICT_Outp(0xF1, (K + 1) | 0x6010);
+    return V;
+  }
+};
+
+TEST_F(Discharge_Test, A_Charged_Capacitor_Is_Discharged_With_A_Warning_When_Testing) {
+  Charge("C1 1 2 10u", 200);  // 40 V
+  ASSERT_GT(Volts(), 30);
+  S_DATA S = Step();
+  EXPECT_EQ(Meas_Discharge(&S, 3), 0);
+  EXPECT_EQ(Caution(), "   CAUTION HIGH VOLTAGE !!!    ");
+  EXPECT_EQ(Caution_Attr(), 0x4E);
+  EXPECT_LE(Volts(), 3.0);
+  for (int P = 0; P < 64; ++P) EXPECT_FALSE(T_.Switches().Special(2, P)) << "every position off again: " << P;
+}
+
+TEST_F(Discharge_Test, Checking_Purpose_Never_Warns) {
+  Charge("C1 1 2 10u", 200);
+  S_DATA S = Step();
+  EXPECT_EQ(Meas_Discharge(&S, 2), 0);
+  EXPECT_EQ(Caution().find("CAUTION"), std::string::npos);
+  EXPECT_LE(Volts(), 3.0);
+}
+
+TEST_F(Discharge_Test, A_Part_That_Discharges_Too_Slowly_Is_Reported) {
+  // 50 mF: the 100 ohm needs 5 s a time constant.
+  Charge("C1 1 2 50000u", 150000);
+  ASSERT_GT(Volts(), 4);
+  S_DATA S = Step();
+  EXPECT_EQ(Meas_Discharge(&S, 3), 1);
+  EXPECT_GT(Volts(), 3);
+}
+
+TEST_F(Discharge_Test, A_Low_Voltage_Gives_No_Warning) {
+  Charge("C1 1 2 10u", 20);  // 4 V
+  S_DATA S = Step();
+  EXPECT_EQ(Meas_Discharge(&S, 3), 0);
+  EXPECT_EQ(Caution().find("CAUTION"), std::string::npos);
 }
 
 }  // namespace
