@@ -228,5 +228,71 @@ TEST_F(Diag, The_Printer_Test_Off_Line_Prints_Nothing) {
   EXPECT_FALSE(tev_test::File_Exists("PRINTER.OUT"));
 }
 
+TEST_F(Diag, A_Stuck_Relay_Marks_Its_Point_In_The_Switch_Test) {
+  sim::Hw_Options O = Demo_Board();
+  O.Stuck_Relays = {sim::Stuck_Relay{sim::Sw_Bus::S, 5, false}, sim::Stuck_Relay{sim::Sw_Bus::G, 20, true}};
+  Reopen(O);
+  Key_Seams();
+  Start({"DEMO.ICT"});
+  Keys({K_ALT_D, 'S', K_ENTER, 'S', K_ENTER});
+  Then([] {
+    for (int Pin = 1; Pin <= 32; ++Pin) EXPECT_EQ(Map_Sign(Pin), Pin == 5 || Pin == 20 ? 'X' : 'O') << Pin;
+  });
+  Keys({K_SPACE, K_ESC, K_ESC, K_ALT_X, 'Y'});
+  Main_Loop();
+}
+
+TEST_F(Diag, Slow_Card_Timers_Fail_At_Start_And_In_The_Menu) {
+  struct Case {
+    uint32_t Io_Hz, Meas_Hz;
+    char Hot;
+    Shown Want;
+  } const Cases[] = {
+      {7000000, 6400000, 'I', {41, 15, "Too Slow"}},  // 20 ticks for the I/O card's second
+      {8000000, 3047619, 'M', {60, 8, "Too slow"}},   // 30 gates in 2.1 s
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Hot);
+    Fresh();
+    sim::Hw_Options O;
+    O.Io_Clock_Hz = C.Io_Hz;
+    O.Meas_Clock_Hz = C.Meas_Hz;
+    Reopen(O);
+    Key_Seams();
+    Then([&C] { Expect_Shown({C.Want}); });
+    Keys({K_SPACE});
+    Start();
+    Keys({K_ALT_D, C.Hot, K_ENTER});
+    Then([&C] { Expect_Shown({C.Want}); });
+    Keys({K_SPACE, K_ESC, K_ALT_X, 'Y'});
+    Main_Loop();
+  }
+}
+
+TEST_F(Diag, Pin_Finding_Stars_The_Points_Of_The_Probed_Net) {
+  Reopen(Demo_Board());
+  Key_Seams();
+  Start({"DEMO.ICT"});
+  Keys({K_F9});
+  Then([this] {
+    Sim()->Set_Probe(12);  // the jumper J1 joins points 12 and 13
+    After(30, [this] {
+      EXPECT_TRUE(Screen_Has("\xAE Pin Finding \xAF"));
+      for (int Pin = 1; Pin <= 32; ++Pin) EXPECT_EQ(Map_Sign(Pin), Pin == 12 || Pin == 13 ? '*' : '.') << Pin;
+      EXPECT_EQ(Text(10, 20, 13), "Current Pin :");
+      EXPECT_EQ(Text(24, 20, 12), "12   13     ");
+      Sim()->Set_Probe(3);
+      After(30, [] {
+        EXPECT_EQ(Map_Sign(3), '*');
+        EXPECT_EQ(Text(24, 20, 12), "3           ");
+        Keys({K_ESC});
+        Then([] { EXPECT_FALSE(Screen_Has("Pin Finding")); });
+        Keys({K_ALT_X, 'Y'});
+      });
+    });
+  });
+  Main_Loop();
+}
+
 }  // namespace
 }  // namespace app_test
