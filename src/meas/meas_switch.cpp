@@ -48,8 +48,9 @@ int Channel(int Pin) { return (Pin - 1) / 16 * 64 + Card_Base() + (Pin - 1) % 16
 void Hv_Word(int Word) { ICT_Outp(SW_G, Word); }
 void Hv_Control(int N) { Hv_Word((Card_Base() + N) | 0x6030); }
 
-// The discharge wait of the high-voltage card: one reading a millisecond,
-// at most 2800, until the voltage is 3.00 V or less. 1 when still charged.
+// The discharge wait of the high-voltage card, as the high-voltage zener
+// step waits: one reading a millisecond, at most 2800, until the voltage is
+// 3.00 V or less. 1 when still charged.
 int Wait_Discharged(SH_SYNC* Adc, H_ATTR Attr) {
   Meter.Func.VmPrAmp = Attr.Scale > 4 ? 0 : 1;
   Meter.Func.VmeterN = 7;
@@ -155,6 +156,9 @@ int Test_SW(int Pin) {
 }
 
 int Meas_Discharge(S_DATA* Cur, int Type) {
+  // Without high-voltage cards the channel words would land on the guard
+  // bus of the switch cards.
+  if (Setup.Sys.Slot < 1) return 0;
   Hv_Word(Channel(Cur->Pin1) | 0xE000);
   Hv_Word(Channel(Cur->Pin2) | 0xE010);
   Hv_Control(9);

@@ -384,6 +384,17 @@ TEST_F(Discharge_Test, A_Part_That_Discharges_Too_Slowly_Is_Reported) {
   EXPECT_GT(Volts(), 3);
 }
 
+TEST_F(Switch_Test, Without_High_Voltage_Cards_A_Discharge_Step_Sends_Nothing) {
+  Detect();
+  ::Setup.Sys.Slot = 0;
+  S_DATA S = Init_Val;
+  S.Pin1 = 1;
+  S.Pin2 = 2;
+  EXPECT_EQ(Meas_Discharge(&S, 3), 0);
+  EXPECT_TRUE(G_Words().empty());
+  EXPECT_EQ(T_.Switches().Count(sim::Sw_Bus::G), 0u);
+}
+
 TEST_F(Discharge_Test, A_Low_Voltage_Gives_No_Warning) {
   Charge("C1 1 2 10u", 20);  // 4 V
   S_DATA S = Step();
