@@ -3,6 +3,7 @@
 // panel buttons and the printer test.
 #include "app/diag_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/commands.h"
@@ -19,6 +20,7 @@
 #include "meas/meas_switch.h"
 #include "model/program.h"
 #include "platform/port_io.h"
+#include "platform/text_page.h"
 #include "report/end_prt.h"
 #include "report/pin_map.h"
 #include "ui/keyboard.h"
@@ -167,6 +169,7 @@ void SW_Test() {
       int Bad = Test_SW(Pin);
       Set_Attrib(W_CHAR_ONLY);
       Pin_Sign(M.W.St_X, M.W.St_Y, Pin, Bad ? 'X' : 'O');
+      plat::Page_Flush(false);  // the marks appear as the points are tested
       Beep(400, 5);
     }
     Show(7);
@@ -269,7 +272,10 @@ int Buttom_Test(MENU* Menu, int) {
   }
   Comment("Please press buttom\a");
   const bool Two = IO_Flag == 1;
-  const int Left = (Menu ? Menu->Frame.St_X : 48) - 38, Top = (Menu ? Menu->Frame.St_Y : 1) + 3;
+  // A menu further left than the panel windows are wide (a text file's short
+  // titles) would put them off the screen: they stay inside it.
+  const int Left = std::clamp((Menu ? Menu->Frame.St_X : 48) - 38, 0, 79 - 51);
+  const int Top = std::clamp((Menu ? Menu->Frame.St_Y : 1) + 3, 0, 24 - 12);
   IO_2nd = 0;
   WIN W1, W2;
   TITLE T1, T2;

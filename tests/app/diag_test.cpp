@@ -201,6 +201,21 @@ TEST_F(Diag, The_Panel_Test_Lights_The_Cell_Of_A_Pressed_Button) {
   Main_Loop();
 }
 
+TEST_F(Diag, The_Panel_Windows_Stay_On_The_Screen_Below_A_Menu_Far_Left) {
+  Start();
+  MENU M = Menu_Bar[5];
+  M.Frame.St_X = 10;  // 38 columns left of it is off the screen
+  const int Top = M.Frame.St_Y + 3;
+  After(5, [Top] {
+    EXPECT_EQ(Text(2, Top + 2, 7), "Release");
+    EXPECT_EQ(Ch(0, Top + 2), 0xBA);
+    EXPECT_EQ(Ch(51, Top + 2), 0xBA);
+    Keys({K_ESC});
+  });
+  EXPECT_EQ(Buttom_Test(&M, 6), 0);
+  EXPECT_FALSE(Screen_Has("PUSHBUTTOM"));
+}
+
 TEST_F(Diag, The_Printer_Test_Prints_Every_Character_And_The_Trailer) {
   Start();
   ::Setup.Sys.Feed_No = 3;

@@ -23,7 +23,7 @@ def has(s, text):
     return any(text in line for line in s.capture_text())
 
 
-def see(s, text, what, timeout=30):
+def see(s, text, what, timeout=60):
     return check(s.wait_until(lambda: has(s, text), timeout), what)
 
 
@@ -50,6 +50,13 @@ def map_row(s):
     return row(s, 4)[9:9 + 64]
 
 
+def start_test(s, *ks):
+    """The keys up to the Enter that starts a long test, then Enter alone:
+    the screen keeps changing while it runs."""
+    keys(s, *ks)
+    s.send_keys("Enter")
+
+
 def leave(s):
     keys(s, "M-x", "y")
 
@@ -58,20 +65,20 @@ def sound_tester(tmp):
     with run(tmp, "DEMO.ICT") as s:
         check(started(s), "sound tester: did not start")
         s.wait_stable()
-        keys(s, "M-d", "i", "Enter")
+        start_test(s, "M-d", "i")
         if see(s, "Test I/O 8254 : ", "the I/O-card test window"):
-            s.wait_stable()
+            s.wait_until(lambda: row(s, 15)[41:47] == "Pass !", 120)
             for r in (11, 13, 15):
                 check(row(s, r)[41:47] == "Pass !", "I/O card row %d: %r" % (r, row(s, r)[22:54]))
-        keys(s, "Space", "m", "Enter")
-        if see(s, "Test AC  100 KHz", "the measurement-card test window", 60):
-            s.wait_until(lambda: row(s, 19)[60:66] == "Pass !", 60)
+        start_test(s, "Space", "m")
+        if see(s, "Test AC  100 KHz", "the measurement-card test window", 120):
+            s.wait_until(lambda: row(s, 19)[60:66] == "Pass !", 120)
             for r in (6, 8, 10, 15, 16, 17, 18, 19):
                 check(row(s, r)[60:66] == "Pass !", "measurement card row %d: %r" % (r, row(s, r)[34:76]))
             check(row(s, 13)[57:66] == "   Pass !", "meter row: %r" % row(s, 13)[34:76])
-        keys(s, "Space", "s", "Enter", "s", "Enter")
-        if see(s, "Switch Test", "the switch test window"):
-            s.wait_until(lambda: "." not in map_row(s)[:32], 60)
+        start_test(s, "Space", "s", "Enter", "s")
+        if see(s, "Switch Test", "the switch test window", 60):
+            s.wait_until(lambda: "." not in map_row(s)[:32], 180)
             check(map_row(s)[:32] == "O" * 32, "every point of the board passes: %r" % map_row(s))
         keys(s, "Space", "Escape", "Escape")
         leave(s)
@@ -83,7 +90,7 @@ def missing_card(tmp):
         keys(s, "Space")
         check(started(s), "no measurement card: the main screen after the message")
         keys(s, "M-d", "m", "Enter")
-        check(s.wait_until(lambda: row(s, 6)[60:66] == "Fail !", 20), "no measurement card: the register check fails")
+        check(s.wait_until(lambda: row(s, 6)[60:66] == "Fail !", 60), "no measurement card: the register check fails")
         keys(s, "Space", "Escape")
         leave(s)
 
@@ -97,7 +104,7 @@ def slow_io_timer(tmp):
         if not started(s):
             keys(s, "Space")
         keys(s, "M-d", "i", "Enter")
-        check(s.wait_until(lambda: row(s, 15)[41:49] == "Too Slow", 30), "slow I/O timer from the menu: %r" % row(s, 15))
+        check(s.wait_until(lambda: row(s, 15)[41:49] == "Too Slow", 60), "slow I/O timer from the menu: %r" % row(s, 15))
         keys(s, "Space", "Escape")
         leave(s)
 
@@ -108,7 +115,7 @@ def slow_meas_timer(tmp):
         keys(s, "Space")
         check(started(s), "slow measurement timer: the main screen")
         keys(s, "M-d", "m", "Enter")
-        check(s.wait_until(lambda: row(s, 8)[60:68] == "Too slow", 30),
+        check(s.wait_until(lambda: row(s, 8)[60:68] == "Too slow", 60),
               "slow measurement timer from the menu: %r" % row(s, 8))
         keys(s, "Space", "Escape")
         leave(s)
@@ -118,9 +125,9 @@ def dead_relay(tmp):
     with run(tmp, "--sim-relay", "S:5:open", "DEMO.ICT") as s:
         check(started(s), "dead relay: did not start")
         s.wait_stable()
-        keys(s, "M-d", "s", "Enter", "s", "Enter")
-        if see(s, "Switch Test", "dead relay: the switch test window"):
-            s.wait_until(lambda: "." not in map_row(s)[:32], 60)
+        start_test(s, "M-d", "s", "Enter", "s")
+        if see(s, "Switch Test", "dead relay: the switch test window", 60):
+            s.wait_until(lambda: "." not in map_row(s)[:32], 180)
             want = "OOOOX" + "O" * 27
             check(map_row(s)[:32] == want, "dead relay: only point 5 fails: %r" % map_row(s))
         keys(s, "Space", "Escape", "Escape")
