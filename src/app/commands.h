@@ -19,6 +19,17 @@ int Set_Program(MENU* Menu, int Item);
 int Set_System(MENU* Menu, int Item);
 int Set_Toler(MENU* Menu, int Item);
 
+// Diagnostics menu (diag_commands.cpp); Pin_Find is also the F9 key.
+int Reset_Hardware(MENU* Menu, int Item);
+int Diag_IO_Card(MENU* Menu, int Item);
+int Diag_Measure(MENU* Menu, int Item);
+int Diag_Switch(MENU* Menu, int Item);
+int Calibration(MENU* Menu, int Item);
+int Press_Adj(MENU* Menu, int Item);
+int Switch_Test(MENU* Menu, int Item);
+int Printer_Test(MENU* Menu, int Item);
+int Pin_Find(MENU* Menu, int Item);
+
 // Commands of later work: each shows that it is not available yet.
 int Quick_Edit(MENU* Menu, int Item);
 int Debug_All(MENU* Menu, int Item);
@@ -39,14 +50,5 @@ int Statis_Comp(MENU* Menu, int Item);
 int Statis_Today_Comp(MENU* Menu, int Item);
 int Statis_Chart(MENU* Menu, int Item);
 int Delete_Statis(MENU* Menu, int Item);
-int Reset_Hardware(MENU* Menu, int Item);
-int Diag_IO_Card(MENU* Menu, int Item);
-int Diag_Measure(MENU* Menu, int Item);
-int Diag_Switch(MENU* Menu, int Item);
-int Calibration(MENU* Menu, int Item);
-int Press_Adj(MENU* Menu, int Item);
-int Switch_Test(MENU* Menu, int Item);
-int Printer_Test(MENU* Menu, int Item);
-int Pin_Find(MENU* Menu, int Item);
 // The test screen (F1 starts a test, F5 shows the last failures).
 int Test(int Key);

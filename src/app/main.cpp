@@ -7,7 +7,6 @@
 #include "app/command_line.h"
 #include "app/front_end.h"
 #include "app/shell.h"
-#include "hw/diag_screen.h"
 #include "platform/data_dir.h"
 #include "platform/key_poll.h"
 #include "platform/state.h"
@@ -17,26 +16,6 @@
 #include "ui/keyboard.h"
 #include "ui/printer.h"
 #include "ui/video.h"
-#include "ui/window.h"
-
-namespace {
-
-WIN Diag_Win;
-
-void Win_Open(int X1, int Y1, int X2, int Y2) {
-  Diag_Win = WIN{X1, Y1, X2, Y2, Tev.Messg, 0, 0, 1, nullptr};
-  Make_Window(&Diag_Win);
-}
-void Win_Clear() {
-  Clear_Scr(Diag_Win.St_X + 1, Diag_Win.St_Y + 1, Diag_Win.End_X - 1, Diag_Win.End_Y - 1,
-            Tev.Messg * 256 + ' ');
-}
-void Win_Print(int X, int Y, const char* Text) { Prt_Str(Text, X, Y, W_CHAR_ONLY, -1); }
-void Win_Close() {
-  if (Diag_Win.Mem_Ptr) Remove_Window(&Diag_Win);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   COMMAND_LINE Cl = Parse_Command_Line(std::vector<std::string>(argv, argv + argc));
@@ -83,7 +62,6 @@ int main(int argc, char** argv) {
   Route_Standard_Output();
   plat::Set_Key_Scan(Scan_Char);
   plat::Set_Key_Wait(Get_Char);
-  Set_Diag_Screen(DIAG_SCREEN{Win_Open, Win_Clear, Win_Print, Win_Close});
   if (Tty) {
     double Speed = 1.0;
     bool Full = Cl.Speed == "full" || Cl.Speed == "0";

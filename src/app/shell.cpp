@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/diag_commands.h"
 #include "app/font_file.h"
 #include "app/menu_bar.h"
 #include "app/screen_text.h"
@@ -136,6 +137,7 @@ void Initial_System(const COMMAND_LINE& Cl) {
   Save_Old_Scr();
   Init_Display(1, nullptr, Cl.Mono ? 1 : 0);
   Install_Msg_Handlers();
+  Install_Diag_Screen();
   Init_V_Color();
   Init_Global();
   Clear_Scr(0, 0, 79, 24, Tev.Start * 256 + (Is_Chinese(0) ? ' ' : 0xB0));

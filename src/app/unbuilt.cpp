@@ -29,15 +29,6 @@ TEV_NOT_YET(Statis_Comp, "Component statistics")
 TEV_NOT_YET(Statis_Today_Comp, "Today's component statistics")
 TEV_NOT_YET(Statis_Chart, "The statistics chart")
 TEV_NOT_YET(Delete_Statis, "Deleting the statistics")
-TEV_NOT_YET(Reset_Hardware, "Resetting the hardware")
-TEV_NOT_YET(Diag_IO_Card, "The I/O card diagnostics")
-TEV_NOT_YET(Diag_Measure, "The measurement card diagnostics")
-TEV_NOT_YET(Diag_Switch, "The switch diagnostics")
-TEV_NOT_YET(Calibration, "Calibration")
-TEV_NOT_YET(Press_Adj, "Press adjustment")
-TEV_NOT_YET(Switch_Test, "The switch test")
-TEV_NOT_YET(Printer_Test, "The printer test")
-TEV_NOT_YET(Pin_Find, "Pin finding")
 
 int Test(int Key) {
   Not_Available(Key == K_F5 ? "The failure view" : "The test");

@@ -115,7 +115,7 @@ TEST_F(Menus, Every_Command_Of_The_Table_Answers) {
   // is reached through its real name (checked elsewhere).
   Start();
   int Boxes = 0;
-  for (int M = 1; M <= 5; ++M)
+  for (int M = 1; M <= 4; ++M)
     for (int K = 0; K < Menu_Commands(M); ++K) {
       ASSERT_NE(Pull_Func[M][K], nullptr);
       plat::Kbd_Put_Action([] {});
@@ -123,7 +123,7 @@ TEST_F(Menus, Every_Command_Of_The_Table_Answers) {
       Keys({K_SPACE});
       EXPECT_EQ(Pull_Func[M][K](&Menu_Bar[M], K), 0);
     }
-  EXPECT_EQ(Boxes, 4 + 3 + 7 + 5 + 8);
+  EXPECT_EQ(Boxes, 4 + 3 + 7 + 5);
 }
 
 TEST_F(Menus, Text_Files_With_Few_Or_Many_Titles_And_Extra_Items) {

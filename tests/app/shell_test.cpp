@@ -169,8 +169,7 @@ TEST_F(Shell, Unbuilt_Hot_Keys_Say_So_In_A_Box) {
   } const Cases[] = {{K_F1, "The test: not available yet"},
                      {K_F5, "The failure view: not available yet"},
                      {K_F2, "Quick edit: not available yet"},
-                     {K_F7, "Printing the failures: not available yet"},
-                     {K_F9, "Pin finding: not available yet"}};
+                     {K_F7, "Printing the failures: not available yet"}};
   for (const auto& C : Cases) {
     Keys({C.Key});
     Then([&C] { EXPECT_TRUE(Screen_Has(C.Text)) << C.Text; });

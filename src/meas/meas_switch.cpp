@@ -1,0 +1,211 @@
+#include "meas/meas_switch.h"
+
+#include <cstdlib>
+
+#include "hw/adc.h"
+#include "hw/calibration.h"
+#include "hw/ict_bus.h"
+#include "hw/rlc.h"
+#include "hw/source.h"
+#include "hw/switch_matrix.h"
+#include "meas/ranges.h"
+#include "model/program.h"
+#include "test/alarm.h"
+#include "ui/video.h"
+
+namespace {
+
+void Write_Meter_Lo() { ICT_Outp(0x11, Meter.Wfunc); }
+void Write_Meter_Hi() { ICT_Outp(0x15, Meter.Wfunc); }
+void Write_Meter() { ICT_Outp(0x19, Meter.Wfunc); }
+
+void Set_Meter_Inputs(int P, int N) {
+  Meter.Func.VmeterP = P & 7;
+  Meter.Func.VmeterN = N & 7;
+  Write_Meter();
+}
+
+// A fixture position on the S bus: 0 is the bus's short switch, not a pin.
+void S_Bus(int Op, int Position) { Set_SW(SW_S, Op, Position == 0 ? 0 : Position + Base_Pin); }
+
+// The converter's top codes: the input is at or beyond full scale, whatever
+// it is connected to.
+bool At_Full_Scale(int Count) { return Count >= 32764 || Count <= -32764; }
+
+// Microvolts across the voltmeter, unsigned (Test_SW).
+long Meter_uV() { return std::labs(static_cast<long>(AdcCnt_To_Vol(Rd_Channel(9, 1), 9))); }
+
+// The high-voltage card's divided reading in 10 mV units.
+int Hv_Reading(SH_SYNC* Adc) {
+  *Adc = Rd_SH_Adc(9, 1);
+  if (Adc->Sh.Vol == -32768) Adc->Sh.Vol = -32767;
+  return static_cast<int>(AdcCnt_To_Vol(Adc->Sh.Vol, 9) / 1000);
+}
+
+// Card and channel words of the high-voltage / user-relay cards (register 0xF1).
+int Card_Base() { return (Setup.Sys.Slot - 1) * 64; }
+int Channel(int Pin) { return (Pin - 1) / 16 * 64 + Card_Base() + (Pin - 1) % 16; }
+void Hv_Word(int Word) { ICT_Outp(SW_G, Word); }
+void Hv_Control(int N) { Hv_Word((Card_Base() + N) | 0x6030); }
+
+// The discharge wait of the high-voltage card, as the high-voltage zener
+// step waits: one reading a millisecond, at most 2800, until the voltage is
+// 3.00 V or less. 1 when still charged.
+int Wait_Discharged(SH_SYNC* Adc, H_ATTR Attr) {
+  Meter.Func.VmPrAmp = Attr.Scale > 4 ? 0 : 1;
+  Meter.Func.VmeterN = 7;
+  Write_Meter_Lo();
+  Meter.Func.Imscale = 1;
+  Write_Meter_Hi();
+  Hard_Delay(800);
+  int V = 32767;
+  for (int K = 0; K < 2800; ++K) {
+    Hard_Delay(8000);
+    V = Hv_Reading(Adc);
+    if (V > 32767) V = 32767;
+    if (V <= 300) break;
+  }
+  Set_Meter_Inputs(0, 0);
+  return V > 300 ? 1 : 0;
+}
+
+}  // namespace
+
+int Find_Pin(int St_Pin, int Find_No, int* Pin_Tbl, int Pin_R) {
+  Reset_SW(0);
+  H_ATTR A{1, 0, 15, static_cast<int8_t>(0x80)};
+  Set_Source(A, 1500, 0);
+  const double Unit = std::abs(VmHold[3].Unit[0]);
+  const long T = Unit > 0 ? static_cast<long>(Pin_R * 15000.0 / Unit) : 0;
+  Set_Meter_Inputs(0, 7);
+  Src.Func.ADCSel = 9;
+  ICT_Outp(0x14, Src.Wfunc);
+
+  const int Max = Setup.Brd.Points * Setup.Brd.Groups;
+  // A start outside the fixture would never be met again.
+  if (St_Pin < 0 || St_Pin > Max) St_Pin = 0;
+  int Found = 0, P = St_Pin, Q = 0;
+  bool Back = false;
+  for (;;) {
+    S_Bus(cw::Sw_On, P);
+    S_Bus(0, Q);
+    Hard_Delay(400);
+    bool Settled = false;
+    for (int K = 0; K < 3 && !Settled; ++K) Settled = !Big_Cap(9, 16, 100);
+    if (Settled && Found < Find_No) {
+      int C = Rd_Channel(9, 1);
+      if (!At_Full_Scale(C) && std::labs(C + 1L) < T) Pin_Tbl[Found++] = P;
+    }
+    Q = P;
+    P = P >= Max ? 0 : P + 1;
+    if (P == St_Pin) {
+      Back = true;
+      break;
+    }
+    if (Found >= Find_No) break;
+  }
+  Pin_Tbl[Found] = -1;
+  S_Bus(0, Q);
+  Set_Meter_Inputs(0, 0);
+  return Back || Found == 0 ? 0 : Pin_Tbl[Found - 1];
+}
+
+int Test_SW(int Pin) {
+  H_ATTR A{1, 0, 15, 0x10};
+  Set_Source(A, 1500, 0);
+  Meter.Func.Imscale = 5;
+  Write_Meter_Hi();
+  Meter.Func.VmPrAmp = 0;
+  Meter.Func.ImPrAmp = 0;
+  Write_Meter();
+  Set_SW(SW_S, 0, 0);
+  Set_SW(SW_I, 0, 0);
+  int Result = 0;
+
+  Set_SW(SW_S, cw::Sw_On, Pin);
+  Set_SW(SW_G, cw::Sw_On, Pin);
+  Meter.Func.GuadSel = 4;
+  Write_Meter_Hi();
+  Set_Meter_Inputs(0, 2);
+  Hard_Delay(8000);
+  if (Meter_uV() > 40000) Result |= 1;
+
+  Set_SW(SW_G, 0, Pin);
+  Hard_Delay(8000);
+  if (Meter_uV() < 3000000) Result |= 2;
+
+  Meter.Func.Imscale = 0;
+  Write_Meter_Hi();
+  Set_Meter_Inputs(0, 0);
+  Set_SW(SW_I, cw::Sw_On, Pin);
+  Hard_Delay(1600);
+  if (Meter_uV() > 40000) Result |= 4;
+
+  Set_SW(SW_S, cw::Sw_On, 0);
+  Set_SW(SW_S, 0, Pin);
+  Hard_Delay(1600);
+  if (Meter_uV() < 3000000) Result |= 8;
+
+  Set_Source(A, 0, 0);
+  Drv.Func.SsenRef = 4;
+  ICT_Outp(0x12, Drv.Wfunc);
+  Hard_Delay(1600);
+  Set_SW(SW_S, 0, 0);
+  Set_SW(SW_I, 0, Pin);
+  return Result;
+}
+
+int Meas_Discharge(S_DATA* Cur, int Type) {
+  // Without high-voltage cards the channel words would land on the guard
+  // bus of the switch cards.
+  if (Setup.Sys.Slot < 1) return 0;
+  Hv_Word(Channel(Cur->Pin1) | 0xE000);
+  Hv_Word(Channel(Cur->Pin2) | 0xE010);
+  Hv_Control(9);
+  Meter.Func.VmPrAmp = Cur->Attr.Scale <= 4 ? 1 : 0;
+  Write_Meter_Lo();
+  Set_Meter_Inputs(0, 7);
+  Meter.Func.Imscale = 1;
+  Write_Meter_Hi();
+  Hard_Delay(8000);
+  SH_SYNC Adc{};
+  int V = Hv_Reading(&Adc);
+  if (V > 500 && Type == 3) {
+    Prt_Str("   CAUTION HIGH VOLTAGE !!!    ", 4, 10, Vmode == 7 ? 0x0F : 0x4E, -1);
+    Alarm(4);
+  }
+  Hv_Control(15);
+  Hard_Delay(8000);
+  int Result = Wait_Discharged(&Adc, Cur->Attr);
+  Hv_Control(14);
+  Hard_Delay(8000);
+  Hv_Control(8);
+  Hard_Delay(8000);
+  Hv_Word(Channel(Cur->Pin1) | 0x6000);
+  Hv_Word(Channel(Cur->Pin2) | 0x6010);
+  return Result;
+}
+
+void Meas_Spst_All_On(int) {
+  if (Setup.Sys.Slot == 0) return;
+  for (int S = Setup.Sys.Slot - 1; S <= 15; ++S)
+    for (int K = 0; K < 16; ++K) Hv_Word((S * 64 + K) | 0xE020);
+}
+
+void Meas_Spst_All_Off(int) {
+  if (Setup.Sys.Slot == 0) return;
+  for (int S = Setup.Sys.Slot - 1; S <= 15; ++S)
+    for (int K = 0; K < 16; ++K) Hv_Word((S * 64 + K) | 0x6020);
+}
+
+void User_Relays_For(int Step_Type) {
+  if (Setup.Sys.Slot == 0) return;
+  bool Off = Step_Type == T_HV || Step_Type == T_DCH;
+  if (!Off && All_On_Flag == 0) {
+    Meas_Spst_All_On(3);
+    All_On_Flag = 1;
+  } else if (Off && All_On_Flag == 1) {
+    Meas_Spst_All_Off(3);
+    All_On_Flag = 0;
+  }
+}
