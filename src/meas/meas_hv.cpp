@@ -15,10 +15,15 @@ namespace {
 // First control position of the cards: (Slot - 1) x 64.
 int Card_Base() { return (Setup.Sys.Slot - 1) * 64; }
 
-// A control position of the first card (off form, as the card takes it).
-void Control(int N) { ICT_Outp(SW_G, (Card_Base() + N) | 0x6030); }
+void Meter_Rest() {
+  Meter.Func.VmeterP = 0;
+  Meter.Func.VmeterN = 0;
+  ICT_Outp(0x19, Meter.Wfunc);
+}
 
-void Divider_Meter(H_ATTR Attr) {
+}  // namespace
+
+void HV_Meter(H_ATTR Attr) {
   Meter.Func.VmPrAmp = Attr.Scale > 4 ? 0 : 1;
   ICT_Outp(0x11, Meter.Wfunc);
   Meter.Func.VmeterP = 0;
@@ -28,44 +33,38 @@ void Divider_Meter(H_ATTR Attr) {
   ICT_Outp(0x15, Meter.Wfunc);
 }
 
-void Meter_Rest() {
-  Meter.Func.VmeterP = 0;
-  Meter.Func.VmeterN = 0;
-  ICT_Outp(0x19, Meter.Wfunc);
-}
+void HV_Control(int N) { ICT_Outp(SW_G, (Card_Base() + N) | 0x6030); }
 
-// The divided voltage in 10 mV units: the card divides by 10.
-int Read_Divided(SH_SYNC* Adc) {
+// The card divides by 10, so microvolts / 1000 are 10 mV units of the input.
+int HV_Reading(SH_SYNC* Adc) {
   *Adc = Rd_SH_Adc(9, 1);
   if (Adc->Sh.Vol == -32768) Adc->Sh.Vol = -32767;
   int V = static_cast<int>(AdcCnt_To_Vol(Adc->Sh.Vol, 9) / 1000);
   return std::min(V, 32767);
 }
 
-}  // namespace
-
 int HV_Channel(int Pin) { return ((Pin - 1) / 16) * 64 + Card_Base() + ((Pin - 1) % 16); }
 
 int Meas_HV_ZEN(SH_SYNC* Adc, H_ATTR Attr, int Delay) {
-  Divider_Meter(Attr);
+  HV_Meter(Attr);
   if (Delay > 0) {
     Wait_Charge(Attr.Scale, Delay);
   } else {
     for (int K = 0; K < 20; ++K)
       if (!Big_Cap(9, 2, 100)) break;
   }
-  int V = Read_Divided(Adc);
+  int V = HV_Reading(Adc);
   Meter_Rest();
   return V;
 }
 
 int Check_Discharge(SH_SYNC* Adc, H_ATTR Attr, int /*Delay*/, int /*Type*/, int /*Mode*/) {
-  Divider_Meter(Attr);
+  HV_Meter(Attr);
   Hard_Delay(800);
   int V = 0;
   for (int K = 0; K < 2800; ++K) {
     Hard_Delay(8000);
-    V = Read_Divided(Adc);
+    V = HV_Reading(Adc);
     if (V <= 300) break;
   }
   Meter_Rest();
@@ -83,17 +82,17 @@ int Meas_HiVolt_ZEN(S_DATA* Cur, int Type) {
   ICT_Outp(SW_G, HV_Channel(Cur->Pin1) | 0xE000);
   ICT_Outp(SW_G, HV_Channel(Cur->Pin2) | 0xE010);
   if (Cur->Attr.Scale >= 1 && Cur->Attr.Scale <= 8) ICT_Outp(SW_G, (K + Cur->Attr.Scale - 1) | 0x6030);
-  Control(13);  // test source on
-  Control(9);   // divider onto the meter
+  HV_Control(13);  // test source on
+  HV_Control(9);   // divider onto the meter
   if (Cur->Delay == 9999) Cur->Delay = static_cast<int16_t>(Get_Auto_Delay(10.0f));
   SH_SYNC Adc;
   int V = Meas_HV_ZEN(&Adc, Cur->Attr, Cur->Delay);
-  Control(12);  // source off
-  Control(7);
-  Control(15);  // discharge resistor on
+  HV_Control(12);  // source off
+  HV_Control(7);
+  HV_Control(15);  // discharge resistor on
   Check_Discharge(&Adc, Cur->Attr, Cur->Delay, Type, Cur->Sts.Mode);
-  Control(8);   // divider off
-  Control(14);  // discharge resistor off
+  HV_Control(8);   // divider off
+  HV_Control(14);  // discharge resistor off
   ICT_Outp(SW_G, HV_Channel(Cur->Pin1) | 0x6000);
   ICT_Outp(SW_G, HV_Channel(Cur->Pin2) | 0x6010);
   return V;

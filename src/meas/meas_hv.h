@@ -6,6 +6,13 @@
 
 // Card channel of a step pin: 16 channels a card, from the configured slot on.
 int HV_Channel(int Pin);
+// Control position N of the first high-voltage card (range latch, source,
+// divider, discharge resistor), written in its off form as the card takes it.
+void HV_Control(int N);
+// The meter on the card's divider: S sense against common, the gain by range.
+void HV_Meter(H_ATTR Attr);
+// The card's divided reading in 10 mV units (at most 32767).
+int HV_Reading(SH_SYNC* Adc);
 
 // HV steps: the zener voltage in 10 mV units (Measure stores it).
 int Meas_HiVolt_ZEN(S_DATA* Cur, int Type);

@@ -8,6 +8,7 @@
 #include "hw/rlc.h"
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
+#include "meas/meas_hv.h"
 #include "meas/ranges.h"
 #include "model/program.h"
 #include "test/alarm.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-void Write_Meter_Lo() { ICT_Outp(0x11, Meter.Wfunc); }
 void Write_Meter_Hi() { ICT_Outp(0x15, Meter.Wfunc); }
 void Write_Meter() { ICT_Outp(0x19, Meter.Wfunc); }
 
@@ -35,39 +35,7 @@ bool At_Full_Scale(int Count) { return Count >= 32764 || Count <= -32764; }
 // Microvolts across the voltmeter, unsigned (Test_SW).
 long Meter_uV() { return std::labs(static_cast<long>(AdcCnt_To_Vol(Rd_Channel(9, 1), 9))); }
 
-// The high-voltage card's divided reading in 10 mV units.
-int Hv_Reading(SH_SYNC* Adc) {
-  *Adc = Rd_SH_Adc(9, 1);
-  if (Adc->Sh.Vol == -32768) Adc->Sh.Vol = -32767;
-  return static_cast<int>(AdcCnt_To_Vol(Adc->Sh.Vol, 9) / 1000);
-}
-
-// Card and channel words of the high-voltage / user-relay cards (register 0xF1).
-int Card_Base() { return (Setup.Sys.Slot - 1) * 64; }
-int Channel(int Pin) { return (Pin - 1) / 16 * 64 + Card_Base() + (Pin - 1) % 16; }
 void Hv_Word(int Word) { ICT_Outp(SW_G, Word); }
-void Hv_Control(int N) { Hv_Word((Card_Base() + N) | 0x6030); }
-
-// The discharge wait of the high-voltage card, as the high-voltage zener
-// step waits: one reading a millisecond, at most 2800, until the voltage is
-// 3.00 V or less. 1 when still charged.
-int Wait_Discharged(SH_SYNC* Adc, H_ATTR Attr) {
-  Meter.Func.VmPrAmp = Attr.Scale > 4 ? 0 : 1;
-  Meter.Func.VmeterN = 7;
-  Write_Meter_Lo();
-  Meter.Func.Imscale = 1;
-  Write_Meter_Hi();
-  Hard_Delay(800);
-  int V = 32767;
-  for (int K = 0; K < 2800; ++K) {
-    Hard_Delay(8000);
-    V = Hv_Reading(Adc);
-    if (V > 32767) V = 32767;
-    if (V <= 300) break;
-  }
-  Set_Meter_Inputs(0, 0);
-  return V > 300 ? 1 : 0;
-}
 
 }  // namespace
 
@@ -159,30 +127,26 @@ int Meas_Discharge(S_DATA* Cur, int Type) {
   // Without high-voltage cards the channel words would land on the guard
   // bus of the switch cards.
   if (Setup.Sys.Slot < 1) return 0;
-  Hv_Word(Channel(Cur->Pin1) | 0xE000);
-  Hv_Word(Channel(Cur->Pin2) | 0xE010);
-  Hv_Control(9);
-  Meter.Func.VmPrAmp = Cur->Attr.Scale <= 4 ? 1 : 0;
-  Write_Meter_Lo();
-  Set_Meter_Inputs(0, 7);
-  Meter.Func.Imscale = 1;
-  Write_Meter_Hi();
+  Hv_Word(HV_Channel(Cur->Pin1) | 0xE000);
+  Hv_Word(HV_Channel(Cur->Pin2) | 0xE010);
+  HV_Control(9);
+  HV_Meter(Cur->Attr);
   Hard_Delay(8000);
   SH_SYNC Adc{};
-  int V = Hv_Reading(&Adc);
+  int V = HV_Reading(&Adc);
   if (V > 500 && Type == 3) {
     Prt_Str("   CAUTION HIGH VOLTAGE !!!    ", 4, 10, Vmode == 7 ? 0x0F : 0x4E, -1);
     Alarm(4);
   }
-  Hv_Control(15);
+  HV_Control(15);
   Hard_Delay(8000);
-  int Result = Wait_Discharged(&Adc, Cur->Attr);
-  Hv_Control(14);
+  int Result = Check_Discharge(&Adc, Cur->Attr, Cur->Delay, Type, 25);
+  HV_Control(14);
   Hard_Delay(8000);
-  Hv_Control(8);
+  HV_Control(8);
   Hard_Delay(8000);
-  Hv_Word(Channel(Cur->Pin1) | 0x6000);
-  Hv_Word(Channel(Cur->Pin2) | 0x6010);
+  Hv_Word(HV_Channel(Cur->Pin1) | 0x6000);
+  Hv_Word(HV_Channel(Cur->Pin2) | 0x6010);
   return Result;
 }
 

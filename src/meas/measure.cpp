@@ -10,6 +10,7 @@
 #include "meas/meas_hv.h"
 #include "meas/meas_rlc.h"
 #include "meas/meas_semi.h"
+#include "meas/meas_switch.h"
 #include "meas/ranges.h"
 #include "meas/samples.h"
 #include "model/program.h"
@@ -112,6 +113,9 @@ float Dispatch(S_DATA* Cur, int Type) {
       break;
     case T_HFE:
       Meas_HFE(Cur, Type);
+      break;
+    case T_DCH:  // the result (still charged) is not acted on
+      Meas_Discharge(Cur, Type);
       break;
     default:  // C/L, L/C, C+L, L+C and the blank step are not measured
       break;
