@@ -31,16 +31,18 @@ def step(part, mode, loc, pins, std, tol=(10, 10), scale=3, attr_mode=0, kind="f
     return b
 
 
+# Attributes as the editor's range tables give them for each standard.
 steps = [
-    step("R1", 0, 1, (1, 2), 1000.0),
-    step("R2", 0, 2, (2, 3), 10000.0, guard=(4,)),
-    step("R3", 0, 3, (3, 5), 47.0),
-    step("C1", 2, 9, (5, 6), 1.0e-7, tol=(20, 20)),
-    step("L1", 1, 10, (6, 7), 1.0e-3, tol=(30, 30)),
-    step("D1", 3, 11, (7, 8), 0.65, tol=(20, 20)),
-    step("ZD1", 4, 17, (9, 8), (65, 510), tol=(30, 30), kind="zen"),
-    step("Q1", 5, 18, (10, 11), (65, 0, 12, 2), tol=(90, 50), kind="tr"),
-    step("J1", 8, 19, (12, 13), 0.5, tol=(99, 100)),
+    step("R1", 0, 1, (1, 2), 1000.0, scale=3, amp=15, attr_mode=0x11),
+    step("R2", 0, 2, (2, 3), 10000.0, guard=(4,), scale=4, amp=15, attr_mode=0x11),
+    step("R3", 0, 3, (3, 5), 47.0, scale=1, amp=15, attr_mode=0x11),
+    step("C1", 2, 9, (5, 6), 1.0e-7, tol=(20, 20), scale=2, freq=1, amp=30, attr_mode=0xC3),
+    step("L1", 1, 10, (6, 7), 1.0e-3, tol=(30, 30), scale=1, freq=1, amp=30, attr_mode=0x23),
+    step("D1", 3, 11, (7, 8), 0.65, tol=(20, 20), scale=6, amp=50, attr_mode=0x80),
+    step("ZD1", 4, 17, (9, 8), (65, 510), tol=(30, 30), kind="zen", scale=6, amp=50, attr_mode=0x80),
+    step("Q1", 5, 18, (10, 11), (65, 0, 12, 2), tol=(90, 50), kind="tr", guard=(4,), scale=4,
+         attr_mode=0x08),
+    step("J1", 8, 19, (12, 13), 0.5, tol=(99, 100), scale=1, amp=15, attr_mode=0x11),
 ]
 
 name = b"DEMO BOARD".ljust(17, b"\0")

@@ -4,13 +4,16 @@
 
 #include "hw/adc.h"
 #include "hw/calibration.h"
+#include "hw/fixture.h"
 #include "hw/ict_bus.h"
 #include "hw/rlc.h"
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
 #include "meas/meas_hv.h"
+#include "meas/measure.h"
 #include "meas/ranges.h"
 #include "model/program.h"
+#include "platform/port_io.h"
 #include "test/alarm.h"
 #include "ui/video.h"
 
@@ -172,4 +175,14 @@ void User_Relays_For(int Step_Type) {
     Meas_Spst_All_Off(3);
     All_On_Flag = 0;
   }
+}
+
+void Discharge_Walk() {
+  for (int N = 0; N < Setup.Brd.Steps && N < STEP_HEAD_SIZE; ++N) {
+    S_DATA* S = Step_Head[N];
+    if (S == nullptr || S->Sts.Mask) continue;
+    if (!(plat::Inp(Active_Fix_In()) & FIX_USW)) break;
+    if (S->Sts.Mode == T_DCH) Measure(S, MEAS_CHECK);
+  }
+  Disc_Flag = 1;
 }

@@ -27,3 +27,8 @@ void Meas_Spst_All_Off(int Type);
 // The user relays as a step of type Step_Type needs them (on for ordinary
 // steps, off for HV and DCH), switched only when All_On_Flag says otherwise.
 void User_Relays_For(int Step_Type);
+
+// The discharge walk: in step order, skipping masked steps, every DCH step
+// measured in checking purpose; stops as soon as the fixture is found open.
+// Sets Disc_Flag, also when stopped.
+void Discharge_Walk();

@@ -9,6 +9,7 @@
 
 #include "hw/hw_fixture.h"
 #include "hw/adc.h"
+#include "hw/fixture.h"
 #include "hw/ict_bus.h"
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
@@ -403,3 +404,47 @@ TEST_F(Discharge_Test, A_Low_Voltage_Gives_No_Warning) {
 }
 
 }  // namespace
+
+// --- the discharge walk ----------------------------------------------------
+
+struct Walk_Case {
+  const char* Name;
+  bool Mask_Dch;       // the discharge step is masked
+  bool Fixture_Open;   // the fixture is open when the walk starts
+  bool Discharged;     // the capacitor is discharged afterwards
+};
+
+class Walk_Test : public Discharge_Test, public ::testing::WithParamInterface<Walk_Case> {};
+
+TEST_P(Walk_Test, Measures_Unmasked_Discharge_Steps_While_The_Fixture_Is_Closed) {
+  const Walk_Case& C = GetParam();
+  Charge("C1 1 2 10u\nR1 3 4 1k", 200);
+  T_.Close_Fixture();  // start-up in Charge releases the press
+  ASSERT_GT(Volts(), 30);
+  S_DATA R = Init_Val;
+  R.Sts.Mode = T_R;
+  R.Pin1 = 3;
+  R.Pin2 = 4;
+  S_DATA D = Step();
+  D.Sts.Mask = C.Mask_Dch;
+  S_DATA* Saved[2] = {Step_Head[0], Step_Head[1]};
+  Step_Head[0] = &R;
+  Step_Head[1] = &D;
+  ::Setup.Brd.Steps = 2;
+  if (C.Fixture_Open) T_.Open_Fixture();
+  Disc_Flag = 0;
+  Discharge_Walk();
+  EXPECT_EQ(Disc_Flag, 1) << C.Name;
+  if (C.Fixture_Open) T_.Close_Fixture();
+  if (C.Discharged) EXPECT_LE(Volts(), 3.0) << C.Name;
+  else EXPECT_GT(Volts(), 30) << C.Name;
+  EXPECT_EQ(R.Mea.Val, 0) << "only discharge steps are measured";
+  Step_Head[0] = Saved[0];
+  Step_Head[1] = Saved[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Walk_Test,
+                         ::testing::Values(Walk_Case{"measured", false, false, true},
+                                           Walk_Case{"masked", true, false, false},
+                                           Walk_Case{"fixture_open", false, true, false}),
+                         [](const auto& I) { return std::string(I.param.Name); });

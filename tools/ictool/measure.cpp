@@ -5,6 +5,7 @@
 #include "hw/ict_bus.h"
 #include "ictool/dump.h"
 #include "ictool/json.h"
+#include "meas/meas_switch.h"
 #include "meas/measure.h"
 #include "model/program.h"
 #include "sim/hw_setup.h"
@@ -41,6 +42,8 @@ int Measure_Program(const Measure_Options& O, std::string* Out, std::string* Err
   if (Chosen.empty())
     for (int N = 1; N <= Setup.Brd.Steps; ++N) Chosen.push_back(N);
   Base_Pin = (O.Group - 1) * Setup.Brd.Points;
+  Hw->Sim()->Close_Fixture();  // start-up releases the press
+  Discharge_Walk();
   std::string Text;
   Json_Writer J(&Text);
   J.Begin_Object();
