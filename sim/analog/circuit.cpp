@@ -8,6 +8,7 @@ namespace {
 
 constexpr double Vt = 0.025852;     // thermal voltage at 300 K
 constexpr double Gmin = 1e-12;      // node and junction leakage
+constexpr double Leak_Max = 1e-9;   // a capacitor end's step leakage, at most (1 Gohm)
 constexpr double Min_R = 1e-6;      // smallest resistance stamped
 constexpr int Max_Iter = 150;
 
@@ -294,8 +295,11 @@ void Circuit::Stamp_Linear(std::vector<double>& Av, std::vector<double>& Rhs, Mo
       // Both ends leak to the reference by a part in 1e9 of the step's
       // conductance: nets joined only by a big capacitor stay determined in
       // double precision, and the charge lost is negligible (1e-9 a step).
-      Stamp_G(A, C.Mid, 0, G * 1e-9);
-      Stamp_G(A, C.B, 0, G * 1e-9);
+      // The leak stays below 1 nS: a large capacitor over a short step (the
+      // 1 ns solve of an instant) would otherwise put a few hundred ohms to
+      // the reference on its nets and load what is measured there.
+      Stamp_G(A, C.Mid, 0, std::min(G * 1e-9, Leak_Max));
+      Stamp_G(A, C.B, 0, std::min(G * 1e-9, Leak_Max));
       Inject(Rhs, C.B, C.Mid, G * C.V_State);
     }
   }
@@ -549,6 +553,13 @@ void Circuit::Set_State(const std::vector<double>& S) {
     if (K < S.size()) L.I_State = S[K++];
 }
 
+double Circuit::Max_Charge_Current(const std::vector<double>& Before, double Dt) const {
+  double Most = 0;
+  for (std::size_t K = 0; K < Cs_.size() && K < Before.size(); ++K)
+    Most = std::max(Most, std::fabs(Cs_[K].C * (Cs_[K].V_State - Before[K]) / Dt));
+  return Most;
+}
+
 void Circuit::Reset_State() {
   for (auto& C : Cs_) C.V_State = 0;
   for (auto& L : Ls_) L.I_State = 0;
@@ -556,7 +567,9 @@ void Circuit::Reset_State() {
 
 bool Circuit::Advance(double Seconds) {
   double Done = 0;
-  double Dt = std::min(Seconds, 1e-7);
+  // The step the last advance would have taken next: a circuit charging
+  // through many short advances (one per port access) keeps its pace.
+  double Dt = std::min(Seconds, Step_Hint_);
   bool Ok = true;
   const int Nv = Node_Count_ - 1;
   X_.resize(static_cast<std::size_t>(Size()), 0.0);
@@ -601,6 +614,7 @@ bool Circuit::Advance(double Seconds) {
     double Grow = Ratio > 0 ? std::sqrt(1.0 / Ratio) : 2.0;
     Dt = std::max(Step * std::clamp(Grow, 0.5, 2.0), Floor);
   }
+  Step_Hint_ = std::clamp(Dt, 1e-9, 1e-3);
   return Ok;
 }
 

@@ -99,6 +99,8 @@ class Circuit {
   // a circuit rebuilt with the same reactive elements first.
   std::vector<double> State() const;
   void Set_State(const std::vector<double>& S);
+  // The largest capacitor current, |C dV/dt|, between a State() taken Dt seconds ago and now.
+  double Max_Charge_Current(const std::vector<double>& Before, double Dt) const;
 
   // The dense LU instead of the sparse one (the two must agree).
   void Use_Dense(bool On) { Dense_ = On; }
@@ -139,6 +141,7 @@ class Circuit {
   std::vector<Complex> Xac_;
   Sparse_Lu Lu_;                         // pattern and factors, cleared when the topology changes
   bool Dense_ = false;
+  double Step_Hint_ = 1e-7;  // the next transient step, carried from one advance to the next
 };
 
 // Solves A x = b in place (dense, partial pivoting); false when singular.
