@@ -64,6 +64,10 @@ class Card_Model {
 
   // Diagnostics.
   int Failed_Solves() const { return Failed_; }
+  // The circuit as last built and solved (for cross-checks), and its card nodes.
+  const Circuit* Solved_Circuit() const { return Ckt_.get(); }
+  struct Card_Nodes { int S_Force, S_Sense, I_Force, I_Sense, Guard, Hv_High; };
+  Card_Nodes Nodes() const { return {N_Sf_, N_Ss_, N_If_, N_Is_, N_G_, N_Hh_}; }
   int Builds() const { return Builds_; }
   // The meter input voltage (VmeterP - VmeterN) and the voltage across the
   // current-meter resistor, DC, at the last solution (for the model's tests).
