@@ -658,9 +658,7 @@ void Circuit::Reset_State() {
 
 bool Circuit::Advance(double Seconds) {
   double Done = 0;
-  // The step the last advance would have taken next: a circuit charging
-  // through many short advances (one per port access) keeps its pace.
-  double Dt = std::min(Seconds, Step_Hint_);
+  double Dt = std::min(Seconds, 1e-7);
   bool Ok = true;
   const int Nv = Node_Count_ - 1;
   X_.resize(static_cast<std::size_t>(Size()), 0.0);
@@ -705,7 +703,6 @@ bool Circuit::Advance(double Seconds) {
     double Grow = Ratio > 0 ? std::sqrt(1.0 / Ratio) : 2.0;
     Dt = std::max(Step * std::clamp(Grow, 0.5, 2.0), Floor);
   }
-  Step_Hint_ = std::clamp(Dt, 1e-9, 1e-3);
   return Ok;
 }
 

@@ -149,7 +149,6 @@ class Circuit {
   std::vector<Complex> Xac_;
   Sparse_Lu Lu_;                         // pattern and factors, cleared when the topology changes
   bool Dense_ = false;
-  double Step_Hint_ = 1e-7;  // the next transient step, carried from one advance to the next
 };
 
 // Solves A x = b in place (dense, partial pivoting); false when singular.
