@@ -303,7 +303,9 @@ bool Load_Board_File(const std::string& Path, Board* Out, std::string* Error) {
   }
   std::ostringstream S;
   S << F.rdbuf();
-  return Parse_Board(S.str(), Out, Error);
+  if (Parse_Board(S.str(), Out, Error)) return true;
+  if (Error) *Error = Path + ": " + *Error;  // "FILE: line N: what"
+  return false;
 }
 
 bool Parse_Fault(const std::string& Text, const Board& B, Fault* Out, std::string* Error) {

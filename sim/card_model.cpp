@@ -25,6 +25,7 @@ constexpr double Drive_Pole = 31500.0;      // AC drive roll-off
 constexpr double Gain_Tbl[4] = {1.0 / 3, 1, 5, 10};
 constexpr double Two_Over_Pi = 0.63661977236758134;
 constexpr double Hv_Current = 2e-3;         // high-voltage test source
+constexpr VTime Lazy_Span = 50 * plat::Ps_Per_Us;  // charging left for a later access, at most
 
 double Param(const std::map<std::string, double>& P, const char* K, double Def) {
   auto It = P.find(K);
@@ -554,7 +555,7 @@ void Card_Model::Advance_Integrators(VTime Now) {
   Int_T_ = Now;
 }
 
-void Card_Model::Sync(VTime Now) {
+void Card_Model::Sync(VTime Now, bool Lazy) {
   if (!Built_) {
     Build();
     Solve_Now();
@@ -563,8 +564,11 @@ void Card_Model::Sync(VTime Now) {
   }
   Advance_Integrators(Now);
   if (Now > Last_T_ && Ckt_->Reactive() && !Settled_) {
-    // Charging: advance the transient, and stop doing so once every node
-    // moves by less than 1 mV a second.
+    // Accesses that read nothing and change nothing may leave a short
+    // interval for the next one (the circuit is the same until a rebuild,
+    // which always brings it up to date first).
+    if (Lazy && Now - Last_T_ < Lazy_Span) return;
+    // Charging: advance the transient, and stop doing so once it has settled.
     // A driver that reaches its limit, or a relay coil that pulls in or
     // drops out, while charging changes the circuit at that moment: the
     // moment is found by halving the interval, the circuit rebuilt, and the
@@ -597,24 +601,29 @@ void Card_Model::Sync(VTime Now) {
       double Rate = 0;
       for (int N = 1; N < Ckt_->Nodes() && N < static_cast<int>(Before.size()); ++N)
         Rate = std::max(Rate, std::fabs(Ckt_->V(N) - Before[static_cast<std::size_t>(N)]) / Dt);
+      double Charging = Ckt_->Max_Charge_Current(Start, Dt);
       Solve_Now(true, false);
-      Settled_ = Solve_Ok_ && !Switched && Rate < 1e-3;
+      // Settled once no node moves by 1 mV a second and no capacitor takes
+      // more than 1 nA: a large capacitor still charging at 1 mV a second
+      // (47 nA for 47 uF) would otherwise stay in every later reading.
+      Settled_ = Solve_Ok_ && !Switched && Rate < 1e-3 && Charging < 1e-9;
       break;
     }
   }
   Last_T_ = std::max(Last_T_, Now);
 }
 
-void Card_Model::Settings_Changed(VTime Now) {
-  Sync(Now);
-  if (Current_Key() == Built_Key_) return;
+void Card_Model::Settings_Changed(VTime Now, bool Lazy) {
+  bool Same = Current_Key() == Built_Key_;
+  Sync(Now, Lazy && Same);
+  if (Same) return;
   Reset_Limits();
   Build();
   Solve_Now();
 }
 
 void Card_Model::Before_Write(int Reg, uint16_t, VTime Now) {
-  Sync(Now);
+  Sync(Now, Reg != 0x1C);
   if (Reg == 0x1C && !Card_->Holding()) {
     Update_Meter();
     double T = static_cast<double>(Now) / static_cast<double>(plat::Ps_Per_S);

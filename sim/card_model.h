@@ -52,16 +52,22 @@ class Card_Model {
   void Set_Seed(uint64_t Seed) { Rng_ = Seed ? Seed : 1; }
 
   // Brings the analog state up to Now under the settings in force until now.
-  void Sync(VTime Now);
+  // Lazy: an access that needs no reading may leave up to 50 us of charging
+  // to the next one.
+  void Sync(VTime Now, bool Lazy = false);
   // The count the converter gives for a channel at Now.
   int16_t Convert(int Channel, VTime Now);
   // Register hooks: before a write takes effect, and after any write that
   // may change the circuit (card registers, relays).
   void Before_Write(int Reg, uint16_t Word, VTime Now);
-  void Settings_Changed(VTime Now);
+  void Settings_Changed(VTime Now, bool Lazy = false);
 
   // Diagnostics.
   int Failed_Solves() const { return Failed_; }
+  // The circuit as last built and solved (for cross-checks), and its card nodes.
+  const Circuit* Solved_Circuit() const { return Ckt_.get(); }
+  struct Card_Nodes { int S_Force, S_Sense, I_Force, I_Sense, Guard, Hv_High; };
+  Card_Nodes Nodes() const { return {N_Sf_, N_Ss_, N_If_, N_Is_, N_G_, N_Hh_}; }
   int Builds() const { return Builds_; }
   // The meter input voltage (VmeterP - VmeterN) and the voltage across the
   // current-meter resistor, DC, at the last solution (for the model's tests).

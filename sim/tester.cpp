@@ -12,7 +12,7 @@ Tester::Tester(const Tester_Config& C) : Config_(C) {
     Card_ = std::make_unique<Card_Model>(Meas_.get(), &Switches_);
     Meas_->Adc_Input = [this](int Ch, VTime Now) { return Card_->Convert(Ch, Now); };
     Meas_->Before_Write = [this](int Reg, uint16_t W, VTime Now) { Card_->Before_Write(Reg, W, Now); };
-    Meas_->After_Write = [this](VTime Now) { Card_->Settings_Changed(Now); };
+    Meas_->After_Write = [this](VTime Now) { Card_->Settings_Changed(Now, true); };
   }
   if (C.Io_Set >= 0 && C.Io_Set < 3) {
     Io_[0] = std::make_unique<Io_Card>(Io_Address_Sets[C.Io_Set], static_cast<Tester_Bus*>(this), Stations_[0].get(), C.Io_Clock_Hz);
@@ -178,9 +178,9 @@ void Tester::Bus_Write(int Reg, uint16_t Word, VTime Now) {
     if (Meas_) Meas_->Write(Reg, Word, Now);
     return;
   }
-  if (Card_) Card_->Sync(Now);
+  if (Card_) Card_->Sync(Now, true);
   Switches_.Write(Reg, Word);
-  if (Card_) Card_->Settings_Changed(Now);
+  if (Card_) Card_->Settings_Changed(Now, true);
 }
 
 uint16_t Tester::Bus_Read(int Reg, VTime Now) {

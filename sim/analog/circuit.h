@@ -99,6 +99,16 @@ class Circuit {
   // a circuit rebuilt with the same reactive elements first.
   std::vector<double> State() const;
   void Set_State(const std::vector<double>& S);
+  // The largest capacitor current, |C dV/dt|, between a State() taken Dt seconds ago and now.
+  double Max_Charge_Current(const std::vector<double>& Before, double Dt) const;
+
+  // The circuit as a SPICE netlist (element lines and models; node n is
+  // "n", 0 the reference), for a cross-check with another simulator. Every
+  // series resistance is its own element here, so models carry none. With
+  // Initial, capacitors carry their present voltage as IC=. A photo-coupler
+  // is written as its equivalent: the LED a diode with a 0 V sense source,
+  // the output a behavioural current source.
+  std::string Spice_Netlist(bool Initial = false) const;
 
   // The dense LU instead of the sparse one (the two must agree).
   void Use_Dense(bool On) { Dense_ = On; }

@@ -89,6 +89,15 @@ int Wait_Charge(int Scale, int Delay) {
     for (int K = 0; K < N; ++K)
       if (!Big_Cap(13, 32, 100)) break;
   }
+  // A 100 us spacing cannot see the slow end of a large capacitor's charge
+  // (470 uF through the source's 10 ohm: 5 ms): at 32 counts a spacing the
+  // current still carries a tenth of charge current, and a current beyond
+  // full scale does not change at all. Look again with a spacing that
+  // doubles up to 25.6 ms, waiting at each spacing while the current still
+  // changes or is beyond full scale.
+  for (long Spacing = 200; Scale > 0 && Spacing <= 25600; Spacing *= 2)
+    for (int K = 0; K < N; ++K)
+      if (!Big_Cap(13, 32, Spacing) && std::abs(Rd_ADC_Cnt(1)) < 32000) break;
   long W = Delay != 0 && Delay != 9999 ? std::labs(Delay) * 10L * 8000L : 8000L;
   Hard_Delay(static_cast<unsigned long>(W));
   return static_cast<int8_t>(W / 80000);

@@ -15,6 +15,13 @@
 #include <unistd.h>
 
 #include "analog/circuit.h"
+#include "hw/ict_bus.h"
+#include "hw/source.h"
+#include "hw/switch_matrix.h"
+#include "platform/state.h"
+#include "platform/vclock.h"
+#include "sim/board_file.h"
+#include "sim/tester.h"
 
 namespace {
 
@@ -171,6 +178,185 @@ TEST_F(Ngspice_Test, Charging) {
   ASSERT_TRUE(R.count("vend"));
   Expect_Close(C.V(2), R["vend"], 1e-2, "charged to");
   EXPECT_NEAR(R["vend"], 1 - std::exp(-1.0), 1e-3);
+}
+
+// The measurement circuit as the card model builds it: a board file read by
+// the board reader in the fixture of the simulated tester, the card set by
+// its registers, the relays closed by the program's switch words. The
+// circuit the card model solved is written out as one netlist and every
+// node compared with ngspice.
+struct Card_Setting {
+  const char* What;
+  const char* Board;
+  uint16_t Drv, Meter;
+  int S_Code, I_Code;
+  int S_Pt, I_Pt, G_Pt, S2_Pt;
+  double Tol;  // relative
+};
+
+class Card_Spice : public Ngspice_Test, public ::testing::WithParamInterface<Card_Setting> {
+ protected:
+  void Fit(const std::string& Board_Text, const Card_Setting& C) {
+    plat::Reset_All_State();
+    Tester_ = std::make_unique<sim::Tester>();
+    sim::Board B;
+    std::string Err;
+    ASSERT_TRUE(sim::Parse_Board("* cross-check\n.points 8\n" + Board_Text + "\n.end\n", &B, &Err)) << Err;
+    Tester_->Set_Board(B);
+    Tester_->Card()->Errors().Noise = 0;
+    Tester_->Install();
+    ASSERT_EQ(Init_Hard(1, 0), 0);
+    Dischg_Off();
+    Reset_SW(0);
+    ICT_Outp(0x1E, 0xFFFF);
+    ICT_Outp(0x06, C.S_Code);
+    ICT_Outp(0x05, 0);
+    ICT_Outp(0x04, C.I_Code);
+    ICT_Outp(0x1A, C.Drv);
+    ICT_Outp(0x19, C.Meter);
+    for (int P : {C.S_Pt, C.S2_Pt})
+      if (P) Set_SW(SW_S, 0x8000, P);
+    if (C.I_Pt) Set_SW(SW_I, 0x8000, C.I_Pt);
+    if (C.G_Pt) Set_SW(SW_G, 0x8000, C.G_Pt);
+    Solve();
+  }
+  void Solve() { Tester_->Card()->Convert(0, plat::V_Now()); }
+  const sim::Circuit& Ckt() { return *Tester_->Card()->Solved_Circuit(); }
+  void TearDown() override {
+    if (Tester_) Tester_->Uninstall();
+  }
+  // "print v(1) v(2) ..." for every node.
+  std::string Print_Nodes(const char* Fn = "v") {
+    std::string P;
+    for (int N = 1; N < Ckt().Nodes(); ++N) {
+      if (N % 40 == 1) P += P.empty() ? "print" : "\nprint";
+      P += std::string(" ") + Fn + "(" + std::to_string(N) + ")";
+    }
+    return P + "\n";
+  }
+  std::unique_ptr<sim::Tester> Tester_;
+};
+
+TEST_P(Card_Spice, Operating_Point_Of_The_Whole_Circuit) {
+  const Card_Setting& C = GetParam();
+  Fit(C.Board, C);
+  ASSERT_EQ(Tester_->Card()->Failed_Solves(), 0);
+  auto R = Spice(Ckt().Spice_Netlist(), "op\n" + Print_Nodes());
+  ASSERT_TRUE(R.count("v(1)")) << "ngspice gave no result for\n" << Ckt().Spice_Netlist();
+  double Top = 0;
+  for (int N = 1; N < Ckt().Nodes(); ++N) Top = std::max(Top, std::fabs(R["v(" + std::to_string(N) + ")"]));
+  for (int N = 1; N < Ckt().Nodes(); ++N) {
+    std::string K = "v(" + std::to_string(N) + ")";
+    ASSERT_TRUE(R.count(K)) << K;
+    EXPECT_NEAR(Ckt().V(N), R[K], C.Tol * std::fabs(R[K]) + 1e-7 * Top) << C.What << " node " << N;
+  }
+  // What the meter reads: the S sense against the I sense.
+  auto Nd = Tester_->Card()->Nodes();
+  double Ours = Ckt().V(Nd.S_Sense) - Ckt().V(Nd.I_Sense);
+  double Ref = R["v(" + std::to_string(Nd.S_Sense) + ")"] - R["v(" + std::to_string(Nd.I_Sense) + ")"];
+  EXPECT_NEAR(Ours, Ref, C.Tol * std::fabs(Ref) + 1e-9) << C.What;
+}
+
+// Drv: 0x5848 constant voltage, 0x5840 + scale constant current, both with the
+// virtual ground. Meter: (0,0), Imscale, GuadSel 2 (guard at the I reference).
+INSTANTIATE_TEST_SUITE_P(
+    Boards, Card_Spice,
+    ::testing::Values(
+        Card_Setting{"guarded_1", "R1 1 2 1\nRA 1 3 1.33\nRB 3 2 1.33", 0x5848, 0x4000, 143, 128, 1, 2, 3, 0, 1e-4},
+        Card_Setting{"guarded_100", "R1 1 2 100\nRA 1 3 34.3\nRB 3 2 34.3", 0x5848, 0x4200, 143, 128, 1, 2, 3, 0,
+                     1e-4},
+        Card_Setting{"guarded_10k", "R1 1 2 10k\nRA 1 3 3.3k\nRB 3 2 3.3k", 0x5848, 0x4400, 143, 128, 1, 2, 3, 0,
+                     1e-4},
+        Card_Setting{"guarded_1meg", "R1 1 2 1meg\nRA 1 3 330k\nRB 3 2 330k", 0x5848, 0x4600, 143, 128, 1, 2, 3, 0,
+                     1e-4},
+        Card_Setting{"guarded_10meg", "R1 1 2 10meg\nRA 1 3 3.3meg\nRB 3 2 3.3meg", 0x5848, 0x4700, 143, 128, 1, 2,
+                     3, 0, 1e-4},
+        // 1 mA (1 V on the 1 k range) into a 5.1 V zener's cathode.
+        Card_Setting{"zener", "D1 2 1 Z51\n.model Z51 D (IS=1e-14 N=1 BV=5.1 IBV=1m)", 0x5843, 0x4300, 231, 128, 1, 2,
+                     0, 0, 1e-4},
+        Card_Setting{"diode", "D1 1 2 D4148\n.model D4148 D (IS=2.52n N=1.752 RS=0.568)", 0x5843, 0x4300, 231, 128, 1,
+                     2, 0, 0, 1e-4},
+        // The gate through 1 k from the drain: on at 1.2 V.
+        Card_Setting{"mosfet", "M1 1 3 2 NM\nR1 1 3 1k\n.model NM NMOS (VTO=0.8 KP=2m LAMBDA=0.02)", 0x5848, 0x4100,
+                     252, 128, 1, 2, 0, 0, 1e-4},
+        // The gate on the guard, at the source's potential: Idss 4 mA, linear region.
+        Card_Setting{"jfet", "J1 1 3 2 NJ\n.model NJ NJF (VTO=-2 BETA=1m LAMBDA=0.01)", 0x5848, 0x4100, 252, 128, 1, 2,
+                     3, 0, 1e-4},
+        Card_Setting{"bjt", "Q1 1 3 2 QN\nRB 1 3 100k\n.model QN NPN (IS=6.7f BF=200 BR=2 VAF=74)", 0x5848, 0x4100,
+                     252, 128, 1, 2, 0, 0, 1e-4},
+        // 10 mA into the LED (S to I); the output from S through 1 k into I.
+        Card_Setting{"opto", "U1 1 2 3 2 OP\nR1 1 3 1k\n.model OP OPTO (VF=1.2 RS=5 CTR=0.5 VCESAT=0.2)", 0x5842,
+                     0x4100, 231, 128, 1, 2, 0, 0, 1e-4},
+        // The coil (100 ohm) from S at point 3; the contact closes R1 onto the I side.
+        Card_Setting{"relay", "K1 3 2 1 4 RL\nR1 4 2 100\nR2 1 2 10k\n.model RL RELAY (RCOIL=100 VPULL=0.8 VDROP=0.3)",
+                     0x5848, 0x4200, 252, 128, 1, 2, 0, 3, 1e-4}),
+    [](const auto& I) { return std::string(I.param.What); });
+
+// The relay: its coil (100 ohm, from S at point 3 to I) in parallel with
+// the path its contact closes (R1, 100 ohm): the meter sees 50 ohm with the
+// contact closed (1.2 V on the coil, above its 0.8 V pull-in) and the coil's
+// 100 ohm alone at 0.5 V. The reference solution of the same netlist agrees.
+TEST_F(Card_Spice, The_Relay_Contact_Follows_Its_Coil) {
+  for (auto [Code, Ohms] : {std::pair{252, 50.0}, std::pair{180, 100.0}}) {
+    Card_Setting C{"relay", "K1 3 2 1 4 RL\nR1 4 2 100\n.model RL RELAY (RCOIL=100 VPULL=0.8 VDROP=0.3)", 0x5848,
+                   0x4200, Code, 128, 1, 2, 0, 3, 1e-4};
+    Fit(C.Board, C);
+    auto Nd = Tester_->Card()->Nodes();
+    double V = Ckt().V(Nd.S_Sense) - Ckt().V(Nd.I_Sense);
+    double I = Tester_->Card()->V_Rm() / 100;  // Imscale 2
+    EXPECT_NEAR(V / I, Ohms, Ohms * 0.02) << Code;
+    auto R = Spice(Ckt().Spice_Netlist(), "op\n" + Print_Nodes());
+    ASSERT_TRUE(R.count("v(1)"));
+    double Ref = R["v(" + std::to_string(Nd.S_Sense) + ")"] - R["v(" + std::to_string(Nd.I_Sense) + ")"];
+    EXPECT_NEAR(V, Ref, 1e-4 * std::fabs(Ref)) << Code;
+  }
+}
+
+// AC at the four standard frequencies with a lossy capacitor (ESR and
+// leakage) and an inductor with its winding: every node's phasor.
+TEST_F(Card_Spice, Ac_Phasors_At_The_Standard_Frequencies) {
+  Card_Setting C{"ac", "C1 1 3 1u ESR=0.5 LEAK=100k\nL1 3 2 100u R=2", 0x5848, 0x4100, 128, 128, 1, 2, 0, 0, 1e-4};
+  Fit(C.Board, C);
+  for (int F = 0; F < 4; ++F) {
+    Set_Std_Freq(F);
+    ICT_Outp(0x07, 30);
+    Src.Func.Sinout = 1;
+    ICT_Outp(0x10, Src.Wfunc);
+    Solve();
+    double Hz = Tester_->Meas()->Sine_Hz();
+    ASSERT_GT(Hz, 0);
+    auto R = Spice(Ckt().Spice_Netlist(), "ac lin 1 " + std::to_string(Hz) + " " + std::to_string(Hz) + "\n" +
+                                              Print_Nodes("vr") + Print_Nodes("vi"));
+    ASSERT_TRUE(R.count("vr(1)")) << Hz;
+    double Top = 0;
+    for (int N = 1; N < Ckt().Nodes(); ++N) Top = std::max(Top, std::abs(Ckt().V_Ac(N)));
+    for (int N = 1; N < Ckt().Nodes(); ++N) {
+      std::complex<double> Ref(R["vr(" + std::to_string(N) + ")"], R["vi(" + std::to_string(N) + ")"]);
+      EXPECT_NEAR(std::abs(Ckt().V_Ac(N) - Ref), 0, 1e-4 * std::abs(Ref) + 1e-7 * Top) << Hz << " Hz node " << N;
+    }
+  }
+}
+
+// Charging: 10 uF across 10 k, from discharged, driven at 1.2 V through the
+// source's 10 ohm and the contacts, for 0.3 ms (a few time constants of the
+// source side). ngspice integrates with its own method and steps; backward
+// Euler agrees within a few parts in 1e3.
+TEST_F(Card_Spice, Charging_From_The_Card_State) {
+  Card_Setting C{"charge", "R1 1 2 10k\nC1 1 2 10u", 0x5848, 0x4100, 128, 128, 1, 2, 0, 0, 1e-4};
+  Fit(C.Board, C);
+  Solve();
+  ICT_Outp(0x06, 252);
+  Solve();
+  sim::Circuit Start = Ckt();  // 1.2 V on, the capacitor still at its old charge
+  std::string Net = Start.Spice_Netlist(true);
+  sim::Circuit Ours = Start;
+  ASSERT_TRUE(Ours.Advance(3e-4));
+  auto Nd = Tester_->Card()->Nodes();
+  auto R = Spice(Net, "tran 1u 300u uic\nlet vend = v(" + std::to_string(Nd.S_Sense) + ")[length(v(" +
+                          std::to_string(Nd.S_Sense) + "))-1]\nprint vend\n");
+  ASSERT_TRUE(R.count("vend"));
+  EXPECT_GT(R["vend"], 0.5);  // it did charge
+  Expect_Close(Ours.V(Nd.S_Sense), R["vend"], 5e-3, "charged to");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -435,3 +436,61 @@ INSTANTIATE_TEST_SUITE_P(
         Limit_Case{"bi_src_zener", "D1 2 1 Z15\n.model Z15 D (BV=15 IBV=1m)", 0x4242, 0x4000, 180, 25, 1, 2, 0,
                    15.0 + 0.02585 * std::log(5.08), 0.02, 0, 0}),
     [](const auto& I) { return std::string(I.param.What); });
+
+// Charging: a resistor across a capacitor, read with the automatic delay
+// (9999): the wait lasts until the capacitor has charged, so the reading is
+// the resistor's. The last case is the resistor alone (no wait).
+struct Cap_Case {
+  double R, C;
+};
+class Charge_Test : public Hw_Test, public ::testing::WithParamInterface<Cap_Case> {
+ protected:
+  void Load(double R, double C) {
+    sim::Board B;
+    std::string Err;
+    char Text[128];
+    std::snprintf(Text, sizeof Text, "* rc\n.points 2\nR1 1 2 %g\nC1 1 2 %g\n.end\n", R, C);
+    ASSERT_TRUE(sim::Parse_Board(Text, &B, &Err)) << Err;
+    T_.Set_Board(B);
+    Calibrate();
+    Dischg_Off();
+    Set_SW(SW_S, 0x8000, 1);
+    Set_SW(SW_I, 0x8000, 2);
+  }
+};
+
+TEST_P(Charge_Test, Automatic_Delay_Waits_And_Reads_The_Resistor) {
+  const Cap_Case& K = GetParam();
+  Load(K.R, K.C);
+  H_ATTR A{};
+  R_To_Mode_Range(static_cast<float>(K.R), &A, 0);
+  SH_SYNC Adc;
+  int D = 9999;
+  float R = Rd_R_Value(&Adc, A, &D);
+  EXPECT_NEAR(R / K.R, 1, 0.01) << K.R << " ohm, " << K.C << " F";
+}
+INSTANTIATE_TEST_SUITE_P(Caps, Charge_Test,
+                         ::testing::Values(Cap_Case{1000, 47e-6}, Cap_Case{1000, 470e-6}, Cap_Case{100, 470e-6},
+                                           Cap_Case{10000, 470e-6}, Cap_Case{1000, 4.7e-3}, Cap_Case{100000, 47e-6},
+                                           Cap_Case{100000, 1e-6}, Cap_Case{10000, 1e-12}),
+                         [](const auto& I) {
+                           char N[64];
+                           std::snprintf(N, sizeof N, "R%g_C%g", I.param.R, I.param.C);
+                           std::string S = N;
+                           for (char& C : S)
+                             if (!std::isalnum(static_cast<unsigned char>(C))) C = '_';
+                           return S;
+                         });
+
+TEST_F(Charge_Test, Big_Cap_Sees_The_Charge_Until_It_Has_Settled) {
+  Load(1000, 470e-6);
+  H_ATTR A{};
+  R_To_Mode_Range(1000, &A, 0);
+  Set_R_Mode(A);  // 150 mV through the source's 10 ohm: tau 4.7 ms
+  EXPECT_EQ(Big_Cap(9, 16, 100), 1);
+  Hard_Delay(8000 * 10);
+  EXPECT_EQ(Big_Cap(9, 16, 100), 1);  // two time constants in
+  Hard_Delay(8000 * 100);
+  EXPECT_EQ(Big_Cap(9, 16, 100), 0);
+  EXPECT_EQ(Big_Cap(9, 16, 10000), 0);
+}

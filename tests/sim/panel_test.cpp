@@ -164,4 +164,13 @@ TEST(Hw_Setup, Simulator_Options_Make_A_Faulty_Tester) {
   EXPECT_TRUE(T.Switches().Closed(sim::Sw_Bus::I, 8));
 }
 
+TEST(Panel, A_Bad_Board_File_Names_The_File_And_Line) {
+  tev_test::Temp_Dir D;
+  tev_test::Write_File(D.File("bad.cir"), "* bad\nR1 1 2 1k\nX9 1 2 3\n");
+  sim::Tester T;
+  std::string Answer = sim::Panel_Command(T, "board " + D.File("bad.cir"));
+  EXPECT_EQ(Answer.rfind(D.File("bad.cir") + ": line 3: ", 0), 0u) << Answer;
+  EXPECT_EQ(T.Loaded_Board(), nullptr);
+}
+
 }  // namespace
