@@ -4,33 +4,11 @@ fault (no measurement card, slow timers, a dead relay) fails the check it
 belongs to with its message."""
 import os
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-from tmux_harness import Tmux_Session, require_tmux  # noqa: E402
+from tmux_harness import Tmux_Session, check, has, keys, run_scenarios, see  # noqa: E402
 
 TEV32 = os.path.abspath(sys.argv[1])
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-    return cond
-
-
-def has(s, text):
-    return any(text in line for line in s.capture_text())
-
-
-def see(s, text, what, timeout=60):
-    return check(s.wait_until(lambda: has(s, text), timeout), what)
-
-
-def keys(s, *ks):
-    for k in ks:
-        s.send_keys(k)
-        s.wait_stable(quiet=0.3)
 
 
 def run(tmp, *args):
@@ -135,16 +113,7 @@ def dead_relay(tmp):
 
 
 def main():
-    require_tmux()
-    for test in (sound_tester, missing_card, slow_io_timer, slow_meas_timer, dead_relay):
-        with tempfile.TemporaryDirectory() as tmp:
-            try:
-                test(tmp)
-            except Exception as e:  # a hung screen or a crash
-                failures.append("%s: %s" % (test.__name__, e))
-    for f in failures:
-        print("FAIL:", f)
-    sys.exit(1 if failures else 0)
+    run_scenarios((sound_tester, missing_card, slow_io_timer, slow_meas_timer, dead_relay))
 
 
 if __name__ == "__main__":

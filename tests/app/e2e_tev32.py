@@ -6,40 +6,16 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-from tmux_harness import Tmux_Session, require_tmux  # noqa: E402
+from tmux_harness import Tmux_Session, check, has, keys, run_scenarios, see  # noqa: E402
 
 TEV32 = os.path.abspath(sys.argv[1])
 DATA = os.path.abspath(sys.argv[2])
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-    return cond
 
 
 def screen(s):
     return s.capture_text()
-
-
-def has(s, text):
-    return any(text in line for line in screen(s))
-
-
-def see(s, text_, what):
-    """A text that should appear: waited for, generously (slow sanitizer builds)."""
-    return check(s.wait_until(lambda: has(s, text_), 15), what)
-
-
-def keys(s, *ks):
-    """Sends each key on its own and waits for the screen to settle."""
-    for k in ks:
-        s.send_keys(k)
-        s.wait_stable(quiet=0.3)
 
 
 def text(s, t):
@@ -273,16 +249,7 @@ def usage_and_missing_font(tmp):
 
 
 def main():
-    require_tmux()
-    for test in (main_screen, terminal_restored, files, password, dos_shell, usage_and_missing_font):
-        with tempfile.TemporaryDirectory() as tmp:
-            try:
-                test(tmp)
-            except Exception as e:  # a hung screen or a crash
-                failures.append("%s: %s" % (test.__name__, e))
-    for f in failures:
-        print("FAIL:", f)
-    sys.exit(1 if failures else 0)
+    run_scenarios((main_screen, terminal_restored, files, password, dos_shell, usage_and_missing_font))
 
 
 if __name__ == "__main__":

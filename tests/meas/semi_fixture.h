@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "hw/hw_fixture.h"
+#include "meas_fixture.h"
 #include "hw/ict_bus.h"
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
@@ -42,16 +42,8 @@ inline S_DATA Step(int Type, int Pin1, int Pin2, std::initializer_list<int> Guar
   return S;
 }
 
-class Semi_Test : public hw_test::Hw_Test {
+class Semi_Test : public meas_test::Meas_Test {
  protected:
-  void Fit(const std::string& Lines, int Points = 8) {
-    sim::Board B;
-    std::string Err;
-    ASSERT_TRUE(sim::Parse_Board("* semi\n.points " + std::to_string(Points) + "\n" + Lines + "\n.end\n", &B, &Err))
-        << Err;
-    T_.Set_Board(B);
-    Calibrate();
-  }
   static int Pt(int P) { return P ? P + Base_Pin : 0; }
   static bool Own_Pins(const S_DATA& S) {
     int T = S.Sts.Mode;

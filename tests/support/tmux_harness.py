@@ -210,3 +210,47 @@ def _apply_sgr(params, fg, bg, bold):
 
 def _quote(a):
     return "'" + a.replace("'", "'\\''") + "'"
+
+
+# --- scenario scripts --------------------------------------------------------
+# A script collects its failed expectations in `failures` and runs each
+# scenario in a fresh temporary directory.
+
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+    return cond
+
+
+def has(s, text):
+    return any(text in line for line in s.capture_text())
+
+
+def see(s, text, what, timeout=60):
+    """A text that should appear: waited for, generously (slow sanitizer builds)."""
+    return check(s.wait_until(lambda: has(s, text), timeout), what)
+
+
+def keys(s, *ks):
+    """Sends each key on its own and waits for the screen to settle."""
+    for k in ks:
+        s.send_keys(k)
+        s.wait_stable(quiet=0.3)
+
+
+def run_scenarios(scenarios):
+    """Runs each scenario(tmp) and exits with 1 when any expectation failed."""
+    import tempfile
+    require_tmux()
+    for scenario in scenarios:
+        with tempfile.TemporaryDirectory() as tmp:
+            try:
+                scenario(tmp)
+            except Exception as e:  # a hung screen or a crash
+                failures.append("%s: %s" % (scenario.__name__, e))
+    for f in failures:
+        print("FAIL:", f)
+    sys.exit(1 if failures else 0)
