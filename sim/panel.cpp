@@ -45,7 +45,10 @@ std::string Panel_Command(Tester& T, const std::string& Line) {
   size_t B = Rest.find_first_not_of(" \t");
   Rest = B == std::string::npos ? "" : Rest.substr(B);
   while (!Rest.empty() && (Rest.back() == ' ' || Rest.back() == '\t')) Rest.pop_back();
-  int St = Rest == "2" ? 1 : 0;
+  // Only the station commands take a station number ("probe 2" is a point).
+  const bool Station_Cmd = Cmd == "close" || Cmd == "open" || Cmd == "start" || Cmd == "release" ||
+                           Cmd == "print" || Cmd == "redo" || Cmd == "stick" || Cmd == "unstick";
+  int St = Station_Cmd && Rest == "2" ? 1 : 0;
   if (St == 1 && !T.Has_Second_Station()) return "no second station";
   std::string Err;
   if (Cmd == "board") {

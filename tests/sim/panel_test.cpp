@@ -53,6 +53,8 @@ TEST(Panel, Commands_Change_The_Board_And_Probe) {
   EXPECT_NE(T.Board_In_Group(1).Find("r1"), nullptr);
   EXPECT_EQ(sim::Panel_Command(T, "probe 12"), "probe on point 12");
   EXPECT_EQ(T.Probe(), 12);
+  EXPECT_EQ(sim::Panel_Command(T, "probe 2"), "probe on point 2");  // a point, not station 2
+  EXPECT_EQ(T.Probe(), 2);
   EXPECT_EQ(sim::Panel_Command(T, "probe 2000"), "probe needs a point 1-1024");
   EXPECT_EQ(sim::Panel_Command(T, "probe off"), "probe lifted");
   EXPECT_EQ(T.Probe(), 0);
