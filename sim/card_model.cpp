@@ -190,6 +190,7 @@ void Card_Model::Flatten() {
   Flat_.clear();
   Fix_Net_.assign(Matrix_Points, -1);
   Net_Count_ = Slot_Count_ = 0;
+  Slot_Net_.clear();
   for (int G = 1; Boards_ && G <= Groups_; ++G) {
     Flat_Group F;
     F.B = Boards_(Board_Ctx_, G);
@@ -209,7 +210,10 @@ void Card_Model::Flatten() {
       std::vector<int> N;
       for (const auto& Name : P.Nodes) N.push_back(Node(Name));
       int Slot = -1;
-      if (N.size() >= 2 && ((P.Kind == 'c' && P.Value > 0) || P.Kind == 'l')) Slot = Slot_Count_++;
+      if (N.size() >= 2 && ((P.Kind == 'c' && P.Value > 0) || P.Kind == 'l')) {
+        Slot = Slot_Count_++;
+        Slot_Net_.push_back(N[0]);
+      }
       F.Part_Nets.push_back(std::move(N));
       F.Part_Slot.push_back(Slot);
     }
@@ -236,6 +240,19 @@ void Card_Model::Save_Charge() {
     if (K < S.size()) Charge_[static_cast<std::size_t>(Slot)] = S[K++];
 }
 
+void Card_Model::Drop_Quiet(const std::vector<double>& Start, double Dt) {
+  if (std::find(Untouched_.begin(), Untouched_.end(), 1) == Untouched_.end()) return;
+  std::vector<double> I = Ckt_->Reactive_Currents(Start, Dt);
+  std::vector<char> Busy(static_cast<std::size_t>(Net_Count_), 0);
+  std::size_t K = 0;
+  for (int Slot : Cap_Slot_)
+    if (K < I.size() && I[K++] >= 1e-9) Busy[static_cast<std::size_t>(Root_[static_cast<std::size_t>(Slot_Net_[static_cast<std::size_t>(Slot)])])] = 1;
+  for (int Slot : Ind_Slot_)
+    if (K < I.size() && I[K++] >= 1e-9) Busy[static_cast<std::size_t>(Root_[static_cast<std::size_t>(Slot_Net_[static_cast<std::size_t>(Slot)])])] = 1;
+  for (std::size_t N = 0; N < Untouched_.size(); ++N)
+    if (Untouched_[N] && !Busy[static_cast<std::size_t>(Root_[N])]) Live_[N] = Untouched_[N] = 0;
+}
+
 void Card_Model::Settle_Untouched() {
   for (std::size_t N = 0; N < Untouched_.size(); ++N)
     if (Untouched_[N]) Live_[N] = 0;
@@ -254,6 +271,7 @@ void Card_Model::Build() {
   }
   Ckt_ = std::make_unique<Circuit>();
   Circuit& C = *Ckt_;
+  C.Use_Cache(&Patterns_);
   ++Builds_;
   Settled_ = false;
   N_Drv_ = C.New_Node();
@@ -339,6 +357,8 @@ void Card_Model::Build() {
     if (T && Holds[static_cast<std::size_t>(R)]) Live_[static_cast<std::size_t>(N)] = 1;
     Untouched_[static_cast<std::size_t>(N)] = !T && In[static_cast<std::size_t>(R)];
   }
+  Root_.resize(static_cast<std::size_t>(Net_Count_));
+  for (int N = 0; N < Net_Count_; ++N) Root_[static_cast<std::size_t>(N)] = Root(N);
   auto Included = [&](int N) {
     int R = Root(N);
     return Touched[static_cast<std::size_t>(R)] || In[static_cast<std::size_t>(R)];
@@ -756,6 +776,7 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
       for (int N = 1; N < Ckt_->Nodes() && N < static_cast<int>(Before.size()); ++N)
         Rate = std::max(Rate, std::fabs(Ckt_->V(N) - Before[static_cast<std::size_t>(N)]) / Dt);
       double Charging = Ckt_->Max_Charge_Current(Start, Dt);
+      Drop_Quiet(Start, Dt);
       Solve_Now(true, false);
       // Settled once no node moves by 1 mV a second and no capacitor takes
       // more than 1 nA: a large capacitor still charging at 1 mV a second

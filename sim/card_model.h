@@ -109,6 +109,10 @@ class Card_Model {
   // circuit), and those in the present circuit only for that reason.
   std::vector<char> Live_, Untouched_;
   void Settle_Untouched();
+  std::vector<int> Slot_Net_, Root_;  // a board net of each slot; each net's part of the board
+  // The parts of the board held only because they were charging, whose
+  // capacitors now take less than 1 nA (and inductors carry less), drop out.
+  void Drop_Quiet(const std::vector<double>& Start, double Dt);
   // Solved: the circuit already holds this instant's solution; With_Ac: solve
   // the phasors again too.
   void Solve_Now(bool Solved = false, bool With_Ac = true);
@@ -129,6 +133,7 @@ class Card_Model {
   int Probe_ = 0;
   uint64_t Rng_ = 0x9E3779B97F4A7C15ull;
 
+  Pattern_Cache Patterns_;  // analyses of the circuits built lately
   std::unique_ptr<Circuit> Ckt_;
   bool Built_ = false;
   Key Built_Key_{};

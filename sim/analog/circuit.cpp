@@ -476,14 +476,20 @@ void Circuit::Build_Pattern() {
   for (const auto& Q : Qs_) Clique({Q.C, Q.B, Q.E});
   for (const auto& F : Fs_) Clique({F.D, F.G, F.S});
   for (const auto& O : Os_) Clique({O.A, O.K, O.C, O.E});
-  Lu_.Analyse(Size(), std::move(E));
+  if (Cache_)
+    Cache_->Analyse(Lu_, Size(), E);
+  else
+    Lu_.Analyse(Size(), std::move(E));
 }
 
 template <typename T>
 bool Circuit::Solve_System(const std::vector<T>& A, std::vector<T>& B) {
   if (!Dense_) {
     std::vector<T> Saved = B;
-    if (Lu_.Solve(A, B)) return true;
+    if (Lu_.Solve(A, B)) {
+      if (Cache_) Cache_->Keep(Lu_);
+      return true;
+    }
     B = std::move(Saved);
   }
   std::vector<T> D = Lu_.Dense(A);
@@ -649,6 +655,15 @@ double Circuit::Max_Charge_Current(const std::vector<double>& Before, double Dt)
   for (std::size_t K = 0; K < Cs_.size() && K < Before.size(); ++K)
     Most = std::max(Most, std::fabs(Cs_[K].C * (Cs_[K].V_State - Before[K]) / Dt));
   return Most;
+}
+
+std::vector<double> Circuit::Reactive_Currents(const std::vector<double>& Before, double Dt) const {
+  std::vector<double> I;
+  I.reserve(Cs_.size() + Ls_.size());
+  for (std::size_t K = 0; K < Cs_.size(); ++K)
+    I.push_back(K < Before.size() ? std::fabs(Cs_[K].C * (Cs_[K].V_State - Before[K]) / Dt) : 0.0);
+  for (const auto& L : Ls_) I.push_back(std::fabs(L.I_State));
+  return I;
 }
 
 void Circuit::Reset_State() {
