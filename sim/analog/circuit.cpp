@@ -57,7 +57,25 @@ template <typename T>
 struct Mat {
   const Sparse_Lu& P;
   std::vector<T>& V;
-  T& operator()(int R, int C) const { return V[static_cast<std::size_t>(P.Slot(R, C))]; }
+  Slot_Tape& Tape;
+  bool Direct = false;  // a stamp whose entries depend on the operating point: no tape
+  T& operator()(int R, int C) const {
+    if (Direct) return V[static_cast<std::size_t>(P.Slot(R, C))];
+    if (Tape.Recorded) return V[static_cast<std::size_t>(Tape.Slots[Tape.Pos++])];
+    int S = P.Slot(R, C);
+    Tape.Slots.push_back(S);
+    return V[static_cast<std::size_t>(S)];
+  }
+};
+
+// Starts a pass over a tape; Done() marks the first pass as recorded.
+struct Tape_Pass {
+  Slot_Tape& Tape;
+  explicit Tape_Pass(Slot_Tape& T) : Tape(T) {
+    Tape.Pos = 0;
+    if (!Tape.Recorded) Tape.Slots.clear();
+  }
+  ~Tape_Pass() { Tape.Recorded = true; }
 };
 
 // Adds a device's linearised terminal currents to the system: I[k] is the
@@ -285,7 +303,9 @@ void Circuit::Set_R(int Index, double Ohms) {
 }
 
 void Circuit::Stamp_Linear(std::vector<double>& Av, std::vector<double>& Rhs, Mode M, double Dt) const {
-  const Mat<double> A{Lu_, Av};
+  Slot_Tape& Tp = Tape_Lin_[M == Mode::Tran ? 1 : 0];
+  Tape_Pass Pass(Tp);
+  const Mat<double> A{Lu_, Av, Tp};
   for (int n = 1; n < Node_Count_; ++n) A(n - 1, n - 1) += Gmin;
   for (const auto& R : Rs_) Stamp_G(A, R.A, R.B, R.G);
   if (M == Mode::Tran) {
@@ -326,7 +346,8 @@ void Circuit::Stamp_Linear(std::vector<double>& Av, std::vector<double>& Rhs, Mo
 
 void Circuit::Stamp_Nonlinear(std::vector<double>& Av, std::vector<double>& Rhs,
                               const std::vector<double>& X) {
-  const Mat<double> A{Lu_, Av};
+  Tape_Pass Pass(Tape_Nl_);
+  const Mat<double> A{Lu_, Av, Tape_Nl_};
   auto Vn = [&X](int N) { return N ? X[N - 1] : 0.0; };
   for (auto& D : Ds_) {
     double Vd = Diode_Limit(D.M, Vn(D.A) - Vn(D.K), D.Vd);
@@ -410,7 +431,9 @@ void Circuit::Stamp_Nonlinear(std::vector<double>& Av, std::vector<double>& Rhs,
     const double Ik[3] = {Sg * Id, 0, -Sg * Id};
     const double J[3][3] = {{Gds, Gm, -Gds - Gm}, {0, 0, 0}, {-Gds, -Gm, Gds + Gm}};
     const double V[3] = {Vn(Dn), Vn(F.G), Vn(Sn)};
-    Stamp_Device(A, Rhs, T, Ik, J, V);
+    // Drain and source trade places with the polarity, so this stamp looks its slots up.
+    const Mat<double> Af{Lu_, Av, Tape_Nl_, true};
+    Stamp_Device(Af, Rhs, T, Ik, J, V);
   }
   for (auto& O : Os_) {
     Diode_Model Led;
@@ -476,6 +499,7 @@ void Circuit::Build_Pattern() {
   for (const auto& Q : Qs_) Clique({Q.C, Q.B, Q.E});
   for (const auto& F : Fs_) Clique({F.D, F.G, F.S});
   for (const auto& O : Os_) Clique({O.A, O.K, O.C, O.E});
+  Tape_Lin_[0] = Tape_Lin_[1] = Tape_Nl_ = Tape_Ac_ = Slot_Tape{};
   if (Cache_)
     Cache_->Analyse(Lu_, Size(), E);
   else
@@ -740,7 +764,8 @@ bool Circuit::Solve_Ac(double Hz) {
   const double W = 2 * M_PI * Hz;
   std::vector<Complex> Ac(A.begin(), A.end());
   std::vector<Complex> B(static_cast<std::size_t>(S), 0.0);
-  const Mat<Complex> Am{Lu_, Ac};
+  Tape_Pass Pass(Tape_Ac_);
+  const Mat<Complex> Am{Lu_, Ac, Tape_Ac_};
   for (const auto& C : Cs_) Stamp_G(Am, C.Mid, C.B, Complex(0, W * C.C));
   int Br = Node_Count_ - 1;
   for (const auto& V : Vs_) B[static_cast<std::size_t>(Br++)] = V.Ac;

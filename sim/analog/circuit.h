@@ -15,6 +15,15 @@
 
 namespace sim {
 
+// The slots one stamping routine touches, in the order it touches them: the
+// order depends only on the elements, so the first pass looks them up in the
+// pattern and the later passes replay them.
+struct Slot_Tape {
+  bool Recorded = false;
+  std::vector<int> Slots;
+  std::size_t Pos = 0;
+};
+
 struct Diode_Model {
   double Is = 1e-14;   // saturation current
   double N = 1.0;      // emission coefficient
@@ -155,6 +164,7 @@ class Circuit {
   Sparse_Lu Lu_;                         // pattern and factors, cleared when the topology changes
   bool Dense_ = false;
   Pattern_Cache* Cache_ = nullptr;
+  mutable Slot_Tape Tape_Lin_[2], Tape_Nl_, Tape_Ac_;  // DC and transient linear part; devices; AC
 };
 
 // Solves A x = b in place (dense, partial pivoting); false when singular.
