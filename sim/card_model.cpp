@@ -581,25 +581,38 @@ void Card_Model::Build() {
   // whether or not a nail touches a net there: a point without a net (or
   // with its nail lifted) is a node of its own once a relay or the probe
   // reaches it.
+  // Points without a net that the same buses reach are alike (the discharge
+  // walk closes every point): one node stands for all of them, with their
+  // contacts in parallel.
+  int Alike[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  auto Contacts = [&](int N, int Buses, double R) {
+    if (Buses & 1) {
+      C.Add_R(N_Sf_, N, R);
+      C.Add_R(N_Ss_, N, R);
+    }
+    if (Buses & 2) {
+      C.Add_R(N_If_, N, R);
+      C.Add_R(N_Is_, N, R);
+    }
+    if (Buses & 4) C.Add_R(N_G_, N, R);
+  };
   for (int P = 0; P < Matrix_Points; ++P) {
     int N = Fix_Node[static_cast<std::size_t>(P)];
     bool Probed = Probe_ == P + 1;
+    int Buses = (Sw_->Closed(Sw_Bus::S, P) ? 1 : 0) | (Sw_->Closed(Sw_Bus::I, P) ? 2 : 0) |
+                (Sw_->Closed(Sw_Bus::G, P) ? 4 : 0);
     if (!N) {
-      if (!Probed && !Sw_->Closed(Sw_Bus::S, P) && !Sw_->Closed(Sw_Bus::I, P) && !Sw_->Closed(Sw_Bus::G, P))
+      if (!Probed) {
+        ++Alike[Buses];
         continue;
+      }
       N = C.New_Node();
     }
     if (Probed) C.Add_R(N, 0, 0.1);
-    if (Sw_->Closed(Sw_Bus::S, P)) {
-      C.Add_R(N_Sf_, N, Contact);
-      C.Add_R(N_Ss_, N, Contact);
-    }
-    if (Sw_->Closed(Sw_Bus::I, P)) {
-      C.Add_R(N_If_, N, Contact);
-      C.Add_R(N_Is_, N, Contact);
-    }
-    if (Sw_->Closed(Sw_Bus::G, P)) C.Add_R(N_G_, N, Contact);
+    Contacts(N, Buses, Contact);
   }
+  for (int Buses = 1; Buses < 8; ++Buses)
+    if (Alike[Buses]) Contacts(C.New_Node(), Buses, Contact / Alike[Buses]);
   std::vector<double> State;
   State.reserve(Cap_Slot_.size() + Ind_Slot_.size());
   for (int Sl : Cap_Slot_) State.push_back(Charge_[static_cast<std::size_t>(Sl)]);
