@@ -140,10 +140,10 @@ bool Card_Model::States_Change() const {
   if (S_Cv_On_ && S_Cv_Src_.Wanted(*Ckt_) != S_Cv_Src_.Clip) return true;
   if (Vg_On_ && Vg_.Wanted(*Ckt_) != Vg_.State) return true;
   if (Hv_On_ && Hv_Src_.Wanted(*Ckt_) != Hv_Src_.Clip) return true;
-  for (std::size_t K = 0; K < Coils_.size() && K < Relay_On_.size(); ++K) {
-    double V = std::fabs(Ckt_->V(Coils_[K].A) - Ckt_->V(Coils_[K].B));
-    bool On = Relay_On_[K] ? V > Coils_[K].Drop : V >= Coils_[K].Pull;
-    if (On != Relay_On_[K]) return true;
+  for (const Coil& K : Coils_) {
+    double V = std::fabs(Ckt_->V(K.A) - Ckt_->V(K.B));
+    bool On = Relay_On_[K.No] ? V > K.Drop : V >= K.Pull;
+    if (On != Relay_On_[K.No]) return true;
   }
   return false;
 }
@@ -186,12 +186,92 @@ double Card_Model::Noise() {
   return S * 1.7320508075688772;
 }
 
+void Card_Model::Flatten() {
+  Flat_.clear();
+  Fix_Net_.assign(Matrix_Points, -1);
+  Net_Count_ = Slot_Count_ = 0;
+  Slot_Net_.clear();
+  for (int G = 1; Boards_ && G <= Groups_; ++G) {
+    Flat_Group F;
+    F.B = Boards_(Board_Ctx_, G);
+    const Board& B = F.B;
+    std::map<std::string, int> Net;
+    auto Node = [&](const std::string& Name) {
+      auto It = Net.find(Name);
+      if (It != Net.end()) return It->second;
+      int N = Net_Count_++;
+      Net[Name] = N;
+      int P = B.Point_Of(Name);
+      int Fp = (G - 1) * B.Points + P - 1;
+      if (P > 0 && !B.Lifted_Nails.count(P) && Fp >= 0 && Fp < Matrix_Points) Fix_Net_[static_cast<std::size_t>(Fp)] = N;
+      return N;
+    };
+    for (const Part& P : B.Parts) {
+      std::vector<int> N;
+      for (const auto& Name : P.Nodes) N.push_back(Node(Name));
+      int Slot = -1;
+      if (N.size() >= 2 && ((P.Kind == 'c' && P.Value > 0) || P.Kind == 'l')) {
+        Slot = Slot_Count_++;
+        Slot_Net_.push_back(N[0]);
+      }
+      F.Part_Nets.push_back(std::move(N));
+      F.Part_Slot.push_back(Slot);
+    }
+    for (const auto& H : B.Hv_Pins) F.Hv_Net.push_back(Node(H.Node));
+    for (const auto& U : B.User_Relays) {
+      F.Ur_Net1.push_back(Node(U.Node1));
+      F.Ur_Net2.push_back(Node(U.Node2));
+    }
+    Flat_.push_back(std::move(F));
+  }
+  Charge_.assign(static_cast<std::size_t>(Slot_Count_), 0.0);
+  Live_.assign(static_cast<std::size_t>(Net_Count_), 0);
+  Untouched_.assign(static_cast<std::size_t>(Net_Count_), 0);
+  Flat_Version_ = Board_Version_;
+}
+
+void Card_Model::Save_Charge() {
+  if (!Ckt_) return;
+  std::vector<double> S = Ckt_->State();
+  std::size_t K = 0;
+  for (int Slot : Cap_Slot_)
+    if (K < S.size()) Charge_[static_cast<std::size_t>(Slot)] = S[K++];
+  for (int Slot : Ind_Slot_)
+    if (K < S.size()) Charge_[static_cast<std::size_t>(Slot)] = S[K++];
+}
+
+void Card_Model::Drop_Quiet(const std::vector<double>& Start, double Dt) {
+  if (std::find(Untouched_.begin(), Untouched_.end(), 1) == Untouched_.end()) return;
+  std::vector<double> I = Ckt_->Reactive_Currents(Start, Dt);
+  std::vector<char> Busy(static_cast<std::size_t>(Net_Count_), 0);
+  std::size_t K = 0;
+  for (int Slot : Cap_Slot_)
+    if (K < I.size() && I[K++] >= 1e-9) Busy[static_cast<std::size_t>(Root_[static_cast<std::size_t>(Slot_Net_[static_cast<std::size_t>(Slot)])])] = 1;
+  for (int Slot : Ind_Slot_)
+    if (K < I.size() && I[K++] >= 1e-9) Busy[static_cast<std::size_t>(Root_[static_cast<std::size_t>(Slot_Net_[static_cast<std::size_t>(Slot)])])] = 1;
+  for (std::size_t N = 0; N < Untouched_.size(); ++N)
+    if (Untouched_[N] && !Busy[static_cast<std::size_t>(Root_[N])]) Live_[N] = Untouched_[N] = 0;
+}
+
+void Card_Model::Settle_Untouched() {
+  for (std::size_t N = 0; N < Untouched_.size(); ++N)
+    if (Untouched_[N]) Live_[N] = 0;
+}
+
+// Only the parts of the board that the card reaches (through the relays,
+// the probe, the high-voltage channels), or that may still be charging, go
+// into the circuit: the rest of the board is apart from the card and its
+// charge state is held until it is reached again.
 void Card_Model::Build() {
-  std::vector<double> Carried;
-  bool Carry = Ckt_ && Built_Key_.Board == Board_Version_;
-  if (Carry) Carried = Ckt_->State();
+  if (Flat_Version_ != Board_Version_) {
+    Ckt_.reset();
+    Flatten();
+  } else {
+    Save_Charge();
+  }
   Ckt_ = std::make_unique<Circuit>();
   Circuit& C = *Ckt_;
+  C.Use_Cache(&Patterns_);
   ++Builds_;
   Settled_ = false;
   N_Drv_ = C.New_Node();
@@ -204,26 +284,106 @@ void Card_Model::Build() {
   N_Hh_ = C.New_Node();
   S_Cc_On_ = I_Cc_On_ = Hv_On_ = S_Cv_On_ = Vg_On_ = false;
   Coils_.clear();
+  Cap_Slot_.clear();
+  Ind_Slot_.clear();
 
-  // The board of every group; fixture point (0-based) -> node.
-  std::vector<int> Fix_Node(Matrix_Points, 0);
+  // Which board nets are joined by the board's parts as they stand.
+  std::vector<int> Up(static_cast<std::size_t>(Net_Count_));
+  for (int N = 0; N < Net_Count_; ++N) Up[static_cast<std::size_t>(N)] = N;
+  auto Root = [&Up](int N) {
+    while (Up[static_cast<std::size_t>(N)] != N) N = Up[static_cast<std::size_t>(N)] = Up[static_cast<std::size_t>(Up[static_cast<std::size_t>(N)])];
+    return N;
+  };
+  auto Join = [&](int A, int B) {
+    A = Root(A), B = Root(B);
+    if (A != B) Up[static_cast<std::size_t>(std::max(A, B))] = std::min(A, B);
+  };
+  std::vector<char> Reach(static_cast<std::size_t>(Net_Count_), 0);
   std::size_t Relay_No = 0;
-  for (int G = 1; Boards_ && G <= Groups_; ++G) {
-    Board B = Boards_(Board_Ctx_, G);
-    std::map<std::string, int> Net;
-    auto Node = [&](const std::string& Name) {
-      auto It = Net.find(Name);
-      if (It != Net.end()) return It->second;
-      int N = C.New_Node();
-      Net[Name] = N;
-      int P = B.Point_Of(Name);
-      int Fp = (G - 1) * B.Points + P - 1;
-      if (P > 0 && !B.Lifted_Nails.count(P) && Fp >= 0 && Fp < Matrix_Points) Fix_Node[static_cast<std::size_t>(Fp)] = N;
-      return N;
-    };
-    for (const Part& P : B.Parts) {
+  for (const Flat_Group& F : Flat_) {
+    for (std::size_t I = 0; I < F.B.Parts.size(); ++I) {
+      const std::vector<int>& N = F.Part_Nets[I];
+      if (F.B.Parts[I].Kind == 'k') {
+        if (N.size() < 4) continue;
+        if (Relay_On_.size() <= Relay_No) Relay_On_.resize(Relay_No + 1, false);
+        Join(N[0], N[1]);
+        if (Relay_On_[Relay_No]) {
+          // A pulled-in relay stays in the circuit until its coil lets go.
+          Join(N[2], N[3]);
+          Join(N[0], N[2]);
+          Reach[static_cast<std::size_t>(N[0])] = 1;
+        }
+        ++Relay_No;
+        continue;
+      }
+      for (std::size_t K = 1; K < N.size(); ++K) Join(N[0], N[K]);
+    }
+    for (std::size_t U = 0; U < F.B.User_Relays.size(); ++U)
+      if (Sw_->User_Relay(F.B.User_Relays[U].N)) {
+        Join(F.Ur_Net1[U], F.Ur_Net2[U]);
+        Reach[static_cast<std::size_t>(F.Ur_Net1[U])] = 1;
+      }
+  }
+  const int Slot = Sw_->Slot();
+  if (!Flat_.empty()) {
+    const Flat_Group& F = Flat_[0];
+    for (std::size_t I = 0; I < F.B.Hv_Pins.size(); ++I) {
+      const auto& H = F.B.Hv_Pins[I];
+      if (Slot <= 0 || H.Pin < 1) continue;
+      int Card = Slot - 1 + (H.Pin - 1) / 16, Ch = (H.Pin - 1) % 16;
+      if (Card >= 16) continue;
+      if (Sw_->Special(Card, Ch) || Sw_->Special(Card, 16 + Ch)) Reach[static_cast<std::size_t>(F.Hv_Net[I])] = 1;
+    }
+  }
+  for (int P = 0; P < Matrix_Points; ++P) {
+    int N = Fix_Net_[static_cast<std::size_t>(P)];
+    if (N < 0) continue;
+    if (Probe_ == P + 1 || Sw_->Closed(Sw_Bus::S, P) || Sw_->Closed(Sw_Bus::I, P) || Sw_->Closed(Sw_Bus::G, P))
+      Reach[static_cast<std::size_t>(N)] = 1;
+  }
+  // A part of the board is in when the card reaches it or it may still be charging.
+  std::vector<char> Touched(static_cast<std::size_t>(Net_Count_), 0), In(static_cast<std::size_t>(Net_Count_), 0),
+      Holds(static_cast<std::size_t>(Net_Count_), 0);
+  for (const Flat_Group& F : Flat_)
+    for (std::size_t I = 0; I < F.B.Parts.size(); ++I)
+      if (F.Part_Slot[I] >= 0) Holds[static_cast<std::size_t>(Root(F.Part_Nets[I][0]))] = 1;
+  for (int N = 0; N < Net_Count_; ++N) {
+    if (Reach[static_cast<std::size_t>(N)]) Touched[static_cast<std::size_t>(Root(N))] = 1;
+    if (Live_[static_cast<std::size_t>(N)]) In[static_cast<std::size_t>(Root(N))] = 1;
+  }
+  for (int N = 0; N < Net_Count_; ++N) {
+    int R = Root(N);
+    bool T = Touched[static_cast<std::size_t>(R)];
+    if (T && Holds[static_cast<std::size_t>(R)]) Live_[static_cast<std::size_t>(N)] = 1;
+    Untouched_[static_cast<std::size_t>(N)] = !T && In[static_cast<std::size_t>(R)];
+  }
+  Root_.resize(static_cast<std::size_t>(Net_Count_));
+  for (int N = 0; N < Net_Count_; ++N) Root_[static_cast<std::size_t>(N)] = Root(N);
+  auto Included = [&](int N) {
+    int R = Root(N);
+    return Touched[static_cast<std::size_t>(R)] || In[static_cast<std::size_t>(R)];
+  };
+
+  // Board nets -> circuit nodes, made as the parts need them.
+  std::vector<int> Node_Of(static_cast<std::size_t>(Net_Count_), 0);
+  auto Node = [&](int Net) {
+    int& N = Node_Of[static_cast<std::size_t>(Net)];
+    if (!N) N = C.New_Node();
+    return N;
+  };
+  Relay_No = 0;
+  for (int G = 1; G <= static_cast<int>(Flat_.size()); ++G) {
+    const Flat_Group& F = Flat_[static_cast<std::size_t>(G - 1)];
+    const Board& B = F.B;
+    for (std::size_t I = 0; I < B.Parts.size(); ++I) {
+      const Part& P = B.Parts[I];
+      const std::vector<int>& Nets = F.Part_Nets[I];
+      bool K_Part = P.Kind == 'k' && Nets.size() >= 4;
+      std::size_t My_Relay = K_Part ? Relay_No++ : 0;
+      if (Nets.empty()) continue;
+      if (K_Part ? !Included(Nets[0]) && !(Relay_On_[My_Relay] && Included(Nets[2])) : !Included(Nets[0])) continue;
       std::vector<int> N;
-      for (const auto& Name : P.Nodes) N.push_back(Node(Name));
+      for (int Net : Nets) N.push_back(Node(Net));
       const Model* M = nullptr;
       if (!P.Model.empty()) {
         auto It = B.Models.find(P.Model);
@@ -242,12 +402,17 @@ void Card_Model::Build() {
         case 'c':
           // A capacitor of no value is open (its leakage remains).
           if (Need(2) && P.Value > 0)
+          {
             C.Add_C(N[0], N[1], P.Value, Param(P.Params, "esr", 0), Param(P.Params, "leak", 0));
-          else if (Need(2) && Param(P.Params, "leak", 0) > 0)
+            Cap_Slot_.push_back(F.Part_Slot[I]);
+          } else if (Need(2) && Param(P.Params, "leak", 0) > 0)
             C.Add_R(N[0], N[1], Param(P.Params, "leak", 0));
           break;
         case 'l':
-          if (Need(2)) C.Add_L(N[0], N[1], std::max(P.Value, 1e-12), Param(P.Params, "r", 0));
+          if (Need(2)) {
+            C.Add_L(N[0], N[1], std::max(P.Value, 1e-12), Param(P.Params, "r", 0));
+            Ind_Slot_.push_back(F.Part_Slot[I]);
+          }
           break;
         case 'd':
           if (Need(2)) {
@@ -292,10 +457,8 @@ void Card_Model::Build() {
           if (Need(4)) {
             C.Add_R(N[0], N[1], std::max(Param(Mp, "rcoil", 500), 1e-3));
             double Pull = Param(Mp, "vpull", 3.5), Drop = Param(Mp, "vdrop", 1.0);
-            Coils_.push_back({N[0], N[1], Pull, Drop});
-            if (Relay_On_.size() <= Relay_No) Relay_On_.resize(Relay_No + 1, false);
-            if (Relay_On_[Relay_No]) C.Add_R(N[2], N[3], std::max(Param(Mp, "ron", 0.05), 1e-6));
-            ++Relay_No;
+            Coils_.push_back({N[0], N[1], Pull, Drop, My_Relay});
+            if (Relay_On_[My_Relay]) C.Add_R(N[2], N[3], std::max(Param(Mp, "ron", 0.05), 1e-6));
           }
           break;
         case 'u':
@@ -316,18 +479,25 @@ void Card_Model::Build() {
     // of special card Slot - 1 + (P - 1) / 16; the board file says which net
     // each channel touches. The pins carry no group offset, so the channels
     // reach the first board of the panel.
-    const int Slot = Sw_->Slot();
-    for (const auto& H : B.Hv_Pins) {
+    for (std::size_t I = 0; I < B.Hv_Pins.size(); ++I) {
+      const auto& H = B.Hv_Pins[I];
       if (G != 1 || Slot <= 0 || H.Pin < 1) continue;
       int Card = Slot - 1 + (H.Pin - 1) / 16, Ch = (H.Pin - 1) % 16;
       if (Card >= 16) continue;
-      if (Sw_->Special(Card, Ch)) C.Add_R(Node(H.Node), N_Hh_, Contact);
-      if (Sw_->Special(Card, 16 + Ch)) C.Add_R(Node(H.Node), 0, Contact);
+      if (Sw_->Special(Card, Ch)) C.Add_R(Node(F.Hv_Net[I]), N_Hh_, Contact);
+      if (Sw_->Special(Card, 16 + Ch)) C.Add_R(Node(F.Hv_Net[I]), 0, Contact);
     }
-    for (const auto& U : B.User_Relays) {
+    for (std::size_t I = 0; I < B.User_Relays.size(); ++I) {
+      const auto& U = B.User_Relays[I];
       if (!Sw_->User_Relay(U.N)) continue;
-      C.Add_R(Node(U.Node1), Node(U.Node2), std::max(U.R, 1e-6));
+      C.Add_R(Node(F.Ur_Net1[I]), Node(F.Ur_Net2[I]), std::max(U.R, 1e-6));
     }
+  }
+  // Fixture point (0-based) -> circuit node, 0 where no net of the circuit is.
+  std::vector<int> Fix_Node(Matrix_Points, 0);
+  for (int P = 0; P < Matrix_Points; ++P) {
+    int Net = Fix_Net_[static_cast<std::size_t>(P)];
+    if (Net >= 0) Fix_Node[static_cast<std::size_t>(P)] = Node_Of[static_cast<std::size_t>(Net)];
   }
 
   const uint16_t Drv = Card_->Drv(), Meter = Card_->Meter();
@@ -411,26 +581,43 @@ void Card_Model::Build() {
   // whether or not a nail touches a net there: a point without a net (or
   // with its nail lifted) is a node of its own once a relay or the probe
   // reaches it.
+  // Points without a net that the same buses reach are alike (the discharge
+  // walk closes every point): one node stands for all of them, with their
+  // contacts in parallel.
+  int Alike[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  auto Contacts = [&](int N, int Buses, double R) {
+    if (Buses & 1) {
+      C.Add_R(N_Sf_, N, R);
+      C.Add_R(N_Ss_, N, R);
+    }
+    if (Buses & 2) {
+      C.Add_R(N_If_, N, R);
+      C.Add_R(N_Is_, N, R);
+    }
+    if (Buses & 4) C.Add_R(N_G_, N, R);
+  };
   for (int P = 0; P < Matrix_Points; ++P) {
     int N = Fix_Node[static_cast<std::size_t>(P)];
     bool Probed = Probe_ == P + 1;
+    int Buses = (Sw_->Closed(Sw_Bus::S, P) ? 1 : 0) | (Sw_->Closed(Sw_Bus::I, P) ? 2 : 0) |
+                (Sw_->Closed(Sw_Bus::G, P) ? 4 : 0);
     if (!N) {
-      if (!Probed && !Sw_->Closed(Sw_Bus::S, P) && !Sw_->Closed(Sw_Bus::I, P) && !Sw_->Closed(Sw_Bus::G, P))
+      if (!Probed) {
+        ++Alike[Buses];
         continue;
+      }
       N = C.New_Node();
     }
     if (Probed) C.Add_R(N, 0, 0.1);
-    if (Sw_->Closed(Sw_Bus::S, P)) {
-      C.Add_R(N_Sf_, N, Contact);
-      C.Add_R(N_Ss_, N, Contact);
-    }
-    if (Sw_->Closed(Sw_Bus::I, P)) {
-      C.Add_R(N_If_, N, Contact);
-      C.Add_R(N_Is_, N, Contact);
-    }
-    if (Sw_->Closed(Sw_Bus::G, P)) C.Add_R(N_G_, N, Contact);
+    Contacts(N, Buses, Contact);
   }
-  if (Carry) C.Set_State(Carried);
+  for (int Buses = 1; Buses < 8; ++Buses)
+    if (Alike[Buses]) Contacts(C.New_Node(), Buses, Contact / Alike[Buses]);
+  std::vector<double> State;
+  State.reserve(Cap_Slot_.size() + Ind_Slot_.size());
+  for (int Sl : Cap_Slot_) State.push_back(Charge_[static_cast<std::size_t>(Sl)]);
+  for (int Sl : Ind_Slot_) State.push_back(Charge_[static_cast<std::size_t>(Sl)]);
+  C.Set_State(State);
   Built_ = true;
   Built_Key_ = Current_Key();
 }
@@ -453,11 +640,11 @@ void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
       int W = Vg_.Wanted(*Ckt_);
       if (W != Vg_.State) Vg_.State = W, Again = true;
     }
-    for (std::size_t K = 0; K < Coils_.size() && K < Relay_On_.size(); ++K) {
-      double V = std::fabs(Ckt_->V(Coils_[K].A) - Ckt_->V(Coils_[K].B));
-      bool On = Relay_On_[K] ? V > Coils_[K].Drop : V >= Coils_[K].Pull;
-      if (On != Relay_On_[K]) {
-        Relay_On_[K] = On;
+    for (const Coil& K : Coils_) {
+      double V = std::fabs(Ckt_->V(K.A) - Ckt_->V(K.B));
+      bool On = Relay_On_[K.No] ? V > K.Drop : V >= K.Pull;
+      if (On != Relay_On_[K.No]) {
+        Relay_On_[K.No] = On;
         Again = true;
       }
     }
@@ -602,11 +789,14 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
       for (int N = 1; N < Ckt_->Nodes() && N < static_cast<int>(Before.size()); ++N)
         Rate = std::max(Rate, std::fabs(Ckt_->V(N) - Before[static_cast<std::size_t>(N)]) / Dt);
       double Charging = Ckt_->Max_Charge_Current(Start, Dt);
+      Drop_Quiet(Start, Dt);
       Solve_Now(true, false);
       // Settled once no node moves by 1 mV a second and no capacitor takes
       // more than 1 nA: a large capacitor still charging at 1 mV a second
       // (47 nA for 47 uF) would otherwise stay in every later reading.
       Settled_ = Solve_Ok_ && !Switched && Rate < 1e-3 && Charging < 1e-9;
+      // The parts the card no longer reaches have settled too: they leave the circuit at the next build.
+      if (Settled_) Settle_Untouched();
       break;
     }
   }

@@ -86,6 +86,33 @@ class Card_Model {
   };
   Key Current_Key() const;
   void Build();
+  // The boards of the groups as fetched at the last board change, their nets
+  // numbered across the groups (board nets), and each capacitor's and
+  // inductor's charge slot.
+  struct Flat_Group {
+    Board B;
+    std::vector<std::vector<int>> Part_Nets;  // per part, its board nets
+    std::vector<int> Part_Slot;               // per part, its charge slot or -1
+    std::vector<int> Hv_Net, Ur_Net1, Ur_Net2;
+  };
+  void Flatten();
+  std::vector<Flat_Group> Flat_;
+  std::vector<int> Fix_Net_;       // fixture point (0-based) -> board net, -1 none
+  int Net_Count_ = 0, Slot_Count_ = 0;
+  uint64_t Flat_Version_ = 0;
+  // Charge state of every board capacitor and inductor by slot, kept while
+  // its part is out of the circuit.
+  std::vector<double> Charge_;
+  std::vector<int> Cap_Slot_, Ind_Slot_;  // of the circuit's capacitors / inductors, in order
+  void Save_Charge();
+  // Board nets whose part of the board may still be charging (kept in the
+  // circuit), and those in the present circuit only for that reason.
+  std::vector<char> Live_, Untouched_;
+  void Settle_Untouched();
+  std::vector<int> Slot_Net_, Root_;  // a board net of each slot; each net's part of the board
+  // The parts of the board held only because they were charging, whose
+  // capacitors now take less than 1 nA (and inductors carry less), drop out.
+  void Drop_Quiet(const std::vector<double>& Start, double Dt);
   // Solved: the circuit already holds this instant's solution; With_Ac: solve
   // the phasors again too.
   void Solve_Now(bool Solved = false, bool With_Ac = true);
@@ -106,6 +133,7 @@ class Card_Model {
   int Probe_ = 0;
   uint64_t Rng_ = 0x9E3779B97F4A7C15ull;
 
+  Pattern_Cache Patterns_;  // analyses of the circuits built lately
   std::unique_ptr<Circuit> Ckt_;
   bool Built_ = false;
   Key Built_Key_{};
@@ -162,7 +190,7 @@ class Card_Model {
   int N_Drv_ = 0, N_Sf_ = 0, N_Ss_ = 0, N_If_ = 0, N_Is_ = 0, N_G_ = 0, N_N4_ = 0;
   int N_Hh_ = 0;  // the high line of the high-voltage card (its low line is common)
   double Rm_ = 1;
-  struct Coil { int A, B; double Pull, Drop; };
+  struct Coil { int A, B; double Pull, Drop; std::size_t No; };
   std::vector<Coil> Coils_;
 
   // Meter state from the solution.

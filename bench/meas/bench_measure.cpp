@@ -1,7 +1,9 @@
 // The measuring cycle on a board of 200 mixed R, L and C parts, each between
 // its own two nails: host time per measured step by type, against the
 // tester's (virtual) time for the same step. Counters: host_ms and tester_ms
-// per step, and tester_over_host (goal: at least 20).
+// per step, and tester_over_host (goal: at least 20); per step also the card
+// model's circuit builds, and the solver's analyses (pattern and order),
+// fresh factorisations, numeric refactorisations and solves.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +17,8 @@
 #include "model/program.h"
 #include "platform/state.h"
 #include "platform/vclock.h"
+#include "analog/sparse_lu.h"
+#include "sim/card_model.h"
 #include "sim/tester.h"
 
 namespace {
@@ -86,6 +90,8 @@ void Measure_Steps(benchmark::State& St, int Type) {
     if (Type < 0 || S.Sts.Mode == Type) Chosen.push_back(&S);
   double Host_S = 0, Tester_S = 0;
   long N = 0;
+  const int Builds0 = B.T.Card()->Builds();
+  const sim::Solver_Stats S0 = sim::Stats();
   for (auto _ : St) {
     const auto H0 = std::chrono::steady_clock::now();
     const plat::VTime V0 = plat::V_Now();
@@ -97,6 +103,17 @@ void Measure_Steps(benchmark::State& St, int Type) {
   St.counters["host_ms"] = 1000 * Host_S / N;
   St.counters["tester_ms"] = 1000 * Tester_S / N;
   St.counters["tester_over_host"] = Tester_S / Host_S;
+  const sim::Solver_Stats S1 = sim::Stats();
+  const double Per = 1.0 / static_cast<double>(N);
+  St.counters["builds"] = (B.T.Card()->Builds() - Builds0) * Per;
+  St.counters["analyses"] = static_cast<double>(S1.Analyses - S0.Analyses) * Per;
+  St.counters["nodes_analysed"] =
+      S1.Analyses > S0.Analyses
+          ? static_cast<double>(S1.Analysed_Size - S0.Analysed_Size) / static_cast<double>(S1.Analyses - S0.Analyses)
+          : 0.0;
+  St.counters["factors"] = static_cast<double>(S1.Factors - S0.Factors) * Per;
+  St.counters["refactors"] = static_cast<double>(S1.Refactors - S0.Refactors) * Per;
+  St.counters["solves"] = static_cast<double>(S1.Solves - S0.Solves) * Per;
   St.SetItemsProcessed(N);
 }
 

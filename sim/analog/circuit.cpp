@@ -57,7 +57,25 @@ template <typename T>
 struct Mat {
   const Sparse_Lu& P;
   std::vector<T>& V;
-  T& operator()(int R, int C) const { return V[static_cast<std::size_t>(P.Slot(R, C))]; }
+  Slot_Tape& Tape;
+  bool Direct = false;  // a stamp whose entries depend on the operating point: no tape
+  T& operator()(int R, int C) const {
+    if (Direct) return V[static_cast<std::size_t>(P.Slot(R, C))];
+    if (Tape.Recorded) return V[static_cast<std::size_t>(Tape.Slots[Tape.Pos++])];
+    int S = P.Slot(R, C);
+    Tape.Slots.push_back(S);
+    return V[static_cast<std::size_t>(S)];
+  }
+};
+
+// Starts a pass over a tape; Done() marks the first pass as recorded.
+struct Tape_Pass {
+  Slot_Tape& Tape;
+  explicit Tape_Pass(Slot_Tape& T) : Tape(T) {
+    Tape.Pos = 0;
+    if (!Tape.Recorded) Tape.Slots.clear();
+  }
+  ~Tape_Pass() { Tape.Recorded = true; }
 };
 
 // Adds a device's linearised terminal currents to the system: I[k] is the
@@ -285,7 +303,9 @@ void Circuit::Set_R(int Index, double Ohms) {
 }
 
 void Circuit::Stamp_Linear(std::vector<double>& Av, std::vector<double>& Rhs, Mode M, double Dt) const {
-  const Mat<double> A{Lu_, Av};
+  Slot_Tape& Tp = Tape_Lin_[M == Mode::Tran ? 1 : 0];
+  Tape_Pass Pass(Tp);
+  const Mat<double> A{Lu_, Av, Tp};
   for (int n = 1; n < Node_Count_; ++n) A(n - 1, n - 1) += Gmin;
   for (const auto& R : Rs_) Stamp_G(A, R.A, R.B, R.G);
   if (M == Mode::Tran) {
@@ -326,7 +346,8 @@ void Circuit::Stamp_Linear(std::vector<double>& Av, std::vector<double>& Rhs, Mo
 
 void Circuit::Stamp_Nonlinear(std::vector<double>& Av, std::vector<double>& Rhs,
                               const std::vector<double>& X) {
-  const Mat<double> A{Lu_, Av};
+  Tape_Pass Pass(Tape_Nl_);
+  const Mat<double> A{Lu_, Av, Tape_Nl_};
   auto Vn = [&X](int N) { return N ? X[N - 1] : 0.0; };
   for (auto& D : Ds_) {
     double Vd = Diode_Limit(D.M, Vn(D.A) - Vn(D.K), D.Vd);
@@ -410,7 +431,9 @@ void Circuit::Stamp_Nonlinear(std::vector<double>& Av, std::vector<double>& Rhs,
     const double Ik[3] = {Sg * Id, 0, -Sg * Id};
     const double J[3][3] = {{Gds, Gm, -Gds - Gm}, {0, 0, 0}, {-Gds, -Gm, Gds + Gm}};
     const double V[3] = {Vn(Dn), Vn(F.G), Vn(Sn)};
-    Stamp_Device(A, Rhs, T, Ik, J, V);
+    // Drain and source trade places with the polarity, so this stamp looks its slots up.
+    const Mat<double> Af{Lu_, Av, Tape_Nl_, true};
+    Stamp_Device(Af, Rhs, T, Ik, J, V);
   }
   for (auto& O : Os_) {
     Diode_Model Led;
@@ -476,14 +499,21 @@ void Circuit::Build_Pattern() {
   for (const auto& Q : Qs_) Clique({Q.C, Q.B, Q.E});
   for (const auto& F : Fs_) Clique({F.D, F.G, F.S});
   for (const auto& O : Os_) Clique({O.A, O.K, O.C, O.E});
-  Lu_.Analyse(Size(), std::move(E));
+  Tape_Lin_[0] = Tape_Lin_[1] = Tape_Nl_ = Tape_Ac_ = Slot_Tape{};
+  if (Cache_)
+    Cache_->Analyse(Lu_, Size(), E);
+  else
+    Lu_.Analyse(Size(), std::move(E));
 }
 
 template <typename T>
 bool Circuit::Solve_System(const std::vector<T>& A, std::vector<T>& B) {
   if (!Dense_) {
     std::vector<T> Saved = B;
-    if (Lu_.Solve(A, B)) return true;
+    if (Lu_.Solve(A, B)) {
+      if (Cache_) Cache_->Keep(Lu_);
+      return true;
+    }
     B = std::move(Saved);
   }
   std::vector<T> D = Lu_.Dense(A);
@@ -651,6 +681,15 @@ double Circuit::Max_Charge_Current(const std::vector<double>& Before, double Dt)
   return Most;
 }
 
+std::vector<double> Circuit::Reactive_Currents(const std::vector<double>& Before, double Dt) const {
+  std::vector<double> I;
+  I.reserve(Cs_.size() + Ls_.size());
+  for (std::size_t K = 0; K < Cs_.size(); ++K)
+    I.push_back(K < Before.size() ? std::fabs(Cs_[K].C * (Cs_[K].V_State - Before[K]) / Dt) : 0.0);
+  for (const auto& L : Ls_) I.push_back(std::fabs(L.I_State));
+  return I;
+}
+
 void Circuit::Reset_State() {
   for (auto& C : Cs_) C.V_State = 0;
   for (auto& L : Ls_) L.I_State = 0;
@@ -725,7 +764,8 @@ bool Circuit::Solve_Ac(double Hz) {
   const double W = 2 * M_PI * Hz;
   std::vector<Complex> Ac(A.begin(), A.end());
   std::vector<Complex> B(static_cast<std::size_t>(S), 0.0);
-  const Mat<Complex> Am{Lu_, Ac};
+  Tape_Pass Pass(Tape_Ac_);
+  const Mat<Complex> Am{Lu_, Ac, Tape_Ac_};
   for (const auto& C : Cs_) Stamp_G(Am, C.Mid, C.B, Complex(0, W * C.C));
   int Br = Node_Count_ - 1;
   for (const auto& V : Vs_) B[static_cast<std::size_t>(Br++)] = V.Ac;

@@ -15,6 +15,15 @@
 
 namespace sim {
 
+// The slots one stamping routine touches, in the order it touches them: the
+// order depends only on the elements, so the first pass looks them up in the
+// pattern and the later passes replay them.
+struct Slot_Tape {
+  bool Recorded = false;
+  std::vector<int> Slots;
+  std::size_t Pos = 0;
+};
+
 struct Diode_Model {
   double Is = 1e-14;   // saturation current
   double N = 1.0;      // emission coefficient
@@ -101,6 +110,9 @@ class Circuit {
   void Set_State(const std::vector<double>& S);
   // The largest capacitor current, |C dV/dt|, between a State() taken Dt seconds ago and now.
   double Max_Charge_Current(const std::vector<double>& Before, double Dt) const;
+  // In State() order: each capacitor's |C dV/dt| since Before, Dt seconds
+  // ago, then each inductor's |current|.
+  std::vector<double> Reactive_Currents(const std::vector<double>& Before, double Dt) const;
 
   // The circuit as a SPICE netlist (element lines and models; node n is
   // "n", 0 the reference), for a cross-check with another simulator. Every
@@ -112,6 +124,8 @@ class Circuit {
 
   // The dense LU instead of the sparse one (the two must agree).
   void Use_Dense(bool On) { Dense_ = On; }
+  // Analyses come from (and go into) this cache; it must outlive the circuit.
+  void Use_Cache(Pattern_Cache* Cache) { Cache_ = Cache; }
 
  private:
   struct R_El { int A, B; double G; };
@@ -149,6 +163,8 @@ class Circuit {
   std::vector<Complex> Xac_;
   Sparse_Lu Lu_;                         // pattern and factors, cleared when the topology changes
   bool Dense_ = false;
+  Pattern_Cache* Cache_ = nullptr;
+  mutable Slot_Tape Tape_Lin_[2], Tape_Nl_, Tape_Ac_;  // DC and transient linear part; devices; AC
 };
 
 // Solves A x = b in place (dense, partial pivoting); false when singular.

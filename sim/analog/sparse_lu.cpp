@@ -69,8 +69,15 @@ int Choose(int Diag, bool Diag_Candidate, const std::vector<T>& X, const int* Ro
 
 }  // namespace
 
+Solver_Stats& Stats() {
+  static Solver_Stats S;
+  return S;
+}
+
 void Sparse_Lu::Analyse(int N, std::vector<std::pair<int, int>> Entries) {
   Clear();
+  ++Stats().Analyses;
+  Stats().Analysed_Size += N;
   N_ = N;
   for (int i = 0; i < N; ++i) Entries.push_back({i, i});
   std::sort(Entries.begin(), Entries.end(),
@@ -98,6 +105,7 @@ int Sparse_Lu::Slot(int Row, int Col) const {
 template <typename T>
 bool Sparse_Lu::Factor(Factors<T>& F, const std::vector<T>& Values) {
   const int N = N_;
+  ++Stats().Factors;
   F.Valid = false;
   F.Prow.assign(static_cast<std::size_t>(N), -1);
   F.Pinv.assign(static_cast<std::size_t>(N), -1);
@@ -184,6 +192,7 @@ bool Sparse_Lu::Factor(Factors<T>& F, const std::vector<T>& Values) {
 template <typename T>
 bool Sparse_Lu::Refactor(Factors<T>& F, const std::vector<T>& Values) {
   const int N = N_;
+  ++Stats().Refactors;
   auto& X = F.X;
   std::vector<int> Cand;
   for (int k = 0; k < N; ++k) {
@@ -223,6 +232,7 @@ bool Sparse_Lu::Refactor(Factors<T>& F, const std::vector<T>& Values) {
 template <typename T>
 bool Sparse_Lu::Solve_T(Factors<T>& F, const std::vector<T>& Values, std::vector<T>& B) {
   if (!Ready_) return false;
+  ++Stats().Solves;
   if (!(F.Valid && Refactor(F, Values)) && !Factor(F, Values)) return false;
   const int N = N_;
   for (int k = 0; k < N; ++k) {
@@ -250,6 +260,37 @@ bool Sparse_Lu::Solve(const std::vector<double>& Values, std::vector<double>& B)
 
 bool Sparse_Lu::Solve(const std::vector<std::complex<double>>& Values, std::vector<std::complex<double>>& B) {
   return Solve_T(Cplx_, Values, B);
+}
+
+
+void Pattern_Cache::Analyse(Sparse_Lu& Lu, int N, const std::vector<std::pair<int, int>>& Entries) {
+  ++Clock_;
+  for (std::size_t K = 0; K < Entries_.size(); ++K) {
+    Entry& E = Entries_[K];
+    if (E.N == N && E.Entries == Entries) {
+      E.Used = Clock_;
+      Lu = E.Lu;
+      Last_ = E.Lu.Factored() ? -1 : static_cast<int>(K);
+      return;
+    }
+  }
+  Lu.Analyse(N, Entries);
+  std::size_t At = Entries_.size();
+  if (At >= Capacity_) {
+    At = 0;
+    for (std::size_t K = 1; K < Entries_.size(); ++K)
+      if (Entries_[K].Used < Entries_[At].Used) At = K;
+  } else {
+    Entries_.emplace_back();
+  }
+  Entries_[At] = Entry{N, Entries, Lu, Clock_};
+  Last_ = static_cast<int>(At);
+}
+
+void Pattern_Cache::Keep(const Sparse_Lu& Lu) {
+  if (Last_ < 0 || !Lu.Factored()) return;
+  Entries_[static_cast<std::size_t>(Last_)].Lu = Lu;
+  Last_ = -1;
 }
 
 }  // namespace sim

@@ -4,10 +4,18 @@
 // pivoting afresh (threshold partial pivoting) when a reused pivot is poor.
 #pragma once
 #include <complex>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace sim {
+
+// Work done by every solver of the process, for benchmarks (not thread-safe).
+struct Solver_Stats {
+  long Analyses = 0, Factors = 0, Refactors = 0, Solves = 0;
+  long Analysed_Size = 0;  // sum of the sizes analysed
+};
+Solver_Stats& Stats();
 
 class Sparse_Lu {
  public:
@@ -15,6 +23,7 @@ class Sparse_Lu {
   // column by column, one slot per distinct entry.
   void Analyse(int N, std::vector<std::pair<int, int>> Entries);
   bool Ready() const { return Ready_; }
+  bool Factored() const { return Real_.Valid; }
   void Clear() { *this = Sparse_Lu(); }
   int Size() const { return N_; }
   int Entries() const { return static_cast<int>(Ai_.size()); }
@@ -57,6 +66,30 @@ class Sparse_Lu {
   std::vector<int> Q_;        // column order
   Factors<double> Real_;
   Factors<std::complex<double>> Cplx_;
+};
+
+// The last few analyses (pattern, order and the last factors) by the entry
+// list they were made from, so that a circuit built again with the same
+// topology skips the analysis and starts from a numeric refactorisation.
+class Pattern_Cache {
+ public:
+  explicit Pattern_Cache(std::size_t Capacity = 64) : Capacity_(Capacity) {}
+  // Sets Lu up for (N, Entries), from the cache or afresh.
+  void Analyse(Sparse_Lu& Lu, int N, const std::vector<std::pair<int, int>>& Entries);
+  // Keeps Lu's factors with the analysis last handed out (once they exist).
+  void Keep(const Sparse_Lu& Lu);
+
+ private:
+  struct Entry {
+    int N = 0;
+    std::vector<std::pair<int, int>> Entries;
+    Sparse_Lu Lu;
+    uint64_t Used = 0;
+  };
+  std::size_t Capacity_;
+  std::vector<Entry> Entries_;
+  uint64_t Clock_ = 0;
+  int Last_ = -1;
 };
 
 }  // namespace sim

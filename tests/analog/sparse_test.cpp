@@ -153,7 +153,7 @@ void Compare(const Circuit_Case& K) {
   }
 }
 
-TEST(Circuit_Sparse, Agrees_With_Dense_On_A_Table_Of_Circuits) {
+std::vector<Circuit_Case> Circuit_Table() {
   sim::Bjt_Model Npn;
   Npn.Bf = 150;
   Npn.Vaf = 80;
@@ -164,10 +164,10 @@ TEST(Circuit_Sparse, Agrees_With_Dense_On_A_Table_Of_Circuits) {
   Si.Rs = 0.5;
   sim::Diode_Model Zener = Si;
   Zener.Bv = 3.3;
-  const Circuit_Case Cases[] = {
+  return {
       {"resistor mesh", [](Circuit& C) { Mesh(C, 80, 1); }, 0, 0},
       {"mesh with diodes",
-       [&](Circuit& C) {
+       [=](Circuit& C) {
          Mesh(C, 120, 2);
          for (int N = 5; N <= 120; N += 11) C.Add_D(N, 0, Si);
          C.Add_D(0, 40, Zener);
@@ -175,7 +175,7 @@ TEST(Circuit_Sparse, Agrees_With_Dense_On_A_Table_Of_Circuits) {
        },
        0, 0},
       {"mesh with a transistor",
-       [&](Circuit& C) {
+       [=](Circuit& C) {
          Mesh(C, 60, 3);
          int Vcc = C.New_Node(), Col = C.New_Node(), Emi = C.New_Node();
          C.Add_V(Vcc, 0, 12.0);
@@ -186,7 +186,7 @@ TEST(Circuit_Sparse, Agrees_With_Dense_On_A_Table_Of_Circuits) {
        },
        0, 0},
       {"fet and opto",
-       [&](Circuit& C) {
+       [=](Circuit& C) {
          Mesh(C, 40, 4);
          sim::Fet_Model M;
          M.Vto = 1.0;
@@ -199,7 +199,7 @@ TEST(Circuit_Sparse, Agrees_With_Dense_On_A_Table_Of_Circuits) {
        },
        0, 0},
       {"ac with capacitors and an inductor",
-       [&](Circuit& C) {
+       [=](Circuit& C) {
          Mesh(C, 70, 5);
          for (int N = 3; N <= 70; N += 9) C.Add_C(N, 0, 1e-7 * N, 0.5);
          C.Add_L(12, 50, 1e-3, 2.0);
@@ -207,14 +207,56 @@ TEST(Circuit_Sparse, Agrees_With_Dense_On_A_Table_Of_Circuits) {
        },
        1000.0, 0},
       {"transient charge",
-       [&](Circuit& C) {
+       [=](Circuit& C) {
          Mesh(C, 50, 6);
          for (int N = 4; N <= 50; N += 7) C.Add_C(N, 0, 1e-6);
          C.Add_L(7, 21, 1e-2, 5.0);
        },
        0, 1e-3},
   };
-  for (const auto& K : Cases) Compare(K);
+}
+
+TEST(Circuit_Sparse, Agrees_With_Dense_On_A_Table_Of_Circuits) {
+  for (const auto& K : Circuit_Table()) Compare(K);
+}
+
+// DC, AC and transient solution of a circuit, in that order.
+std::vector<double> Solve_All(Circuit& C, const Circuit_Case& K) {
+  std::vector<double> X;
+  EXPECT_TRUE(C.Solve_Dc()) << K.Name;
+  for (int N = 1; N < C.Nodes(); ++N) X.push_back(C.V(N));
+  if (K.Ac_Hz > 0) {
+    EXPECT_TRUE(C.Solve_Ac(K.Ac_Hz)) << K.Name;
+    for (int N = 1; N < C.Nodes(); ++N) X.push_back(C.V_Ac(N).real()), X.push_back(C.V_Ac(N).imag());
+  }
+  if (K.Advance_S > 0) {
+    C.Reset_State();
+    EXPECT_TRUE(C.Advance(K.Advance_S)) << K.Name;
+    for (int N = 1; N < C.Nodes(); ++N) X.push_back(C.V(N));
+  }
+  return X;
+}
+
+TEST(Circuit_Sparse, A_Kept_Analysis_Gives_The_Numbers_Of_A_Fresh_One) {
+  // The first circuit of a pattern fills the cache under other source levels
+  // (other factors, maybe other pivots); the second, built alike with the
+  // levels of the reference, starts from what was kept.
+  for (const auto& K : Circuit_Table()) {
+    Circuit Fresh;
+    K.Build(Fresh);
+    const std::vector<double> Want = Solve_All(Fresh, K);
+    sim::Pattern_Cache Cache;
+    Circuit First, Second;
+    K.Build(First);
+    First.Use_Cache(&Cache);
+    First.Set_V(0, -3.0, 0.25);
+    Solve_All(First, K);
+    const long Analyses = sim::Stats().Analyses;
+    K.Build(Second);
+    Second.Use_Cache(&Cache);
+    EXPECT_EQ(Solve_All(Second, K), Want) << K.Name;
+    EXPECT_EQ(sim::Stats().Analyses, Analyses) << K.Name;
+  }
 }
 
 TEST(Circuit_Sparse, An_Element_Added_After_A_Solve_Takes_Part) {

@@ -298,6 +298,37 @@ TEST_F(Hv_Card_Test, A_Charged_Capacitor_Discharges_Through_The_100_Ohm) {
   Connect(false);
 }
 
+// A charged part of the board that the card leaves: a capacitor alone keeps
+// its charge until the card reaches it again; one with a resistor across
+// discharges meanwhile (tau 0.1 s, 1 s away).
+struct Away_Case {
+  const char* Parts;
+  double Sense_After;  // volts on the sense line when reached again
+};
+class Away_Test : public Hv_Card_Test, public ::testing::WithParamInterface<Away_Case> {};
+
+TEST_P(Away_Test, A_Charge_Left_Behind_Keeps_Or_Discharges_As_Its_Board_Does) {
+  Load(GetParam().Parts);
+  Drv.Func.Sdrvout = 0;
+  Drv.Func.Idrvout = 0;
+  ICT_Outp(0x1A, Drv.Wfunc);
+  Connect(true);
+  Control(3);   // 45 V
+  Control(13);  // source on
+  Control(9);   // divider on
+  Hard_Delay(8000 * 400);
+  EXPECT_GT(Read_Sense(), 1.9);  // 45 V, or 20 V on the 10 kohm
+  Control(12);
+  Connect(false);
+  Hard_Delay(8000 * 1000);
+  Connect(true);
+  EXPECT_NEAR(Read_Sense(), GetParam().Sense_After, 0.05) << GetParam().Parts;
+  Control(8);
+  Connect(false);
+}
+INSTANTIATE_TEST_SUITE_P(Parts, Away_Test,
+                         ::testing::Values(Away_Case{"C1 1 2 10u", 4.5}, Away_Case{"C1 1 2 10u\nR1 1 2 10k", 0.0}));
+
 TEST_F(Hv_Card_Test, The_Special_Cards_Ignore_Words_For_Every_Board) {
   Load("R1 1 2 10k");
   Connect(true);
