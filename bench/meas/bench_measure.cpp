@@ -3,7 +3,7 @@
 // tester's (virtual) time for the same step. Counters: host_ms and tester_ms
 // per step, and tester_over_host (goal: at least 20); per step also the card
 // model's circuit builds, and the solver's analyses (pattern and order),
-// fresh factorisations, numeric refactorisations and solves.
+// fresh factorisations, numeric refactorisations, solves, and solves with kept factors.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -114,6 +114,7 @@ void Measure_Steps(benchmark::State& St, int Type) {
   St.counters["factors"] = static_cast<double>(S1.Factors - S0.Factors) * Per;
   St.counters["refactors"] = static_cast<double>(S1.Refactors - S0.Refactors) * Per;
   St.counters["solves"] = static_cast<double>(S1.Solves - S0.Solves) * Per;
+  St.counters["reuses"] = static_cast<double>(S1.Reuses - S0.Reuses) * Per;
   St.SetItemsProcessed(N);
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sim {
 namespace {
 
 constexpr double Vt = 0.025852;     // thermal voltage at 300 K
 constexpr double Gmin = 1e-12;      // node and junction leakage
+constexpr double Ladder_Base = 1e-7;  // transient steps are this times a power of two
 constexpr double Leak_Max = 1e-9;   // a capacitor end's step leakage, at most (1 Gohm)
 constexpr double Min_R = 1e-6;      // smallest resistance stamped
 constexpr int Max_Iter = 150;
@@ -167,12 +169,14 @@ bool Lu_Solve(int N, std::vector<std::complex<double>>& A, std::vector<std::comp
 
 int Circuit::New_Node() {
   if (Lu_.Ready()) Lu_.Clear();
+  Group_ = 0;
   return Node_Count_++;
 }
 
 // Every Add_ passes here: the pattern is built again at the next solve.
 void Circuit::Reserve_Nodes(int Count) {
   if (Lu_.Ready()) Lu_.Clear();
+  Group_ = 0;
   Node_Count_ = std::max(Node_Count_, Count);
 }
 
@@ -300,6 +304,7 @@ void Circuit::Set_I(int Index, double Amps, double Ac) {
 
 void Circuit::Set_R(int Index, double Ohms) {
   Rs_.at(static_cast<std::size_t>(Index)).G = 1.0 / std::max(Ohms, Min_R);
+  Group_ = 0;
 }
 
 void Circuit::Stamp_Linear(std::vector<double>& Av, std::vector<double>& Rhs, Mode M, double Dt) const {
@@ -342,6 +347,47 @@ void Circuit::Stamp_Linear(std::vector<double>& Av, std::vector<double>& Rhs, Mo
     ++Br;
   }
   for (const auto& I : Is_) Inject(Rhs, I.P, I.N, I.I);
+}
+
+void Circuit::Stamp_Rhs(std::vector<double>& Rhs, Mode M, double Dt) const {
+  if (M == Mode::Tran)
+    for (const auto& C : Cs_) Inject(Rhs, C.B, C.Mid, C.C / Dt * C.V_State);
+  int Br = Node_Count_ - 1;
+  for (const auto& V : Vs_) Rhs[Br++] += V.V;
+  for (const auto& L : Ls_) {
+    if (M == Mode::Tran) Rhs[Br] -= L.L / Dt * L.I_State;
+    ++Br;
+  }
+  for (const auto& I : Is_) Inject(Rhs, I.P, I.N, I.I);
+}
+
+uint64_t Circuit::Linear_Group() {
+  if (Group_) return Group_;
+  // Everything the linear matrix is made of, in stamping order.
+  std::vector<uint64_t> D;
+  D.reserve(8 + 3 * Rs_.size() + 3 * Cs_.size() + 5 * Vs_.size() + 3 * Ls_.size());
+  auto Bits = [](double X) {
+    uint64_t U;
+    std::memcpy(&U, &X, sizeof U);
+    return U;
+  };
+  auto Node = [](int N) { return static_cast<uint64_t>(static_cast<uint32_t>(N)); };
+  D.push_back(Node(Node_Count_));
+  D.push_back(Rs_.size());
+  D.push_back(Cs_.size());
+  D.push_back(Vs_.size());
+  D.push_back(Ls_.size());
+  for (const auto& R : Rs_) D.insert(D.end(), {Node(R.A), Node(R.B), Bits(R.G)});
+  for (const auto& C : Cs_) D.insert(D.end(), {Node(C.Mid), Node(C.B), Bits(C.C)});
+  for (const auto& V : Vs_) D.insert(D.end(), {Node(V.P), Node(V.N), Node(V.Cp), Node(V.Cn), Bits(V.Gain)});
+  for (const auto& L : Ls_) D.insert(D.end(), {Node(L.Mid), Node(L.B), Bits(L.L)});
+  uint64_t H = 0x9e3779b97f4a7c15ULL;
+  for (uint64_t W : D) {
+    H ^= W + 0x9e3779b97f4a7c15ULL + (H << 6) + (H >> 2);
+    H *= 0xff51afd7ed558ccdULL;
+  }
+  Group_ = Cache_->Group(D, H);
+  return Group_;
 }
 
 void Circuit::Stamp_Nonlinear(std::vector<double>& Av, std::vector<double>& Rhs,
@@ -526,6 +572,20 @@ bool Circuit::Newton(Mode M, double Dt) {
   X_.resize(static_cast<std::size_t>(S), 0.0);
   if (!Lu_.Ready()) Build_Pattern();
   std::vector<double> A, Rhs;
+  // A linear circuit whose matrix was factored before (built again alike, or
+  // the same step again) needs only its right-hand side and the substitutions.
+  const bool Reuse = Cache_ && !Dense_ && Linear();
+  const int Mi = M == Mode::Tran ? 1 : 0;
+  if (Reuse) {
+    if (Sparse_Lu::Factors<double>* F = Cache_->Find_Factors(Linear_Group(), Mi, Dt)) {
+      Rhs.assign(static_cast<std::size_t>(S), 0.0);
+      Stamp_Rhs(Rhs, M, Dt);
+      if (Lu_.Solve_With(*F, Rhs)) {
+        X_ = std::move(Rhs);
+        return true;
+      }
+    }
+  }
   for (int It = 0; It < Max_Iter; ++It) {
     A.assign(static_cast<std::size_t>(Lu_.Entries()), 0.0);
     Rhs.assign(static_cast<std::size_t>(S), 0.0);
@@ -540,7 +600,11 @@ bool Circuit::Newton(Mode M, double Dt) {
     }
     X_ = Rhs;
     if (Worst <= 1.0 && It > 0) return true;
-    if (Ds_.empty() && Qs_.empty() && Fs_.empty() && Os_.empty()) return true;
+    if (Linear()) {
+      // Factors of the dense fallback are not kept.
+      if (Reuse && Lu_.Factored()) Cache_->Keep_Factors(Linear_Group(), Mi, Dt, Lu_.Real_Factors());
+      return true;
+    }
   }
   return false;
 }
@@ -697,14 +761,22 @@ void Circuit::Reset_State() {
 
 bool Circuit::Advance(double Seconds) {
   double Done = 0;
-  double Dt = std::min(Seconds, 1e-7);
+  // Steps are 100 ns times a power of two (but for the last of an interval),
+  // so that the same steps come back and a linear circuit reuses its factors.
+  auto Ladder_Up = [](double X) {
+    int K = 0;
+    while (std::ldexp(Ladder_Base, K) < X) ++K;
+    while (K > -40 && std::ldexp(Ladder_Base, K - 1) >= X) --K;
+    return std::ldexp(Ladder_Base, K);
+  };
+  double Dt = std::min(Seconds, Ladder_Base);
   bool Ok = true;
   const int Nv = Node_Count_ - 1;
   X_.resize(static_cast<std::size_t>(Size()), 0.0);
   std::vector<double> Prev_Delta;  // node voltage change of the last accepted step, per second
   // The error control never asks for steps below a ten-thousandth of the
   // interval (backward Euler stays stable), so an advance costs bounded work.
-  const double Floor = std::max(1e-9, Seconds * 1e-4);
+  const double Floor = Ladder_Up(std::max(1e-9, Seconds * 1e-4));
   // The last sliver left by rounding is not a step of its own.
   while (Seconds - Done > Seconds * 1e-9) {
     double Step = std::min(Dt, Seconds - Done);
@@ -739,8 +811,9 @@ bool Circuit::Advance(double Seconds) {
     for (auto& L : Ls_) L.I_State = X_[static_cast<std::size_t>(Br++)];
     Done += Step;
     Prev_Delta = std::move(Delta);
+    // Double, keep or halve the step as the error allows.
     double Grow = Ratio > 0 ? std::sqrt(1.0 / Ratio) : 2.0;
-    Dt = std::max(Step * std::clamp(Grow, 0.5, 2.0), Floor);
+    Dt = std::max(Step * (Grow >= 2.0 ? 2.0 : Grow >= 1.0 ? 1.0 : 0.5), Floor);
   }
   return Ok;
 }

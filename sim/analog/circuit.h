@@ -8,6 +8,7 @@
 // left floating do not make the system singular.
 #pragma once
 #include <complex>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,11 @@ class Circuit {
   // A holds the matrix by slot of Lu_'s pattern.
   void Stamp_Linear(std::vector<double>& A, std::vector<double>& Rhs, Mode M, double Dt) const;
   void Stamp_Nonlinear(std::vector<double>& A, std::vector<double>& Rhs, const std::vector<double>& X);
+  // The right-hand side alone, added in the order Stamp_Linear adds it.
+  void Stamp_Rhs(std::vector<double>& Rhs, Mode M, double Dt) const;
+  bool Linear() const { return Ds_.empty() && Qs_.empty() && Fs_.empty() && Os_.empty(); }
+  // The cache's group of this circuit's linear matrix (see Pattern_Cache).
+  uint64_t Linear_Group();
   void Build_Pattern();
   template <typename T>
   bool Solve_System(const std::vector<T>& A, std::vector<T>& B);
@@ -165,6 +171,7 @@ class Circuit {
   bool Dense_ = false;
   Pattern_Cache* Cache_ = nullptr;
   mutable Slot_Tape Tape_Lin_[2], Tape_Nl_, Tape_Ac_;  // DC and transient linear part; devices; AC
+  uint64_t Group_ = 0;                   // 0: not looked up since the elements last changed
 };
 
 // Solves A x = b in place (dense, partial pivoting); false when singular.

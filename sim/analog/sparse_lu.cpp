@@ -234,6 +234,12 @@ bool Sparse_Lu::Solve_T(Factors<T>& F, const std::vector<T>& Values, std::vector
   if (!Ready_) return false;
   ++Stats().Solves;
   if (!(F.Valid && Refactor(F, Values)) && !Factor(F, Values)) return false;
+  Substitute(F, B);
+  return true;
+}
+
+template <typename T>
+void Sparse_Lu::Substitute(Factors<T>& F, std::vector<T>& B) const {
   const int N = N_;
   for (int k = 0; k < N; ++k) {
     T Xk = B[F.Prow[k]];
@@ -251,6 +257,13 @@ bool Sparse_Lu::Solve_T(Factors<T>& F, const std::vector<T>& Values, std::vector
     B[Q_[k]] = Z[k];
     Z[k] = T(0);
   }
+}
+
+bool Sparse_Lu::Solve_With(Factors<double>& F, std::vector<double>& B) const {
+  if (!Ready_ || !F.Valid || static_cast<int>(F.Prow.size()) != N_) return false;
+  ++Stats().Solves;
+  ++Stats().Reuses;
+  Substitute(F, B);
   return true;
 }
 
@@ -291,6 +304,51 @@ void Pattern_Cache::Keep(const Sparse_Lu& Lu) {
   if (Last_ < 0 || !Lu.Factored()) return;
   Entries_[static_cast<std::size_t>(Last_)].Lu = Lu;
   Last_ = -1;
+}
+
+namespace {
+constexpr std::size_t Max_Groups = 32, Max_Factors = 256;
+
+// The least recently used entry, or a new one while there is room.
+template <typename E>
+E& Lru_Slot(std::vector<E>& V, std::size_t Max) {
+  if (V.size() < Max) return V.emplace_back();
+  std::size_t At = 0;
+  for (std::size_t K = 1; K < V.size(); ++K)
+    if (V[K].Used < V[At].Used) At = K;
+  return V[At];
+}
+}  // namespace
+
+uint64_t Pattern_Cache::Group(const std::vector<uint64_t>& Desc, uint64_t Hash) {
+  ++Clock_;
+  for (Group_Entry& G : Groups_)
+    if (G.Hash == Hash && G.Desc == Desc) {
+      G.Used = Clock_;
+      return G.Id;
+    }
+  Group_Entry& G = Lru_Slot(Groups_, Max_Groups);
+  G = Group_Entry{Next_Group_++, Hash, Clock_, Desc};
+  return G.Id;
+}
+
+Sparse_Lu::Factors<double>* Pattern_Cache::Find_Factors(uint64_t Group, int Mode, double Dt) {
+  for (Factor_Entry& E : Factors_)
+    if (E.Group == Group && E.Mode == Mode && E.Dt == Dt) {
+      E.Used = ++Clock_;
+      return &E.F;
+    }
+  return nullptr;
+}
+
+void Pattern_Cache::Keep_Factors(uint64_t Group, int Mode, double Dt, const Sparse_Lu::Factors<double>& F) {
+  if (!F.Valid) return;
+  Factor_Entry& E = Lru_Slot(Factors_, Max_Factors);
+  E.Group = Group;
+  E.Used = ++Clock_;
+  E.Mode = Mode;
+  E.Dt = Dt;
+  E.F = F;
 }
 
 }  // namespace sim

@@ -14,6 +14,7 @@ namespace sim {
 struct Solver_Stats {
   long Analyses = 0, Factors = 0, Refactors = 0, Solves = 0;
   long Analysed_Size = 0;  // sum of the sizes analysed
+  long Reuses = 0;         // solves with factors kept from an earlier, identical matrix
 };
 Solver_Stats& Stats();
 
@@ -51,6 +52,10 @@ class Sparse_Lu {
     std::vector<T> Lx, Ux;           // U's diagonal last in each column
     std::vector<T> X;                // workspace
   };
+  // The real factors of the last successful factorisation.
+  const Factors<double>& Real_Factors() const { return Real_; }
+  // Solves in place with factors made earlier for this same pattern.
+  bool Solve_With(Factors<double>& F, std::vector<double>& B) const;
 
  private:
   template <typename T>
@@ -59,6 +64,8 @@ class Sparse_Lu {
   bool Refactor(Factors<T>& F, const std::vector<T>& Values);
   template <typename T>
   bool Solve_T(Factors<T>& F, const std::vector<T>& Values, std::vector<T>& B);
+  template <typename T>
+  void Substitute(Factors<T>& F, std::vector<T>& B) const;
 
   bool Ready_ = false;
   int N_ = 0;
@@ -79,6 +86,15 @@ class Pattern_Cache {
   // Keeps Lu's factors with the analysis last handed out (once they exist).
   void Keep(const Sparse_Lu& Lu);
 
+  // Factors of linear systems. A group is one exact description of a
+  // circuit's matrix apart from the step (its elements and their values);
+  // within a group the factors are kept by analysis mode and step, so that a
+  // circuit built again alike, or a step met again, costs only the
+  // substitutions. Group ids stay unique; an evicted group is found no more.
+  uint64_t Group(const std::vector<uint64_t>& Desc, uint64_t Hash);
+  Sparse_Lu::Factors<double>* Find_Factors(uint64_t Group, int Mode, double Dt);
+  void Keep_Factors(uint64_t Group, int Mode, double Dt, const Sparse_Lu::Factors<double>& F);
+
  private:
   struct Entry {
     int N = 0;
@@ -86,10 +102,23 @@ class Pattern_Cache {
     Sparse_Lu Lu;
     uint64_t Used = 0;
   };
+  struct Group_Entry {
+    uint64_t Id = 0, Hash = 0, Used = 0;
+    std::vector<uint64_t> Desc;
+  };
+  struct Factor_Entry {
+    uint64_t Group = 0, Used = 0;
+    int Mode = 0;
+    double Dt = 0;
+    Sparse_Lu::Factors<double> F;
+  };
   std::size_t Capacity_;
   std::vector<Entry> Entries_;
   uint64_t Clock_ = 0;
   int Last_ = -1;
+  std::vector<Group_Entry> Groups_;
+  std::vector<Factor_Entry> Factors_;
+  uint64_t Next_Group_ = 1;
 };
 
 }  // namespace sim
