@@ -577,7 +577,7 @@ bool Circuit::Newton(Mode M, double Dt) {
   const bool Reuse = Cache_ && !Dense_ && Linear();
   const int Mi = M == Mode::Tran ? 1 : 0;
   if (Reuse) {
-    if (Sparse_Lu::Factors<double>* F = Cache_->Find_Factors(Linear_Group(), Mi, Dt)) {
+    if (Sparse_Lu::Factors<double>* F = Cache_->Find_Factors<double>(Linear_Group(), Mi, Dt)) {
       Rhs.assign(static_cast<std::size_t>(S), 0.0);
       Stamp_Rhs(Rhs, M, Dt);
       if (Lu_.Solve_With(*F, Rhs)) {
@@ -602,7 +602,7 @@ bool Circuit::Newton(Mode M, double Dt) {
     if (Worst <= 1.0 && It > 0) return true;
     if (Linear()) {
       // Factors of the dense fallback are not kept.
-      if (Reuse && Lu_.Factored()) Cache_->Keep_Factors(Linear_Group(), Mi, Dt, Lu_.Real_Factors());
+      if (Reuse && Lu_.Factored()) Cache_->Keep_Factors<double>(Linear_Group(), Mi, Dt, Lu_.Real_Factors());
       return true;
     }
   }
@@ -823,6 +823,25 @@ bool Circuit::Solve_Ac(double Hz) {
   if (S == 0) return true;
   X_.resize(static_cast<std::size_t>(S), 0.0);
   if (!Lu_.Ready()) Build_Pattern();
+  const double W = 2 * M_PI * Hz;
+  // The sources' AC amplitudes.
+  std::vector<Complex> B(static_cast<std::size_t>(S), 0.0);
+  int Br = Node_Count_ - 1;
+  for (const auto& V : Vs_) B[static_cast<std::size_t>(Br++)] = V.Ac;
+  for (const auto& I : Is_) {
+    if (I.P) B[static_cast<std::size_t>(I.P - 1)] -= I.Ac;
+    if (I.N) B[static_cast<std::size_t>(I.N - 1)] += I.Ac;
+  }
+  // A linear circuit's AC matrix depends only on its elements and the frequency.
+  const bool Reuse = Cache_ && !Dense_ && Linear();
+  if (Reuse)
+    if (Sparse_Lu::Factors<Complex>* F = Cache_->Find_Factors<Complex>(Linear_Group(), 2, Hz)) {
+      std::vector<Complex> Bk = B;
+      if (Lu_.Solve_With(*F, Bk)) {
+        Xac_ = std::move(Bk);
+        return true;
+      }
+    }
   std::vector<double> A(static_cast<std::size_t>(Lu_.Entries()), 0.0), Rhs(static_cast<std::size_t>(S), 0.0);
   Stamp_Linear(A, Rhs, Mode::Dc, 0.0);
   // Device conductances about the present point (no limiting: it is a solution).
@@ -834,23 +853,19 @@ bool Circuit::Solve_Ac(double Hz) {
   }
   for (auto& O : Os_) O.Vd = V(O.A) - V(O.K);
   Stamp_Nonlinear(A, Rhs, X_);
-  const double W = 2 * M_PI * Hz;
   std::vector<Complex> Ac(A.begin(), A.end());
-  std::vector<Complex> B(static_cast<std::size_t>(S), 0.0);
-  Tape_Pass Pass(Tape_Ac_);
-  const Mat<Complex> Am{Lu_, Ac, Tape_Ac_};
-  for (const auto& C : Cs_) Stamp_G(Am, C.Mid, C.B, Complex(0, W * C.C));
-  int Br = Node_Count_ - 1;
-  for (const auto& V : Vs_) B[static_cast<std::size_t>(Br++)] = V.Ac;
-  for (const auto& L : Ls_) {
-    Am(Br, Br) -= Complex(0, W * L.L);
-    ++Br;
-  }
-  for (const auto& I : Is_) {
-    if (I.P) B[static_cast<std::size_t>(I.P - 1)] -= I.Ac;
-    if (I.N) B[static_cast<std::size_t>(I.N - 1)] += I.Ac;
+  {
+    Tape_Pass Pass(Tape_Ac_);
+    const Mat<Complex> Am{Lu_, Ac, Tape_Ac_};
+    for (const auto& C : Cs_) Stamp_G(Am, C.Mid, C.B, Complex(0, W * C.C));
+    Br = Node_Count_ - 1 + static_cast<int>(Vs_.size());
+    for (const auto& L : Ls_) {
+      Am(Br, Br) -= Complex(0, W * L.L);
+      ++Br;
+    }
   }
   if (!Solve_System(Ac, B)) return false;
+  if (Reuse && Lu_.Complex_Factored()) Cache_->Keep_Factors<Complex>(Linear_Group(), 2, Hz, Lu_.Complex_Factors());
   Xac_ = B;
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace sim {
@@ -259,8 +260,23 @@ void Sparse_Lu::Substitute(Factors<T>& F, std::vector<T>& B) const {
   }
 }
 
+namespace {
+template <typename F>
+bool Fits(const F& Fa, int N) {
+  return Fa.Valid && static_cast<int>(Fa.Prow.size()) == N;
+}
+}  // namespace
+
 bool Sparse_Lu::Solve_With(Factors<double>& F, std::vector<double>& B) const {
-  if (!Ready_ || !F.Valid || static_cast<int>(F.Prow.size()) != N_) return false;
+  if (!Ready_ || !Fits(F, N_)) return false;
+  ++Stats().Solves;
+  ++Stats().Reuses;
+  Substitute(F, B);
+  return true;
+}
+
+bool Sparse_Lu::Solve_With(Factors<std::complex<double>>& F, std::vector<std::complex<double>>& B) const {
+  if (!Ready_ || !Fits(F, N_)) return false;
   ++Stats().Solves;
   ++Stats().Reuses;
   Substitute(F, B);
@@ -332,23 +348,61 @@ uint64_t Pattern_Cache::Group(const std::vector<uint64_t>& Desc, uint64_t Hash) 
   return G.Id;
 }
 
-Sparse_Lu::Factors<double>* Pattern_Cache::Find_Factors(uint64_t Group, int Mode, double Dt) {
-  for (Factor_Entry& E : Factors_)
-    if (E.Group == Group && E.Mode == Mode && E.Dt == Dt) {
-      E.Used = ++Clock_;
-      return &E.F;
-    }
-  return nullptr;
+std::size_t Pattern_Cache::Key_Hash::operator()(const Factor_Key& K) const {
+  uint64_t D;
+  std::memcpy(&D, &K.Dt, sizeof D);
+  uint64_t H = K.Group * 0x9e3779b97f4a7c15ULL ^ (D + 0x632be59bd9b4e019ULL + static_cast<uint64_t>(K.Mode));
+  H ^= H >> 31;
+  H *= 0xff51afd7ed558ccdULL;
+  return static_cast<std::size_t>(H ^ (H >> 29));
 }
 
-void Pattern_Cache::Keep_Factors(uint64_t Group, int Mode, double Dt, const Sparse_Lu::Factors<double>& F) {
-  if (!F.Valid) return;
-  Factor_Entry& E = Lru_Slot(Factors_, Max_Factors);
-  E.Group = Group;
-  E.Used = ++Clock_;
-  E.Mode = Mode;
-  E.Dt = Dt;
-  E.F = F;
+template <>
+Pattern_Cache::Factor_Store<double>& Pattern_Cache::Store<double>() {
+  return Real_Store_;
 }
+template <>
+Pattern_Cache::Factor_Store<std::complex<double>>& Pattern_Cache::Store<std::complex<double>>() {
+  return Complex_Store_;
+}
+
+template <typename T>
+Sparse_Lu::Factors<T>* Pattern_Cache::Find_Factors(uint64_t Group, int Mode, double Dt) {
+  Factor_Store<T>& St = Store<T>();
+  auto It = St.Index.find(Factor_Key{Group, Mode, Dt});
+  if (It == St.Index.end()) return nullptr;
+  auto& Item = St.Items[It->second];
+  Item.Used = ++Clock_;
+  return &Item.F;
+}
+
+template <typename T>
+void Pattern_Cache::Keep_Factors(uint64_t Group, int Mode, double Dt, const Sparse_Lu::Factors<T>& F) {
+  if (!F.Valid) return;
+  Factor_Store<T>& St = Store<T>();
+  const Factor_Key Key{Group, Mode, Dt};
+  if (St.Index.count(Key)) return;
+  std::size_t At = St.Items.size();
+  if (At < Max_Factors) {
+    St.Items.emplace_back();
+  } else {
+    At = 0;
+    for (std::size_t K = 1; K < St.Items.size(); ++K)
+      if (St.Items[K].Used < St.Items[At].Used) At = K;
+    St.Index.erase(St.Items[At].Key);
+  }
+  auto& Item = St.Items[At];
+  Item.Key = Key;
+  Item.Used = ++Clock_;
+  Item.F = F;
+  St.Index[Key] = At;
+}
+
+template Sparse_Lu::Factors<double>* Pattern_Cache::Find_Factors<double>(uint64_t, int, double);
+template Sparse_Lu::Factors<std::complex<double>>* Pattern_Cache::Find_Factors<std::complex<double>>(uint64_t, int,
+                                                                                                    double);
+template void Pattern_Cache::Keep_Factors<double>(uint64_t, int, double, const Sparse_Lu::Factors<double>&);
+template void Pattern_Cache::Keep_Factors<std::complex<double>>(uint64_t, int, double,
+                                                               const Sparse_Lu::Factors<std::complex<double>>&);
 
 }  // namespace sim

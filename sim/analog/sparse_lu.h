@@ -5,6 +5,7 @@
 #pragma once
 #include <complex>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,10 +53,13 @@ class Sparse_Lu {
     std::vector<T> Lx, Ux;           // U's diagonal last in each column
     std::vector<T> X;                // workspace
   };
-  // The real factors of the last successful factorisation.
+  // The factors of the last successful factorisation.
   const Factors<double>& Real_Factors() const { return Real_; }
+  const Factors<std::complex<double>>& Complex_Factors() const { return Cplx_; }
+  bool Complex_Factored() const { return Cplx_.Valid; }
   // Solves in place with factors made earlier for this same pattern.
   bool Solve_With(Factors<double>& F, std::vector<double>& B) const;
+  bool Solve_With(Factors<std::complex<double>>& F, std::vector<std::complex<double>>& B) const;
 
  private:
   template <typename T>
@@ -91,9 +95,12 @@ class Pattern_Cache {
   // within a group the factors are kept by analysis mode and step, so that a
   // circuit built again alike, or a step met again, costs only the
   // substitutions. Group ids stay unique; an evicted group is found no more.
+  // Mode 0 is DC, 1 a transient step of Dt seconds, 2 AC at Dt hertz.
   uint64_t Group(const std::vector<uint64_t>& Desc, uint64_t Hash);
-  Sparse_Lu::Factors<double>* Find_Factors(uint64_t Group, int Mode, double Dt);
-  void Keep_Factors(uint64_t Group, int Mode, double Dt, const Sparse_Lu::Factors<double>& F);
+  template <typename T>
+  Sparse_Lu::Factors<T>* Find_Factors(uint64_t Group, int Mode, double Dt);
+  template <typename T>
+  void Keep_Factors(uint64_t Group, int Mode, double Dt, const Sparse_Lu::Factors<T>& F);
 
  private:
   struct Entry {
@@ -106,18 +113,34 @@ class Pattern_Cache {
     uint64_t Id = 0, Hash = 0, Used = 0;
     std::vector<uint64_t> Desc;
   };
-  struct Factor_Entry {
-    uint64_t Group = 0, Used = 0;
-    int Mode = 0;
-    double Dt = 0;
-    Sparse_Lu::Factors<double> F;
+  struct Factor_Key {
+    uint64_t Group;
+    int Mode;
+    double Dt;
+    bool operator==(const Factor_Key& O) const { return Group == O.Group && Mode == O.Mode && Dt == O.Dt; }
   };
+  struct Key_Hash {
+    std::size_t operator()(const Factor_Key& K) const;
+  };
+  template <typename T>
+  struct Factor_Store {
+    struct Item {
+      Factor_Key Key{0, 0, 0.0};
+      uint64_t Used = 0;
+      Sparse_Lu::Factors<T> F;
+    };
+    std::vector<Item> Items;
+    std::unordered_map<Factor_Key, std::size_t, Key_Hash> Index;
+  };
+  template <typename T>
+  Factor_Store<T>& Store();
   std::size_t Capacity_;
   std::vector<Entry> Entries_;
   uint64_t Clock_ = 0;
   int Last_ = -1;
   std::vector<Group_Entry> Groups_;
-  std::vector<Factor_Entry> Factors_;
+  Factor_Store<double> Real_Store_;
+  Factor_Store<std::complex<double>> Complex_Store_;
   uint64_t Next_Group_ = 1;
 };
 

@@ -260,38 +260,41 @@ TEST(Circuit_Sparse, A_Kept_Analysis_Gives_The_Numbers_Of_A_Fresh_One) {
 }
 
 TEST(Circuit_Sparse, Kept_Factors_Serve_Only_The_Same_Matrix) {
-  // An RC divider charging; a second circuit like it, with one value other
-  // or changed after a solve, must not be solved with the first one's factors.
+  // An RC divider charging, then its AC response; a second circuit like it,
+  // with one value other or changed after a solve, must not be solved with
+  // the first one's factors.
   auto Build = [](Circuit& C, double R2) {
-    C.Add_V(1, 0, 5.0);
+    C.Add_V(1, 0, 5.0, 0.1);
     C.Add_R(1, 2, 1000);
     C.Add_R(2, 0, R2);
     C.Add_C(2, 0, 1e-6);
   };
-  auto Charge = [](Circuit& C) {
+  auto Run = [](Circuit& C) {
     EXPECT_TRUE(C.Advance(2e-3));
-    return C.V(2);
+    EXPECT_TRUE(C.Solve_Ac(100));
+    return std::vector<double>{C.V(2), C.V_Ac(2).real(), C.V_Ac(2).imag()};
   };
   Circuit Fresh_1k, Fresh_3k;
   Build(Fresh_1k, 1000);
   Build(Fresh_3k, 3000);
-  const double Want_1k = Charge(Fresh_1k), Want_3k = Charge(Fresh_3k);
+  const std::vector<double> Want_1k = Run(Fresh_1k), Want_3k = Run(Fresh_3k);
   ASSERT_NE(Want_1k, Want_3k);
 
   sim::Pattern_Cache Cache;
   Circuit First, Same, Other, Changed;
   for (Circuit* C : {&First, &Same, &Other, &Changed}) C->Use_Cache(&Cache);
   Build(First, 1000);
-  EXPECT_EQ(Charge(First), Want_1k);
+  EXPECT_EQ(Run(First), Want_1k);
   const long Reuses = sim::Stats().Reuses;
   Build(Same, 1000);
-  EXPECT_EQ(Charge(Same), Want_1k);
-  EXPECT_GT(sim::Stats().Reuses, Reuses);  // every step of the same interval comes back
+  EXPECT_EQ(Run(Same), Want_1k);
+  // Every step of the same interval and the AC solve come back.
+  EXPECT_GT(sim::Stats().Reuses, Reuses + 1);
   Build(Other, 3000);
-  EXPECT_EQ(Charge(Other), Want_3k);
+  EXPECT_EQ(Run(Other), Want_3k);
   Build(Changed, 1000);
   Changed.Set_R(1, 3000);
-  EXPECT_EQ(Charge(Changed), Want_3k);
+  EXPECT_EQ(Run(Changed), Want_3k);
 }
 
 TEST(Circuit_Sparse, An_Element_Added_After_A_Solve_Takes_Part) {
