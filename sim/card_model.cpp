@@ -760,25 +760,39 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
     // drops out, while charging changes the circuit at that moment: the
     // moment is found by halving the interval, the circuit rebuilt, and the
     // rest of the interval charged under the new state (at most 8 changes
-    // an interval, so the work stays bounded).
+    // an interval, so the work stays bounded). A limit that flips straight
+    // back, twice in a row within the first halving step, is chattering
+    // (the switched model of an amplifier at its edge): the rest of the
+    // interval is then charged without locating more changes.
     double Left = static_cast<double>(Now - Last_T_) / static_cast<double>(plat::Ps_Per_S);
     bool Switched = false;
+    int Quick = 0;
     for (int Changes = 0;; ++Changes) {
       double Dt = Left;
       std::vector<double> Start = Ckt_->State();
       std::vector<double> Before(static_cast<std::size_t>(Ckt_->Nodes()));
       for (int N = 1; N < Ckt_->Nodes(); ++N) Before[static_cast<std::size_t>(N)] = Ckt_->V(N);
       Solve_Ok_ = Ckt_->Advance(Dt);
-      if (Changes < 8 && Solve_Ok_ && States_Change()) {
+      if (Changes < 8 && Quick < 2 && Solve_Ok_ && States_Change()) {
+        // The charge state is kept at Lo, so that each probe charges only
+        // from Lo to the middle.
         double Lo = 0, Hi = Dt;
-        while (Hi - Lo > std::max(1e-7, Dt * 1e-6)) {
+        const double Resolution = std::max(1e-7, Dt * 1e-6);
+        std::vector<double> At_Lo = Start;
+        Ckt_->Set_State(At_Lo);
+        while (Hi - Lo > Resolution) {
           double Mid = (Lo + Hi) / 2;
-          Ckt_->Set_State(Start);
-          Ckt_->Advance(Mid);
-          (States_Change() ? Hi : Lo) = Mid;
+          Ckt_->Advance(Mid - Lo);
+          if (States_Change()) {
+            Hi = Mid;
+            Ckt_->Set_State(At_Lo);
+          } else {
+            Lo = Mid;
+            At_Lo = Ckt_->State();
+          }
         }
-        Ckt_->Set_State(Start);
-        Solve_Ok_ = Ckt_->Advance(Hi);
+        Solve_Ok_ = Ckt_->Advance(Hi - Lo);
+        Quick = Hi <= 2 * Resolution ? Quick + 1 : 0;
         Left -= Hi;
         Solve_Now(true, false);
         Switched = true;

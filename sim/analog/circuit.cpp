@@ -170,6 +170,7 @@ bool Lu_Solve(int N, std::vector<std::complex<double>>& A, std::vector<std::comp
 int Circuit::New_Node() {
   if (Lu_.Ready()) Lu_.Clear();
   Group_ = 0;
+  Break_Continuation();
   return Node_Count_++;
 }
 
@@ -177,6 +178,7 @@ int Circuit::New_Node() {
 void Circuit::Reserve_Nodes(int Count) {
   if (Lu_.Ready()) Lu_.Clear();
   Group_ = 0;
+  Break_Continuation();
   Node_Count_ = std::max(Node_Count_, Count);
 }
 
@@ -293,11 +295,13 @@ int Circuit::Add_Opto(int A, int K, int C, int E, const Opto_Model& M) {
 }
 
 void Circuit::Set_V(int Index, double Volts, double Ac) {
+  Break_Continuation();
   Vs_.at(static_cast<std::size_t>(Index)).V = Volts;
   Vs_[static_cast<std::size_t>(Index)].Ac = Ac;
 }
 
 void Circuit::Set_I(int Index, double Amps, double Ac) {
+  Break_Continuation();
   Is_.at(static_cast<std::size_t>(Index)).I = Amps;
   Is_[static_cast<std::size_t>(Index)].Ac = Ac;
 }
@@ -305,6 +309,7 @@ void Circuit::Set_I(int Index, double Amps, double Ac) {
 void Circuit::Set_R(int Index, double Ohms) {
   Rs_.at(static_cast<std::size_t>(Index)).G = 1.0 / std::max(Ohms, Min_R);
   Group_ = 0;
+  Break_Continuation();
 }
 
 void Circuit::Stamp_Linear(std::vector<double>& Av, std::vector<double>& Rhs, Mode M, double Dt) const {
@@ -610,6 +615,7 @@ bool Circuit::Newton(Mode M, double Dt) {
 }
 
 bool Circuit::Solve_Dc() {
+  Break_Continuation();
   bool Ok = Newton(Mode::Dc, 0.0);
   if (!Ok) {
     // Source stepping: bring the sources up from a tenth of their level.
@@ -640,6 +646,7 @@ std::vector<double> Circuit::State() const {
 }
 
 void Circuit::Set_State(const std::vector<double>& S) {
+  Break_Continuation();
   std::size_t K = 0;
   for (auto& C : Cs_)
     if (K < S.size()) C.V_State = S[K++];
@@ -755,6 +762,7 @@ std::vector<double> Circuit::Reactive_Currents(const std::vector<double>& Before
 }
 
 void Circuit::Reset_State() {
+  Break_Continuation();
   for (auto& C : Cs_) C.V_State = 0;
   for (auto& L : Ls_) L.I_State = 0;
 }
@@ -769,18 +777,25 @@ bool Circuit::Advance(double Seconds) {
     while (K > -40 && std::ldexp(Ladder_Base, K - 1) >= X) --K;
     return std::ldexp(Ladder_Base, K);
   };
-  double Dt = std::min(Seconds, Ladder_Base);
+  // An advance that follows another with nothing changed in between goes on
+  // with the step and the error estimate where that one left them.
+  double Dt = std::max(Ladder_Base, Cont_Dt_);
   bool Ok = true;
   const int Nv = Node_Count_ - 1;
   X_.resize(static_cast<std::size_t>(Size()), 0.0);
-  std::vector<double> Prev_Delta;  // node voltage change of the last accepted step, per second
+  std::vector<double>& Prev_Delta = Cont_Delta_;  // node voltage change of the last accepted step, per second
+  if (Prev_Delta.size() != static_cast<std::size_t>(Nv)) Prev_Delta.clear();
+  std::vector<double>& Saved = Saved_;
+  std::vector<double>& Delta = Delta_;
+  Delta.resize(static_cast<std::size_t>(Nv));
   // The error control never asks for steps below a ten-thousandth of the
   // interval (backward Euler stays stable), so an advance costs bounded work.
   const double Floor = Ladder_Up(std::max(1e-9, Seconds * 1e-4));
   // The last sliver left by rounding is not a step of its own.
   while (Seconds - Done > Seconds * 1e-9) {
-    double Step = std::min(Dt, Seconds - Done);
-    std::vector<double> Saved = X_;
+    const bool Cut = Seconds - Done < Dt;  // the last step, cut to what is left
+    double Step = Cut ? Seconds - Done : Dt;
+    Saved = X_;
     if (!Newton(Mode::Tran, Step)) {
       X_ = Saved;
       if (Step < 1e-12) {
@@ -792,10 +807,10 @@ bool Circuit::Advance(double Seconds) {
     }
     // Local error of backward Euler from the change of slope between steps.
     double Ratio = 0;
-    std::vector<double> Delta(static_cast<std::size_t>(Nv));
+    const bool Have_Prev = !Prev_Delta.empty();
     for (int i = 0; i < Nv; ++i) {
       Delta[i] = (X_[i] - Saved[i]) / Step;
-      if (!Prev_Delta.empty()) {
+      if (Have_Prev) {
         double Err = std::fabs(Delta[i] - Prev_Delta[i]) * Step / 2;
         double Tol = 1e-4 + 1e-4 * std::fabs(X_[i]);
         Ratio = std::max(Ratio, Err / Tol);
@@ -810,12 +825,25 @@ bool Circuit::Advance(double Seconds) {
     int Br = Nv + static_cast<int>(Vs_.size());
     for (auto& L : Ls_) L.I_State = X_[static_cast<std::size_t>(Br++)];
     Done += Step;
-    Prev_Delta = std::move(Delta);
-    // Double, keep or halve the step as the error allows.
+    Prev_Delta.swap(Delta);
+    Delta.resize(static_cast<std::size_t>(Nv));
+    // Double, keep or halve the step as the error allows; a cut step that
+    // was good enough leaves the step as it was.
     double Grow = Ratio > 0 ? std::sqrt(1.0 / Ratio) : 2.0;
-    Dt = std::max(Step * (Grow >= 2.0 ? 2.0 : Grow >= 1.0 ? 1.0 : 0.5), Floor);
+    if (!Cut || Grow < 1.0) Dt = std::max(Step * (Grow >= 2.0 ? 2.0 : Grow >= 1.0 ? 1.0 : 0.5), Floor);
   }
+  // The instant solved after a change (a nanosecond) tells nothing of the
+  // slope that follows it.
+  if (Ok && Seconds >= Ladder_Base)
+    Cont_Dt_ = Dt;
+  else
+    Break_Continuation();
   return Ok;
+}
+
+void Circuit::Break_Continuation() {
+  Cont_Dt_ = 0.0;
+  Cont_Delta_.clear();
 }
 
 bool Circuit::Solve_Ac(double Hz) {

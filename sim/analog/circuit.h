@@ -92,7 +92,9 @@ class Circuit {
   // Starts a transient from the present capacitor and inductor state (all
   // zero at first; Solve_Dc sets them to the operating point).
   void Reset_State();
-  // Advances the transient by Seconds, in steps that grow as the circuit settles.
+  // Advances the transient by Seconds, in steps that grow as the circuit
+  // settles. Advances one after another go on with the step size reached;
+  // any change of element, source or state between them starts again small.
   bool Advance(double Seconds);
 
   // Small-signal AC at Hz about the last DC/transient point; sources' AC amplitudes drive it.
@@ -172,6 +174,10 @@ class Circuit {
   Pattern_Cache* Cache_ = nullptr;
   mutable Slot_Tape Tape_Lin_[2], Tape_Nl_, Tape_Ac_;  // DC and transient linear part; devices; AC
   uint64_t Group_ = 0;                   // 0: not looked up since the elements last changed
+  void Break_Continuation();
+  double Cont_Dt_ = 0.0;                 // next step of a following advance, 0 = start small
+  std::vector<double> Cont_Delta_;       // node slopes of the last accepted step
+  std::vector<double> Saved_, Delta_;    // workspace of Advance
 };
 
 // Solves A x = b in place (dense, partial pivoting); false when singular.

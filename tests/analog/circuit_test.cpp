@@ -124,6 +124,26 @@ TEST(Circuit, Rc_Charges_With_Its_Time_Constant) {
   EXPECT_NEAR(C.V(2), 10.0, 1e-6);
 }
 
+TEST(Circuit, Charging_In_Many_Short_Advances_Follows_The_Time_Constant) {
+  // Advances one after another go on with the step they reached; a source
+  // step in between starts small again. Both must track the exponential.
+  Circuit C;
+  int V = C.Add_V(1, 0, 10.0);
+  C.Add_R(1, 2, 1e3);
+  C.Add_C(2, 0, 1e-6);  // tau = 1 ms
+  C.Reset_State();
+  for (int K = 1; K <= 40; ++K) {
+    ASSERT_TRUE(C.Advance(50e-6));
+    EXPECT_NEAR(C.V(2), 10.0 * (1 - std::exp(-K * 0.05)), 0.03) << K;
+  }
+  const double V0 = C.V(2);
+  C.Set_V(V, 0.0);
+  for (int K = 1; K <= 20; ++K) {
+    ASSERT_TRUE(C.Advance(10e-6));
+    EXPECT_NEAR(C.V(2), V0 * std::exp(-K * 0.01), 0.03) << K;
+  }
+}
+
 TEST(Circuit, Ac_Impedance_Of_Capacitor_And_Inductor) {
   struct Case {
     bool Cap;
