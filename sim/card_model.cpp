@@ -824,6 +824,28 @@ void Card_Model::Settings_Changed(VTime Now, bool Lazy) {
   Reset_Limits();
   Build();
   Solve_Now();
+  // A change that leaves everything at rest (a board already discharged,
+  // relays switched with nothing charged) costs no charging afterwards.
+  if (Ckt_->Reactive() && Solve_Ok_ && Quiet_Now()) {
+    Settled_ = true;
+    Settle_Untouched();
+  }
+}
+
+// Whether the circuit as just solved is at rest: a trial step of 100 ns
+// shows no node moving by 1 mV a second and no capacitor taking 1 nA (the
+// rule that ends charging). The trial is undone.
+bool Card_Model::Quiet_Now() {
+  constexpr double Trial = 1e-7;
+  const std::vector<double> State = Ckt_->State(), X = Ckt_->Solution();
+  bool Ok = Ckt_->Advance(Trial);
+  double Rate = 0;
+  for (int N = 1; Ok && N < Ckt_->Nodes(); ++N)
+    Rate = std::max(Rate, std::fabs(Ckt_->V(N) - (static_cast<std::size_t>(N - 1) < X.size() ? X[static_cast<std::size_t>(N - 1)] : 0.0)) / Trial);
+  const bool Quiet = Ok && Rate < 1e-3 && Ckt_->Max_Charge_Current(State, Trial) < 1e-9;
+  Ckt_->Set_State(State);
+  Ckt_->Set_Solution(X);
+  return Quiet;
 }
 
 void Card_Model::Before_Write(int Reg, uint16_t, VTime Now) {

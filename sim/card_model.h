@@ -113,6 +113,7 @@ class Card_Model {
   // The parts of the board held only because they were charging, whose
   // capacitors now take less than 1 nA (and inductors carry less), drop out.
   void Drop_Quiet(const std::vector<double>& Start, double Dt);
+  bool Quiet_Now();
   // Solved: the circuit already holds this instant's solution; With_Ac: solve
   // the phasors again too.
   void Solve_Now(bool Solved = false, bool With_Ac = true);

@@ -111,6 +111,9 @@ class Circuit {
   // a circuit rebuilt with the same reactive elements first.
   std::vector<double> State() const;
   void Set_State(const std::vector<double>& S);
+  // The node voltages and branch currents as last solved, to put back after a trial advance.
+  const std::vector<double>& Solution() const { return X_; }
+  void Set_Solution(const std::vector<double>& X) { X_ = X; }
   // The largest capacitor current, |C dV/dt|, between a State() taken Dt seconds ago and now.
   double Max_Charge_Current(const std::vector<double>& Before, double Dt) const;
   // In State() order: each capacitor's |C dV/dt| since Before, Dt seconds
