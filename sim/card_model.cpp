@@ -26,6 +26,7 @@ constexpr double Gain_Tbl[4] = {1.0 / 3, 1, 5, 10};
 constexpr double Two_Over_Pi = 0.63661977236758134;
 constexpr double Hv_Current = 2e-3;         // high-voltage test source
 constexpr VTime Lazy_Span = 50 * plat::Ps_Per_Us;  // charging left for a later access, at most
+constexpr double Trial_Step = 1e-7;                 // seconds: the step that tells a circuit at rest
 
 double Param(const std::map<std::string, double>& P, const char* K, double Def) {
   auto It = P.find(K);
@@ -347,9 +348,26 @@ void Card_Model::Build() {
   for (const Flat_Group& F : Flat_)
     for (std::size_t I = 0; I < F.B.Parts.size(); ++I)
       if (F.Part_Slot[I] >= 0) Holds[static_cast<std::size_t>(Root(F.Part_Nets[I][0]))] = 1;
-  for (int N = 0; N < Net_Count_; ++N) {
+  for (int N = 0; N < Net_Count_; ++N)
     if (Reach[static_cast<std::size_t>(N)]) Touched[static_cast<std::size_t>(Root(N))] = 1;
-    if (Live_[static_cast<std::size_t>(N)]) In[static_cast<std::size_t>(Root(N))] = 1;
+  // A part of the board apart from the card, with no charge left (every
+  // capacitor below 1 uV, every inductor below 1 nA), stays at rest: the
+  // board holds no sources. It leaves at once.
+  std::vector<char> Charged(static_cast<std::size_t>(Net_Count_), 0);
+  for (const Flat_Group& F : Flat_)
+    for (std::size_t I = 0; I < F.B.Parts.size(); ++I) {
+      const int Sl = F.Part_Slot[I];
+      if (Sl < 0) continue;
+      const double Q = std::fabs(Charge_[static_cast<std::size_t>(Sl)]);
+      if (Q >= (F.B.Parts[I].Kind == 'l' ? 1e-9 : 1e-6)) Charged[static_cast<std::size_t>(Root(F.Part_Nets[I][0]))] = 1;
+    }
+  for (int N = 0; N < Net_Count_; ++N) {
+    if (!Live_[static_cast<std::size_t>(N)]) continue;
+    const int R = Root(N);
+    if (!Touched[static_cast<std::size_t>(R)] && !Charged[static_cast<std::size_t>(R)])
+      Live_[static_cast<std::size_t>(N)] = 0;
+    else
+      In[static_cast<std::size_t>(R)] = 1;
   }
   for (int N = 0; N < Net_Count_; ++N) {
     int R = Root(N);
@@ -743,6 +761,11 @@ void Card_Model::Advance_Integrators(VTime Now) {
 }
 
 void Card_Model::Sync(VTime Now, bool Lazy) {
+  if (Pending_) {
+    if (Keep_Pending(Now, Lazy)) return;
+    // The pending settings took effect when the first of them came.
+    Flush();
+  }
   if (!Built_) {
     Build();
     Solve_Now();
@@ -818,15 +841,42 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
 }
 
 void Card_Model::Settings_Changed(VTime Now, bool Lazy) {
+  if (Pending_) {
+    if (Keep_Pending(Now, Lazy)) return;
+    Flush();
+  }
   bool Same = Current_Key() == Built_Key_;
   Sync(Now, Lazy && Same);
   if (Same) return;
+  // A burst of register and relay writes (connecting a step, the discharge
+  // commands) is built once: the relays take far longer to settle than the
+  // writes take.
+  if (Lazy && Built_ && Keep_Pending(Now, true)) {
+    Pending_ = true;
+    Pending_Since_ = Now;
+    return;
+  }
+  Rebuild();
+}
+
+bool Card_Model::Keep_Pending(VTime Now, bool Lazy) const {
+  // Integrators that run would integrate the readings of settings not yet in force.
+  return Lazy && (!Pending_ || Now - Pending_Since_ < Lazy_Span) && (Card_->Src() & 0x8000);
+}
+
+void Card_Model::Flush() {
+  Pending_ = false;
+  if (Current_Key() != Built_Key_) Rebuild();
+}
+
+void Card_Model::Rebuild() {
   Reset_Limits();
   Build();
   Solve_Now();
+  if (!Ckt_->Reactive() || !Solve_Ok_) return;
   // A change that leaves everything at rest (a board already discharged,
   // relays switched with nothing charged) costs no charging afterwards.
-  if (Ckt_->Reactive() && Solve_Ok_ && Quiet_Now()) {
+  if (Quiet_Now()) {
     Settled_ = true;
     Settle_Untouched();
   }
@@ -836,7 +886,7 @@ void Card_Model::Settings_Changed(VTime Now, bool Lazy) {
 // shows no node moving by 1 mV a second and no capacitor taking 1 nA (the
 // rule that ends charging). The trial is undone.
 bool Card_Model::Quiet_Now() {
-  constexpr double Trial = 1e-7;
+  constexpr double Trial = Trial_Step;
   const std::vector<double> State = Ckt_->State(), X = Ckt_->Solution();
   bool Ok = Ckt_->Advance(Trial);
   double Rate = 0;

@@ -64,7 +64,8 @@ class Card_Model {
 
   // Diagnostics.
   int Failed_Solves() const { return Failed_; }
-  // The circuit as last built and solved (for cross-checks), and its card nodes.
+  // The circuit as last built and solved (for cross-checks), and its card
+  // nodes; Sync first so that it reflects every setting written.
   const Circuit* Solved_Circuit() const { return Ckt_.get(); }
   struct Card_Nodes { int S_Force, S_Sense, I_Force, I_Sense, Guard, Hv_High; };
   Card_Nodes Nodes() const { return {N_Sf_, N_Ss_, N_If_, N_Is_, N_G_, N_Hh_}; }
@@ -114,6 +115,14 @@ class Card_Model {
   // capacitors now take less than 1 nA (and inductors carry less), drop out.
   void Drop_Quiet(const std::vector<double>& Start, double Dt);
   bool Quiet_Now();
+  // Rebuilds for the settings now in force and solves at this instant.
+  void Rebuild();
+  // Changes that come within 50 us of each other while the integrators
+  // rest are built once, as if all had come with the first.
+  bool Keep_Pending(VTime Now, bool Lazy) const;
+  void Flush();
+  bool Pending_ = false;
+  VTime Pending_Since_ = 0;
   // Solved: the circuit already holds this instant's solution; With_Ac: solve
   // the phasors again too.
   void Solve_Now(bool Solved = false, bool With_Ac = true);
