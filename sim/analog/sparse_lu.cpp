@@ -242,8 +242,11 @@ bool Sparse_Lu::Solve_T(Factors<T>& F, const std::vector<T>& Values, std::vector
 template <typename T>
 void Sparse_Lu::Substitute(Factors<T>& F, std::vector<T>& B) const {
   const int N = N_;
+  // Right-hand sides are mostly zero (a few sources, the charged parts):
+  // a zero contributes nothing to the columns it would update.
   for (int k = 0; k < N; ++k) {
     T Xk = B[F.Prow[k]];
+    if (Xk == T(0)) continue;
     for (int q = F.Lp[k]; q < F.Lp[k + 1]; ++q) B[F.Li[q]] -= F.Lx[q] * Xk;
   }
   auto& Z = F.X;
@@ -252,6 +255,7 @@ void Sparse_Lu::Substitute(Factors<T>& F, std::vector<T>& B) const {
     const int Ud = F.Up[k + 1] - 1;
     Z[k] /= F.Ux[Ud];
     T Zk = Z[k];
+    if (Zk == T(0)) continue;
     for (int q = F.Up[k]; q < Ud; ++q) Z[F.Ui[q]] -= F.Ux[q] * Zk;
   }
   for (int k = 0; k < N; ++k) {
@@ -323,7 +327,7 @@ void Pattern_Cache::Keep(const Sparse_Lu& Lu) {
 }
 
 namespace {
-constexpr std::size_t Max_Groups = 32, Max_Factors = 256;
+constexpr std::size_t Max_Groups = 128, Max_Factors = 1024;
 
 // The least recently used entry, or a new one while there is room.
 template <typename E>
