@@ -762,7 +762,10 @@ void Card_Model::Advance_Integrators(VTime Now) {
 
 void Card_Model::Sync(VTime Now, bool Lazy) {
   if (Pending_) {
-    if (Keep_Pending(Now, Lazy)) return;
+    if (Keep_Pending(Now, Lazy)) {
+      Advance_Integrators(Now);  // held in reset meanwhile
+      return;
+    }
     // The pending settings took effect when the first of them came.
     Flush();
   }

@@ -382,10 +382,28 @@ uint64_t Circuit::Linear_Group() {
   D.push_back(Cs_.size());
   D.push_back(Vs_.size());
   D.push_back(Ls_.size());
-  for (const auto& R : Rs_) D.insert(D.end(), {Node(R.A), Node(R.B), Bits(R.G)});
-  for (const auto& C : Cs_) D.insert(D.end(), {Node(C.Mid), Node(C.B), Bits(C.C)});
-  for (const auto& V : Vs_) D.insert(D.end(), {Node(V.P), Node(V.N), Node(V.Cp), Node(V.Cn), Bits(V.Gain)});
-  for (const auto& L : Ls_) D.insert(D.end(), {Node(L.Mid), Node(L.B), Bits(L.L)});
+  for (const auto& R : Rs_) {
+    D.push_back(Node(R.A));
+    D.push_back(Node(R.B));
+    D.push_back(Bits(R.G));
+  }
+  for (const auto& C : Cs_) {
+    D.push_back(Node(C.Mid));
+    D.push_back(Node(C.B));
+    D.push_back(Bits(C.C));
+  }
+  for (const auto& V : Vs_) {
+    D.push_back(Node(V.P));
+    D.push_back(Node(V.N));
+    D.push_back(Node(V.Cp));
+    D.push_back(Node(V.Cn));
+    D.push_back(Bits(V.Gain));
+  }
+  for (const auto& L : Ls_) {
+    D.push_back(Node(L.Mid));
+    D.push_back(Node(L.B));
+    D.push_back(Bits(L.L));
+  }
   uint64_t H = 0x9e3779b97f4a7c15ULL;
   for (uint64_t W : D) {
     H ^= W + 0x9e3779b97f4a7c15ULL + (H << 6) + (H >> 2);
@@ -519,6 +537,8 @@ void Circuit::Stamp_Nonlinear(std::vector<double>& Av, std::vector<double>& Rhs,
 
 void Circuit::Build_Pattern() {
   std::vector<std::pair<int, int>> E;
+  E.reserve(4 * (Rs_.size() + Cs_.size()) + 4 * (Vs_.size() + Ls_.size()) + 9 * (Ds_.size() + Qs_.size() + Fs_.size()) +
+            16 * Os_.size());
   auto Clique = [&E](std::initializer_list<int> Nodes) {
     for (int P : Nodes)
       for (int Q : Nodes)
