@@ -27,6 +27,10 @@ constexpr double Two_Over_Pi = 0.63661977236758134;
 constexpr double Hv_Current = 2e-3;         // high-voltage test source
 constexpr VTime Lazy_Span = 50 * plat::Ps_Per_Us;  // charging left for a later access, at most
 constexpr double Trial_Step = 1e-7;                 // seconds: the step that tells a circuit at rest
+constexpr double Rest_Voltage = 1e-6, Rest_Current = 1e-9;  // a capacitor / inductor with no charge left
+constexpr double Rest_Charge = std::min(Rest_Voltage, Rest_Current);  // either kind, for the build inputs
+constexpr int Keep_Built_Nodes = 64;                // circuits this large are kept for reuse
+constexpr std::size_t Keep_Built = 8;
 
 double Param(const std::map<std::string, double>& P, const char* K, double Def) {
   auto It = P.find(K);
@@ -266,15 +270,102 @@ void Card_Model::Settle_Untouched() {
 void Card_Model::Build() {
   if (Flat_Version_ != Board_Version_) {
     Ckt_.reset();
+    Built_Cache_.clear();
     Flatten();
   } else {
     Save_Charge();
   }
-  Ckt_ = std::make_unique<Circuit>();
-  Circuit& C = *Ckt_;
-  C.Use_Cache(&Patterns_);
   ++Builds_;
   Settled_ = false;
+  std::vector<uint64_t> In = Build_Inputs();
+  uint64_t H = 0x84222325cbf29ce4ULL;
+  for (uint64_t W : In) {
+    H ^= W;
+    H *= 0x100000001b3ULL;
+    H ^= H >> 29;
+  }
+  Built_Entry* Hit = nullptr;
+  for (Built_Entry& E : Built_Cache_)
+    if (E.Hash == H && E.Inputs == In) Hit = &E;
+  if (Hit) {
+    Hit->Used = ++Built_Clock_;
+    Ckt_ = Hit->Ckt;
+    N_Drv_ = Hit->Nodes[0], N_Sf_ = Hit->Nodes[1], N_Ss_ = Hit->Nodes[2], N_If_ = Hit->Nodes[3];
+    N_Is_ = Hit->Nodes[4], N_G_ = Hit->Nodes[5], N_N4_ = Hit->Nodes[6], N_Hh_ = Hit->Nodes[7];
+    S_Cc_Src_ = Hit->S_Cc, I_Cc_Src_ = Hit->I_Cc, Hv_Src_ = Hit->Hv, S_Cv_Src_ = Hit->S_Cv, Vg_ = Hit->Vg;
+    S_Cc_On_ = Hit->On[0], I_Cc_On_ = Hit->On[1], Hv_On_ = Hit->On[2], S_Cv_On_ = Hit->On[3], Vg_On_ = Hit->On[4];
+    Coils_ = Hit->Coils;
+    Cap_Slot_ = Hit->Cap_Slot;
+    Ind_Slot_ = Hit->Ind_Slot;
+    Root_ = Hit->Root;
+    Live_ = Hit->Live;
+    Untouched_ = Hit->Untouched;
+    Rm_ = Hit->Rm;
+  } else {
+    Build_Circuit();
+    if (Ckt_->Nodes() >= Keep_Built_Nodes) {
+      Built_Entry* E;
+      if (Built_Cache_.size() < Keep_Built) {
+        E = &Built_Cache_.emplace_back();
+      } else {
+        E = &Built_Cache_[0];
+        for (Built_Entry& X : Built_Cache_)
+          if (X.Used < E->Used) E = &X;
+      }
+      *E = Built_Entry{std::move(In), H, ++Built_Clock_, Ckt_,
+                       {N_Drv_, N_Sf_, N_Ss_, N_If_, N_Is_, N_G_, N_N4_, N_Hh_},
+                       S_Cc_Src_, I_Cc_Src_, Hv_Src_, S_Cv_Src_, Vg_,
+                       {S_Cc_On_, I_Cc_On_, Hv_On_, S_Cv_On_, Vg_On_},
+                       Coils_, Cap_Slot_, Ind_Slot_, Root_, Live_, Untouched_, Rm_};
+    }
+  }
+  std::vector<double> State;
+  State.reserve(Cap_Slot_.size() + Ind_Slot_.size());
+  for (int Sl : Cap_Slot_) State.push_back(Charge_[static_cast<std::size_t>(Sl)]);
+  for (int Sl : Ind_Slot_) State.push_back(Charge_[static_cast<std::size_t>(Sl)]);
+  Ckt_->Set_State(State);
+  Built_ = true;
+  Built_Key_ = Current_Key();
+}
+
+std::vector<uint64_t> Card_Model::Build_Inputs() const {
+  std::vector<uint64_t> In;
+  In.reserve(64 + Live_.size() / 64 + Charge_.size() / 64);
+  const Key K = Current_Key();
+  In.push_back(static_cast<uint64_t>(K.Drv) << 32 | static_cast<uint64_t>(Card_->Meter()) << 16 | K.Std_R);
+  In.push_back(K.Sine);
+  In.push_back(static_cast<uint64_t>(K.Dac[0]) | static_cast<uint64_t>(K.Dac[1]) << 8 |
+               static_cast<uint64_t>(K.Dac[2]) << 16 | static_cast<uint64_t>(K.Dac[3]) << 24);
+  In.push_back(K.Board);
+  In.push_back(static_cast<uint64_t>(static_cast<uint32_t>(Probe_)));
+  Sw_->Append_State(In);
+  auto Pack = [&In](std::size_t N, auto Bit) {
+    for (std::size_t W = 0; W < N; W += 64) {
+      uint64_t Word = 0;
+      for (std::size_t B = W; B < std::min(N, W + 64); ++B)
+        if (Bit(B)) Word |= uint64_t{1} << (B - W);
+      In.push_back(Word);
+    }
+  };
+  Pack(Live_.size(), [this](std::size_t N) { return Live_[N] != 0; });
+  Pack(Relay_On_.size(), [this](std::size_t N) { return static_cast<bool>(Relay_On_[N]); });
+  // Which charge slots hold a charge (the parts apart from the card without one leave).
+  Pack(Charge_.size(), [this](std::size_t Sl) { return std::fabs(Charge_[Sl]) >= Rest_Charge; });
+  for (int L : {S_Cc_Src_.Clip, I_Cc_Src_.Clip, Hv_Src_.Clip, S_Cv_Src_.Clip, Vg_.State})
+    In.push_back(static_cast<uint64_t>(static_cast<uint32_t>(L)));
+  for (double E : {Err_.S_Dac_Zero, Err_.I_Dac_Zero}) {
+    uint64_t U;
+    std::memcpy(&U, &E, sizeof U);
+    In.push_back(U);
+  }
+  return In;
+}
+
+// The circuit itself, from the board, the card's registers and the relays.
+void Card_Model::Build_Circuit() {
+  Ckt_ = std::make_shared<Circuit>();
+  Circuit& C = *Ckt_;
+  C.Use_Cache(&Patterns_);
   N_Drv_ = C.New_Node();
   N_Sf_ = C.New_Node();
   N_Ss_ = C.New_Node();
@@ -359,7 +450,7 @@ void Card_Model::Build() {
       const int Sl = F.Part_Slot[I];
       if (Sl < 0) continue;
       const double Q = std::fabs(Charge_[static_cast<std::size_t>(Sl)]);
-      if (Q >= (F.B.Parts[I].Kind == 'l' ? 1e-9 : 1e-6)) Charged[static_cast<std::size_t>(Root(F.Part_Nets[I][0]))] = 1;
+      if (Q >= (F.B.Parts[I].Kind == 'l' ? Rest_Current : Rest_Voltage)) Charged[static_cast<std::size_t>(Root(F.Part_Nets[I][0]))] = 1;
     }
   for (int N = 0; N < Net_Count_; ++N) {
     if (!Live_[static_cast<std::size_t>(N)]) continue;
@@ -631,13 +722,6 @@ void Card_Model::Build() {
   }
   for (int Buses = 1; Buses < 8; ++Buses)
     if (Alike[Buses]) Contacts(C.New_Node(), Buses, Contact / Alike[Buses]);
-  std::vector<double> State;
-  State.reserve(Cap_Slot_.size() + Ind_Slot_.size());
-  for (int Sl : Cap_Slot_) State.push_back(Charge_[static_cast<std::size_t>(Sl)]);
-  for (int Sl : Ind_Slot_) State.push_back(Charge_[static_cast<std::size_t>(Sl)]);
-  C.Set_State(State);
-  Built_ = true;
-  Built_Key_ = Current_Key();
 }
 
 // Solves the circuit as built at this instant (charge states held), then

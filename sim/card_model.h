@@ -86,7 +86,13 @@ class Card_Model {
     bool operator==(const Key&) const = default;
   };
   Key Current_Key() const;
+  // Builds the circuit for the present settings (or takes the one built for
+  // the same inputs lately) and gives it the charge state.
   void Build();
+  void Build_Circuit();
+  // Everything building reads, as words: a circuit built from the same
+  // words is the same circuit.
+  std::vector<uint64_t> Build_Inputs() const;
   // The boards of the groups as fetched at the last board change, their nets
   // numbered across the groups (board nets), and each capacitor's and
   // inductor's charge slot.
@@ -144,7 +150,7 @@ class Card_Model {
   uint64_t Rng_ = 0x9E3779B97F4A7C15ull;
 
   Pattern_Cache Patterns_;  // analyses of the circuits built lately
-  std::unique_ptr<Circuit> Ckt_;
+  std::shared_ptr<Circuit> Ckt_;
   bool Built_ = false;
   Key Built_Key_{};
   VTime Last_T_ = 0;
@@ -202,6 +208,25 @@ class Card_Model {
   double Rm_ = 1;
   struct Coil { int A, B; double Pull, Drop; std::size_t No; };
   std::vector<Coil> Coils_;
+
+  // Circuits built lately from many nodes, by their inputs (the discharge
+  // state between steps is the same each time).
+  struct Built_Entry {
+    std::vector<uint64_t> Inputs;
+    uint64_t Hash = 0, Used = 0;
+    std::shared_ptr<Circuit> Ckt;
+    std::array<int, 8> Nodes{};
+    Cc_Source S_Cc, I_Cc, Hv;
+    Cv_Source S_Cv;
+    Virtual_Ground Vg;
+    std::array<bool, 5> On{};
+    std::vector<Coil> Coils;
+    std::vector<int> Cap_Slot, Ind_Slot, Root;
+    std::vector<char> Live, Untouched;
+    double Rm = 1;
+  };
+  std::vector<Built_Entry> Built_Cache_;
+  uint64_t Built_Clock_ = 0;
 
   // Meter state from the solution.
   double Vm_Dc_ = 0, Rm_Dc_ = 0;

@@ -11,6 +11,22 @@ constexpr uint16_t Sw_On = 0x8000, Sw_Group = 0x4000, Sw_Os = 0x2000, Sw_All = 0
 constexpr uint16_t Discharge_Word = 0x5000;
 }  // namespace
 
+void Switch_Cards::Append_State(std::vector<uint64_t>& Out) const {
+  for (Sw_Bus B : {Sw_Bus::S, Sw_Bus::I, Sw_Bus::G}) {
+    const auto& Bits = Closed_[int(B)];
+    for (int W = 0; W < Matrix_Points / 64; ++W) {
+      uint64_t Word = 0;
+      for (int K = 0; K < 64; ++K)
+        if (Bits[static_cast<std::size_t>(W * 64 + K)]) Word |= uint64_t{1} << K;
+      Out.push_back(Word);
+    }
+  }
+  Out.insert(Out.end(), Special_.begin(), Special_.end());
+  Out.push_back(static_cast<uint64_t>(Slot_) << 32 | static_cast<uint64_t>(Discharge_) << 16 |
+                static_cast<uint64_t>(Hv_.Range & 0xFF) << 8 | (Hv_.Source ? 4u : 0u) | (Hv_.Divider ? 2u : 0u) |
+                (Hv_.Discharge ? 1u : 0u));
+}
+
 bool Switch_Cards::User_Relay(int N) const {
   if (Slot_ <= 0 || N < 0) return false;
   int Card = Slot_ - 1 + N / 16;

@@ -31,6 +31,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -58,6 +59,8 @@ class Switch_Cards {
   bool Write(int Reg, uint16_t Word);
   // Counts the writes (the analog model re-reads the relays when it changed).
   uint64_t Version() const { return Version_; }
+  // Every relay and card state the analog model reads, as words to compare.
+  void Append_State(std::vector<uint64_t>& Out) const;
 
   bool Closed(Sw_Bus B, int Point) const { return Closed_[int(B)][Point]; }
   // Stuck relays (Point 0-based, 0-1023): Stick keeps the relay in state
