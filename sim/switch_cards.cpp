@@ -12,13 +12,12 @@ constexpr uint16_t Discharge_Word = 0x5000;
 }  // namespace
 
 void Switch_Cards::Append_State(std::vector<uint64_t>& Out) const {
+  const std::bitset<Matrix_Points> Low(~uint64_t{0});
   for (Sw_Bus B : {Sw_Bus::S, Sw_Bus::I, Sw_Bus::G}) {
-    const auto& Bits = Closed_[int(B)];
+    std::bitset<Matrix_Points> Bits = Closed_[int(B)];
     for (int W = 0; W < Matrix_Points / 64; ++W) {
-      uint64_t Word = 0;
-      for (int K = 0; K < 64; ++K)
-        if (Bits[static_cast<std::size_t>(W * 64 + K)]) Word |= uint64_t{1} << K;
-      Out.push_back(Word);
+      Out.push_back((Bits & Low).to_ullong());
+      Bits >>= 64;
     }
   }
   Out.insert(Out.end(), Special_.begin(), Special_.end());
