@@ -887,7 +887,7 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
         // The charge state is kept at Lo, so that each probe charges only
         // from Lo to the middle.
         double Lo = 0, Hi = Dt;
-        const double Resolution = std::max(1e-7, Dt * 1e-6);
+        const double Resolution = std::max(1e-9, Dt * 1e-6);
         std::vector<double> At_Lo = Start;
         Ckt_->Set_State(At_Lo);
         while (Hi - Lo > Resolution) {
