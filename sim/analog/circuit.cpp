@@ -382,28 +382,19 @@ uint64_t Circuit::Linear_Group() {
   D.push_back(Cs_.size());
   D.push_back(Vs_.size());
   D.push_back(Ls_.size());
-  for (const auto& R : Rs_) {
-    D.push_back(Node(R.A));
-    D.push_back(Node(R.B));
-    D.push_back(Bits(R.G));
-  }
-  for (const auto& C : Cs_) {
-    D.push_back(Node(C.Mid));
-    D.push_back(Node(C.B));
-    D.push_back(Bits(C.C));
-  }
+  auto Two_Pole = [&](int A, int B, double X) {
+    D.push_back(Node(A));
+    D.push_back(Node(B));
+    D.push_back(Bits(X));
+  };
+  for (const auto& R : Rs_) Two_Pole(R.A, R.B, R.G);
+  for (const auto& C : Cs_) Two_Pole(C.Mid, C.B, C.C);
   for (const auto& V : Vs_) {
-    D.push_back(Node(V.P));
-    D.push_back(Node(V.N));
+    Two_Pole(V.P, V.N, V.Gain);
     D.push_back(Node(V.Cp));
     D.push_back(Node(V.Cn));
-    D.push_back(Bits(V.Gain));
   }
-  for (const auto& L : Ls_) {
-    D.push_back(Node(L.Mid));
-    D.push_back(Node(L.B));
-    D.push_back(Bits(L.L));
-  }
+  for (const auto& L : Ls_) Two_Pole(L.Mid, L.B, L.L);
   uint64_t H = 0x9e3779b97f4a7c15ULL;
   for (uint64_t W : D) {
     H ^= W + 0x9e3779b97f4a7c15ULL + (H << 6) + (H >> 2);
