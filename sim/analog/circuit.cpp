@@ -330,7 +330,6 @@ void Circuit::Stamp_Linear(std::vector<double>& Av, std::vector<double>& Rhs, Mo
       // the reference on its nets and load what is measured there.
       Stamp_G(A, C.Mid, 0, std::min(G * 1e-9, Leak_Max));
       Stamp_G(A, C.B, 0, std::min(G * 1e-9, Leak_Max));
-      Inject(Rhs, C.B, C.Mid, G * C.V_State);
     }
   }
   int Br = Node_Count_ - 1;
@@ -340,18 +339,14 @@ void Circuit::Stamp_Linear(std::vector<double>& Av, std::vector<double>& Rhs, Mo
       if (V.Cp) A(Br, V.Cp - 1) -= V.Gain;
       if (V.Cn) A(Br, V.Cn - 1) += V.Gain;
     }
-    Rhs[Br] += V.V;
     ++Br;
   }
   for (const auto& L : Ls_) {
     Stamp_Branch(A, L.Mid, L.B, Br);
-    if (M == Mode::Tran) {
-      A(Br, Br) -= L.L / Dt;
-      Rhs[Br] -= L.L / Dt * L.I_State;
-    }
+    if (M == Mode::Tran) A(Br, Br) -= L.L / Dt;
     ++Br;
   }
-  for (const auto& I : Is_) Inject(Rhs, I.P, I.N, I.I);
+  Stamp_Rhs(Rhs, M, Dt);
 }
 
 void Circuit::Stamp_Rhs(std::vector<double>& Rhs, Mode M, double Dt) const {
@@ -395,12 +390,7 @@ uint64_t Circuit::Linear_Group() {
     D.push_back(Node(V.Cn));
   }
   for (const auto& L : Ls_) Two_Pole(L.Mid, L.B, L.L);
-  uint64_t H = 0x9e3779b97f4a7c15ULL;
-  for (uint64_t W : D) {
-    H ^= W + 0x9e3779b97f4a7c15ULL + (H << 6) + (H >> 2);
-    H *= 0xff51afd7ed558ccdULL;
-  }
-  Group_ = Cache_->Group(D, H);
+  Group_ = Cache_->Group(D);
   return Group_;
 }
 
@@ -756,18 +746,20 @@ std::string Circuit::Spice_Netlist(bool Initial) const {
   return S;
 }
 
+double Circuit::Charge_Current(std::size_t K, const std::vector<double>& Before, double Dt) const {
+  return K < Before.size() ? std::fabs(Cs_[K].C * (Cs_[K].V_State - Before[K]) / Dt) : 0.0;
+}
+
 double Circuit::Max_Charge_Current(const std::vector<double>& Before, double Dt) const {
   double Most = 0;
-  for (std::size_t K = 0; K < Cs_.size() && K < Before.size(); ++K)
-    Most = std::max(Most, std::fabs(Cs_[K].C * (Cs_[K].V_State - Before[K]) / Dt));
+  for (std::size_t K = 0; K < Cs_.size(); ++K) Most = std::max(Most, Charge_Current(K, Before, Dt));
   return Most;
 }
 
 std::vector<double> Circuit::Reactive_Currents(const std::vector<double>& Before, double Dt) const {
   std::vector<double> I;
   I.reserve(Cs_.size() + Ls_.size());
-  for (std::size_t K = 0; K < Cs_.size(); ++K)
-    I.push_back(K < Before.size() ? std::fabs(Cs_[K].C * (Cs_[K].V_State - Before[K]) / Dt) : 0.0);
+  for (std::size_t K = 0; K < Cs_.size(); ++K) I.push_back(Charge_Current(K, Before, Dt));
   for (const auto& L : Ls_) I.push_back(std::fabs(L.I_State));
   return I;
 }

@@ -149,7 +149,9 @@ class Circuit {
   // A holds the matrix by slot of Lu_'s pattern.
   void Stamp_Linear(std::vector<double>& A, std::vector<double>& Rhs, Mode M, double Dt) const;
   void Stamp_Nonlinear(std::vector<double>& A, std::vector<double>& Rhs, const std::vector<double>& X);
-  // The right-hand side alone, added in the order Stamp_Linear adds it.
+  // Capacitor K's |C dV/dt| since Before (a State() of Dt seconds ago); 0 past its end.
+  double Charge_Current(std::size_t K, const std::vector<double>& Before, double Dt) const;
+  // The right-hand side (sources and charge state); Stamp_Linear ends with it.
   void Stamp_Rhs(std::vector<double>& Rhs, Mode M, double Dt) const;
   bool Linear() const { return Ds_.empty() && Qs_.empty() && Fs_.empty() && Os_.empty(); }
   // The cache's group of this circuit's linear matrix (see Pattern_Cache).

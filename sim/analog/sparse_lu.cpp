@@ -5,6 +5,8 @@
 #include <cstring>
 #include <set>
 
+#include "analog/recent.h"
+
 namespace sim {
 namespace {
 
@@ -264,28 +266,17 @@ void Sparse_Lu::Substitute(Factors<T>& F, std::vector<T>& B) const {
   }
 }
 
-namespace {
-template <typename F>
-bool Fits(const F& Fa, int N) {
-  return Fa.Valid && static_cast<int>(Fa.Prow.size()) == N;
-}
-}  // namespace
-
-bool Sparse_Lu::Solve_With(Factors<double>& F, std::vector<double>& B) const {
-  if (!Ready_ || !Fits(F, N_)) return false;
+template <typename T>
+bool Sparse_Lu::Solve_With(Factors<T>& F, std::vector<T>& B) const {
+  if (!Ready_ || !F.Valid || static_cast<int>(F.Prow.size()) != N_) return false;
   ++Stats().Solves;
   ++Stats().Reuses;
   Substitute(F, B);
   return true;
 }
-
-bool Sparse_Lu::Solve_With(Factors<std::complex<double>>& F, std::vector<std::complex<double>>& B) const {
-  if (!Ready_ || !Fits(F, N_)) return false;
-  ++Stats().Solves;
-  ++Stats().Reuses;
-  Substitute(F, B);
-  return true;
-}
+template bool Sparse_Lu::Solve_With<double>(Factors<double>&, std::vector<double>&) const;
+template bool Sparse_Lu::Solve_With<std::complex<double>>(Factors<std::complex<double>>&,
+                                                         std::vector<std::complex<double>>&) const;
 
 bool Sparse_Lu::Solve(const std::vector<double>& Values, std::vector<double>& B) {
   return Solve_T(Real_, Values, B);
@@ -308,16 +299,9 @@ void Pattern_Cache::Analyse(Sparse_Lu& Lu, int N, const std::vector<std::pair<in
     }
   }
   Lu.Analyse(N, Entries);
-  std::size_t At = Entries_.size();
-  if (At >= Capacity_) {
-    At = 0;
-    for (std::size_t K = 1; K < Entries_.size(); ++K)
-      if (Entries_[K].Used < Entries_[At].Used) At = K;
-  } else {
-    Entries_.emplace_back();
-  }
-  Entries_[At] = Entry{N, Entries, Lu, Clock_};
-  Last_ = static_cast<int>(At);
+  Entry& E = Lru_Slot(Entries_, Capacity_);
+  E = Entry{N, Entries, Lu, Clock_};
+  Last_ = static_cast<int>(&E - Entries_.data());
 }
 
 void Pattern_Cache::Keep(const Sparse_Lu& Lu) {
@@ -328,20 +312,11 @@ void Pattern_Cache::Keep(const Sparse_Lu& Lu) {
 
 namespace {
 constexpr std::size_t Max_Groups = 128, Max_Factors = 1024;
-
-// The least recently used entry, or a new one while there is room.
-template <typename E>
-E& Lru_Slot(std::vector<E>& V, std::size_t Max) {
-  if (V.size() < Max) return V.emplace_back();
-  std::size_t At = 0;
-  for (std::size_t K = 1; K < V.size(); ++K)
-    if (V[K].Used < V[At].Used) At = K;
-  return V[At];
-}
 }  // namespace
 
-uint64_t Pattern_Cache::Group(const std::vector<uint64_t>& Desc, uint64_t Hash) {
+uint64_t Pattern_Cache::Group(const std::vector<uint64_t>& Desc) {
   ++Clock_;
+  const uint64_t Hash = Hash_Words(Desc);
   for (Group_Entry& G : Groups_)
     if (G.Hash == Hash && G.Desc == Desc) {
       G.Used = Clock_;
@@ -386,20 +361,13 @@ void Pattern_Cache::Keep_Factors(uint64_t Group, int Mode, double Dt, const Spar
   Factor_Store<T>& St = Store<T>();
   const Factor_Key Key{Group, Mode, Dt};
   if (St.Index.count(Key)) return;
-  std::size_t At = St.Items.size();
-  if (At < Max_Factors) {
-    St.Items.emplace_back();
-  } else {
-    At = 0;
-    for (std::size_t K = 1; K < St.Items.size(); ++K)
-      if (St.Items[K].Used < St.Items[At].Used) At = K;
-    St.Index.erase(St.Items[At].Key);
-  }
-  auto& Item = St.Items[At];
+  const bool Full = St.Items.size() >= Max_Factors;
+  auto& Item = Lru_Slot(St.Items, Max_Factors);
+  if (Full) St.Index.erase(Item.Key);
   Item.Key = Key;
   Item.Used = ++Clock_;
   Item.F = F;
-  St.Index[Key] = At;
+  St.Index[Key] = static_cast<std::size_t>(&Item - St.Items.data());
 }
 
 template Sparse_Lu::Factors<double>* Pattern_Cache::Find_Factors<double>(uint64_t, int, double);

@@ -58,8 +58,8 @@ class Sparse_Lu {
   const Factors<std::complex<double>>& Complex_Factors() const { return Cplx_; }
   bool Complex_Factored() const { return Cplx_.Valid; }
   // Solves in place with factors made earlier for this same pattern.
-  bool Solve_With(Factors<double>& F, std::vector<double>& B) const;
-  bool Solve_With(Factors<std::complex<double>>& F, std::vector<std::complex<double>>& B) const;
+  template <typename T>
+  bool Solve_With(Factors<T>& F, std::vector<T>& B) const;
 
  private:
   template <typename T>
@@ -96,7 +96,7 @@ class Pattern_Cache {
   // circuit built again alike, or a step met again, costs only the
   // substitutions. Group ids stay unique; an evicted group is found no more.
   // Mode 0 is DC, 1 a transient step of Dt seconds, 2 AC at Dt hertz.
-  uint64_t Group(const std::vector<uint64_t>& Desc, uint64_t Hash);
+  uint64_t Group(const std::vector<uint64_t>& Desc);
   template <typename T>
   Sparse_Lu::Factors<T>* Find_Factors(uint64_t Group, int Mode, double Dt);
   template <typename T>
