@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "analog/recent.h"
 #include "sim/meas_card.h"
 #include "sim/switch_cards.h"
 
@@ -61,13 +62,6 @@ int Card_Model::Cc_Source::Wanted(const Circuit& C) const {
   // At its limit the current source takes back control once the load draws
   // more than the set current at the limit voltage.
   return C.I_V(V_Idx) * Clip <= I_Set * Clip ? Clip : 0;
-}
-
-bool Card_Model::Cc_Source::Check(const Circuit& C) {
-  int W = Wanted(C);
-  if (W == Clip) return false;
-  Clip = W;
-  return true;
 }
 
 void Card_Model::Cv_Source::Stamp(Circuit& C, int At, double V, double Ac, double Ro, double Lim) {
@@ -135,22 +129,32 @@ int Card_Model::Virtual_Ground::Wanted(const Circuit& C) const {
 }
 
 void Card_Model::Reset_Limits() {
-  S_Cc_Src_.Clip = I_Cc_Src_.Clip = Hv_Src_.Clip = S_Cv_Src_.Clip = 0;
-  Vg_.State = 0;
+  Map_.S_Cc_Src.Clip = Map_.I_Cc_Src.Clip = Map_.Hv_Src.Clip = Map_.S_Cv_Src.Clip = 0;
+  Map_.Vg.State = 0;
 }
 
-bool Card_Model::States_Change() const {
-  if (S_Cc_On_ && S_Cc_Src_.Wanted(*Ckt_) != S_Cc_Src_.Clip) return true;
-  if (I_Cc_On_ && I_Cc_Src_.Wanted(*Ckt_) != I_Cc_Src_.Clip) return true;
-  if (S_Cv_On_ && S_Cv_Src_.Wanted(*Ckt_) != S_Cv_Src_.Clip) return true;
-  if (Vg_On_ && Vg_.Wanted(*Ckt_) != Vg_.State) return true;
-  if (Hv_On_ && Hv_Src_.Wanted(*Ckt_) != Hv_Src_.Clip) return true;
-  for (const Coil& K : Coils_) {
-    double V = std::fabs(Ckt_->V(K.A) - Ckt_->V(K.B));
-    bool On = Relay_On_[K.No] ? V > K.Drop : V >= K.Pull;
-    if (On != Relay_On_[K.No]) return true;
+bool Card_Model::Update_States(bool Take) {
+  bool Change = false;
+  auto See = [&](bool On, int& State, const auto& Model) {
+    if (!On) return;
+    const int W = Model.Wanted(*Ckt_);
+    if (W == State) return;
+    Change = true;
+    if (Take) State = W;
+  };
+  See(Map_.S_Cc_On, Map_.S_Cc_Src.Clip, Map_.S_Cc_Src);
+  See(Map_.I_Cc_On, Map_.I_Cc_Src.Clip, Map_.I_Cc_Src);
+  See(Map_.Hv_On, Map_.Hv_Src.Clip, Map_.Hv_Src);
+  See(Map_.S_Cv_On, Map_.S_Cv_Src.Clip, Map_.S_Cv_Src);
+  See(Map_.Vg_On, Map_.Vg.State, Map_.Vg);
+  for (const Coil& K : Map_.Coils) {
+    const double V = std::fabs(Ckt_->V(K.A) - Ckt_->V(K.B));
+    const bool On = Relay_On_[K.No] ? V > K.Drop : V >= K.Pull;
+    if (On == Relay_On_[K.No]) continue;
+    Change = true;
+    if (Take) Relay_On_[K.No] = On;
   }
-  return false;
+  return Change;
 }
 
 Card_Model::Card_Model(Meas_Card* Card, Switch_Cards* Sw) : Card_(Card), Sw_(Sw) {}
@@ -189,6 +193,20 @@ double Card_Model::Noise() {
     S += static_cast<double>(Z >> 11) * (1.0 / 9007199254740992.0) - 0.5;
   }
   return S * 1.7320508075688772;
+}
+
+double Card_Model::S_Ref_Volts() const {
+  return (Card_->Dac(6) - 128) * Dac_Step + Card_->Dac(5) * Fine_Step + Err_.S_Dac_Zero;
+}
+
+double Card_Model::I_Ref_Volts() const { return (Card_->Dac(4) - 128) * Dac_Step + Err_.I_Dac_Zero; }
+
+bool Card_Model::Hv_Channel(const Hv_Pin& H, int* Card, int* Ch) const {
+  const int Slot = Sw_->Slot();
+  if (Slot <= 0 || H.Pin < 1) return false;
+  *Card = Slot - 1 + (H.Pin - 1) / 16;
+  *Ch = (H.Pin - 1) % 16;
+  return *Card < 16;
 }
 
 void Card_Model::Flatten() {
@@ -230,8 +248,8 @@ void Card_Model::Flatten() {
     Flat_.push_back(std::move(F));
   }
   Charge_.assign(static_cast<std::size_t>(Slot_Count_), 0.0);
-  Live_.assign(static_cast<std::size_t>(Net_Count_), 0);
-  Untouched_.assign(static_cast<std::size_t>(Net_Count_), 0);
+  Map_.Live.assign(static_cast<std::size_t>(Net_Count_), 0);
+  Map_.Untouched.assign(static_cast<std::size_t>(Net_Count_), 0);
   Flat_Version_ = Board_Version_;
 }
 
@@ -239,28 +257,28 @@ void Card_Model::Save_Charge() {
   if (!Ckt_) return;
   std::vector<double> S = Ckt_->State();
   std::size_t K = 0;
-  for (int Slot : Cap_Slot_)
+  for (int Slot : Map_.Cap_Slot)
     if (K < S.size()) Charge_[static_cast<std::size_t>(Slot)] = S[K++];
-  for (int Slot : Ind_Slot_)
+  for (int Slot : Map_.Ind_Slot)
     if (K < S.size()) Charge_[static_cast<std::size_t>(Slot)] = S[K++];
 }
 
 void Card_Model::Drop_Quiet(const std::vector<double>& Start, double Dt) {
-  if (std::find(Untouched_.begin(), Untouched_.end(), 1) == Untouched_.end()) return;
+  if (std::find(Map_.Untouched.begin(), Map_.Untouched.end(), 1) == Map_.Untouched.end()) return;
   std::vector<double> I = Ckt_->Reactive_Currents(Start, Dt);
   std::vector<char> Busy(static_cast<std::size_t>(Net_Count_), 0);
   std::size_t K = 0;
-  for (int Slot : Cap_Slot_)
-    if (K < I.size() && I[K++] >= 1e-9) Busy[static_cast<std::size_t>(Root_[static_cast<std::size_t>(Slot_Net_[static_cast<std::size_t>(Slot)])])] = 1;
-  for (int Slot : Ind_Slot_)
-    if (K < I.size() && I[K++] >= 1e-9) Busy[static_cast<std::size_t>(Root_[static_cast<std::size_t>(Slot_Net_[static_cast<std::size_t>(Slot)])])] = 1;
-  for (std::size_t N = 0; N < Untouched_.size(); ++N)
-    if (Untouched_[N] && !Busy[static_cast<std::size_t>(Root_[N])]) Live_[N] = Untouched_[N] = 0;
+  for (int Slot : Map_.Cap_Slot)
+    if (K < I.size() && I[K++] >= 1e-9) Busy[static_cast<std::size_t>(Map_.Root[static_cast<std::size_t>(Slot_Net_[static_cast<std::size_t>(Slot)])])] = 1;
+  for (int Slot : Map_.Ind_Slot)
+    if (K < I.size() && I[K++] >= 1e-9) Busy[static_cast<std::size_t>(Map_.Root[static_cast<std::size_t>(Slot_Net_[static_cast<std::size_t>(Slot)])])] = 1;
+  for (std::size_t N = 0; N < Map_.Untouched.size(); ++N)
+    if (Map_.Untouched[N] && !Busy[static_cast<std::size_t>(Map_.Root[N])]) Map_.Live[N] = Map_.Untouched[N] = 0;
 }
 
 void Card_Model::Settle_Untouched() {
-  for (std::size_t N = 0; N < Untouched_.size(); ++N)
-    if (Untouched_[N]) Live_[N] = 0;
+  for (std::size_t N = 0; N < Map_.Untouched.size(); ++N)
+    if (Map_.Untouched[N]) Map_.Live[N] = 0;
 }
 
 // Only the parts of the board that the card reaches (through the relays,
@@ -278,51 +296,25 @@ void Card_Model::Build() {
   ++Builds_;
   Settled_ = false;
   std::vector<uint64_t> In = Build_Inputs();
-  uint64_t H = 0x84222325cbf29ce4ULL;
-  for (uint64_t W : In) {
-    H ^= W;
-    H *= 0x100000001b3ULL;
-    H ^= H >> 29;
-  }
+  const uint64_t H = Hash_Words(In);
   Built_Entry* Hit = nullptr;
   for (Built_Entry& E : Built_Cache_)
     if (E.Hash == H && E.Inputs == In) Hit = &E;
   if (Hit) {
     Hit->Used = ++Built_Clock_;
     Ckt_ = Hit->Ckt;
-    N_Drv_ = Hit->Nodes[0], N_Sf_ = Hit->Nodes[1], N_Ss_ = Hit->Nodes[2], N_If_ = Hit->Nodes[3];
-    N_Is_ = Hit->Nodes[4], N_G_ = Hit->Nodes[5], N_N4_ = Hit->Nodes[6], N_Hh_ = Hit->Nodes[7];
-    S_Cc_Src_ = Hit->S_Cc, I_Cc_Src_ = Hit->I_Cc, Hv_Src_ = Hit->Hv, S_Cv_Src_ = Hit->S_Cv, Vg_ = Hit->Vg;
-    S_Cc_On_ = Hit->On[0], I_Cc_On_ = Hit->On[1], Hv_On_ = Hit->On[2], S_Cv_On_ = Hit->On[3], Vg_On_ = Hit->On[4];
-    Coils_ = Hit->Coils;
-    Cap_Slot_ = Hit->Cap_Slot;
-    Ind_Slot_ = Hit->Ind_Slot;
-    Root_ = Hit->Root;
-    Live_ = Hit->Live;
-    Untouched_ = Hit->Untouched;
-    Rm_ = Hit->Rm;
+    Map_ = Hit->Map;
   } else {
     Build_Circuit();
     if (Ckt_->Nodes() >= Keep_Built_Nodes) {
-      Built_Entry* E;
-      if (Built_Cache_.size() < Keep_Built) {
-        E = &Built_Cache_.emplace_back();
-      } else {
-        E = &Built_Cache_[0];
-        for (Built_Entry& X : Built_Cache_)
-          if (X.Used < E->Used) E = &X;
-      }
-      *E = Built_Entry{std::move(In), H, ++Built_Clock_, Ckt_,
-                       {N_Drv_, N_Sf_, N_Ss_, N_If_, N_Is_, N_G_, N_N4_, N_Hh_},
-                       S_Cc_Src_, I_Cc_Src_, Hv_Src_, S_Cv_Src_, Vg_,
-                       {S_Cc_On_, I_Cc_On_, Hv_On_, S_Cv_On_, Vg_On_},
-                       Coils_, Cap_Slot_, Ind_Slot_, Root_, Live_, Untouched_, Rm_};
+      Built_Entry& E = Lru_Slot(Built_Cache_, Keep_Built);
+      E = Built_Entry{std::move(In), H, ++Built_Clock_, Ckt_, Map_};
     }
   }
   std::vector<double> State;
-  State.reserve(Cap_Slot_.size() + Ind_Slot_.size());
-  for (int Sl : Cap_Slot_) State.push_back(Charge_[static_cast<std::size_t>(Sl)]);
-  for (int Sl : Ind_Slot_) State.push_back(Charge_[static_cast<std::size_t>(Sl)]);
+  State.reserve(Map_.Cap_Slot.size() + Map_.Ind_Slot.size());
+  for (int Sl : Map_.Cap_Slot) State.push_back(Charge_[static_cast<std::size_t>(Sl)]);
+  for (int Sl : Map_.Ind_Slot) State.push_back(Charge_[static_cast<std::size_t>(Sl)]);
   Ckt_->Set_State(State);
   Built_ = true;
   Built_Key_ = Current_Key();
@@ -330,7 +322,7 @@ void Card_Model::Build() {
 
 std::vector<uint64_t> Card_Model::Build_Inputs() const {
   std::vector<uint64_t> In;
-  In.reserve(64 + Live_.size() / 64 + Charge_.size() / 64);
+  In.reserve(64 + Map_.Live.size() / 64 + Charge_.size() / 64);
   const Key K = Current_Key();
   In.push_back(static_cast<uint64_t>(K.Drv) << 32 | static_cast<uint64_t>(Card_->Meter()) << 16 | K.Std_R);
   In.push_back(K.Sine);
@@ -347,11 +339,11 @@ std::vector<uint64_t> Card_Model::Build_Inputs() const {
       In.push_back(Word);
     }
   };
-  Pack(Live_.size(), [this](std::size_t N) { return Live_[N] != 0; });
+  Pack(Map_.Live.size(), [this](std::size_t N) { return Map_.Live[N] != 0; });
   Pack(Relay_On_.size(), [this](std::size_t N) { return static_cast<bool>(Relay_On_[N]); });
   // Which charge slots hold a charge (the parts apart from the card without one leave).
   Pack(Charge_.size(), [this](std::size_t Sl) { return std::fabs(Charge_[Sl]) >= Rest_Charge; });
-  for (int L : {S_Cc_Src_.Clip, I_Cc_Src_.Clip, Hv_Src_.Clip, S_Cv_Src_.Clip, Vg_.State})
+  for (int L : {Map_.S_Cc_Src.Clip, Map_.I_Cc_Src.Clip, Map_.Hv_Src.Clip, Map_.S_Cv_Src.Clip, Map_.Vg.State})
     In.push_back(static_cast<uint64_t>(static_cast<uint32_t>(L)));
   for (double E : {Err_.S_Dac_Zero, Err_.I_Dac_Zero}) {
     uint64_t U;
@@ -366,18 +358,18 @@ void Card_Model::Build_Circuit() {
   Ckt_ = std::make_shared<Circuit>();
   Circuit& C = *Ckt_;
   C.Use_Cache(&Patterns_);
-  N_Drv_ = C.New_Node();
-  N_Sf_ = C.New_Node();
-  N_Ss_ = C.New_Node();
-  N_If_ = C.New_Node();
-  N_Is_ = C.New_Node();
-  N_G_ = C.New_Node();
-  N_N4_ = C.New_Node();
-  N_Hh_ = C.New_Node();
-  S_Cc_On_ = I_Cc_On_ = Hv_On_ = S_Cv_On_ = Vg_On_ = false;
-  Coils_.clear();
-  Cap_Slot_.clear();
-  Ind_Slot_.clear();
+  Map_.N_Drv = C.New_Node();
+  Map_.N_Sf = C.New_Node();
+  Map_.N_Ss = C.New_Node();
+  Map_.N_If = C.New_Node();
+  Map_.N_Is = C.New_Node();
+  Map_.N_G = C.New_Node();
+  Map_.N_N4 = C.New_Node();
+  Map_.N_Hh = C.New_Node();
+  Map_.S_Cc_On = Map_.I_Cc_On = Map_.Hv_On = Map_.S_Cv_On = Map_.Vg_On = false;
+  Map_.Coils.clear();
+  Map_.Cap_Slot.clear();
+  Map_.Ind_Slot.clear();
 
   // Which board nets are joined by the board's parts as they stand.
   std::vector<int> Up(static_cast<std::size_t>(Net_Count_));
@@ -416,14 +408,11 @@ void Card_Model::Build_Circuit() {
         Reach[static_cast<std::size_t>(F.Ur_Net1[U])] = 1;
       }
   }
-  const int Slot = Sw_->Slot();
   if (!Flat_.empty()) {
     const Flat_Group& F = Flat_[0];
     for (std::size_t I = 0; I < F.B.Hv_Pins.size(); ++I) {
-      const auto& H = F.B.Hv_Pins[I];
-      if (Slot <= 0 || H.Pin < 1) continue;
-      int Card = Slot - 1 + (H.Pin - 1) / 16, Ch = (H.Pin - 1) % 16;
-      if (Card >= 16) continue;
+      int Card, Ch;
+      if (!Hv_Channel(F.B.Hv_Pins[I], &Card, &Ch)) continue;
       if (Sw_->Special(Card, Ch) || Sw_->Special(Card, 16 + Ch)) Reach[static_cast<std::size_t>(F.Hv_Net[I])] = 1;
     }
   }
@@ -453,21 +442,21 @@ void Card_Model::Build_Circuit() {
       if (Q >= (F.B.Parts[I].Kind == 'l' ? Rest_Current : Rest_Voltage)) Charged[static_cast<std::size_t>(Root(F.Part_Nets[I][0]))] = 1;
     }
   for (int N = 0; N < Net_Count_; ++N) {
-    if (!Live_[static_cast<std::size_t>(N)]) continue;
+    if (!Map_.Live[static_cast<std::size_t>(N)]) continue;
     const int R = Root(N);
     if (!Touched[static_cast<std::size_t>(R)] && !Charged[static_cast<std::size_t>(R)])
-      Live_[static_cast<std::size_t>(N)] = 0;
+      Map_.Live[static_cast<std::size_t>(N)] = 0;
     else
       In[static_cast<std::size_t>(R)] = 1;
   }
   for (int N = 0; N < Net_Count_; ++N) {
     int R = Root(N);
     bool T = Touched[static_cast<std::size_t>(R)];
-    if (T && Holds[static_cast<std::size_t>(R)]) Live_[static_cast<std::size_t>(N)] = 1;
-    Untouched_[static_cast<std::size_t>(N)] = !T && In[static_cast<std::size_t>(R)];
+    if (T && Holds[static_cast<std::size_t>(R)]) Map_.Live[static_cast<std::size_t>(N)] = 1;
+    Map_.Untouched[static_cast<std::size_t>(N)] = !T && In[static_cast<std::size_t>(R)];
   }
-  Root_.resize(static_cast<std::size_t>(Net_Count_));
-  for (int N = 0; N < Net_Count_; ++N) Root_[static_cast<std::size_t>(N)] = Root(N);
+  Map_.Root.resize(static_cast<std::size_t>(Net_Count_));
+  for (int N = 0; N < Net_Count_; ++N) Map_.Root[static_cast<std::size_t>(N)] = Root(N);
   auto Included = [&](int N) {
     int R = Root(N);
     return Touched[static_cast<std::size_t>(R)] || In[static_cast<std::size_t>(R)];
@@ -513,14 +502,14 @@ void Card_Model::Build_Circuit() {
           if (Need(2) && P.Value > 0)
           {
             C.Add_C(N[0], N[1], P.Value, Param(P.Params, "esr", 0), Param(P.Params, "leak", 0));
-            Cap_Slot_.push_back(F.Part_Slot[I]);
+            Map_.Cap_Slot.push_back(F.Part_Slot[I]);
           } else if (Need(2) && Param(P.Params, "leak", 0) > 0)
             C.Add_R(N[0], N[1], Param(P.Params, "leak", 0));
           break;
         case 'l':
           if (Need(2)) {
             C.Add_L(N[0], N[1], std::max(P.Value, 1e-12), Param(P.Params, "r", 0));
-            Ind_Slot_.push_back(F.Part_Slot[I]);
+            Map_.Ind_Slot.push_back(F.Part_Slot[I]);
           }
           break;
         case 'd':
@@ -566,7 +555,7 @@ void Card_Model::Build_Circuit() {
           if (Need(4)) {
             C.Add_R(N[0], N[1], std::max(Param(Mp, "rcoil", 500), 1e-3));
             double Pull = Param(Mp, "vpull", 3.5), Drop = Param(Mp, "vdrop", 1.0);
-            Coils_.push_back({N[0], N[1], Pull, Drop, My_Relay});
+            Map_.Coils.push_back({N[0], N[1], Pull, Drop, My_Relay});
             if (Relay_On_[My_Relay]) C.Add_R(N[2], N[3], std::max(Param(Mp, "ron", 0.05), 1e-6));
           }
           break;
@@ -589,11 +578,9 @@ void Card_Model::Build_Circuit() {
     // each channel touches. The pins carry no group offset, so the channels
     // reach the first board of the panel.
     for (std::size_t I = 0; I < B.Hv_Pins.size(); ++I) {
-      const auto& H = B.Hv_Pins[I];
-      if (G != 1 || Slot <= 0 || H.Pin < 1) continue;
-      int Card = Slot - 1 + (H.Pin - 1) / 16, Ch = (H.Pin - 1) % 16;
-      if (Card >= 16) continue;
-      if (Sw_->Special(Card, Ch)) C.Add_R(Node(F.Hv_Net[I]), N_Hh_, Contact);
+      int Card, Ch;
+      if (G != 1 || !Hv_Channel(B.Hv_Pins[I], &Card, &Ch)) continue;
+      if (Sw_->Special(Card, Ch)) C.Add_R(Node(F.Hv_Net[I]), Map_.N_Hh, Contact);
       if (Sw_->Special(Card, 16 + Ch)) C.Add_R(Node(F.Hv_Net[I]), 0, Contact);
     }
     for (std::size_t I = 0; I < B.User_Relays.size(); ++I) {
@@ -612,10 +599,9 @@ void Card_Model::Build_Circuit() {
   const uint16_t Drv = Card_->Drv(), Meter = Card_->Meter();
   const int Sscale = Drv & 7, Ssen = Drv >> 3 & 7, Iscale = Drv >> 8 & 7, Isen = Drv >> 11 & 7;
   const bool Sdrv = Drv & 0x40, Sshort = Drv & 0x80, Idrv = Drv & 0x4000, Ishort = Drv & 0x8000;
-  const double S_Ref = (Card_->Dac(6) - 128) * Dac_Step + Card_->Dac(5) * Fine_Step + Err_.S_Dac_Zero;
-  const double I_Ref = (Card_->Dac(4) - 128) * Dac_Step + Err_.I_Dac_Zero;
+  const double S_Ref = S_Ref_Volts(), I_Ref = I_Ref_Volts();
   const double S_Ac = Card_->Dac(7) * Dac_Step / 2;  // the DAC codes peak-to-peak
-  Rm_ = std::pow(10.0, Meter >> 8 & 7);
+  Map_.Rm = std::pow(10.0, Meter >> 8 & 7);
 
   // S driver: constant current (compliance +-10 V, at most 50 mA), constant
   // voltage through R_Out (at most 50 mA), or idle (0 V through R_Out).
@@ -624,36 +610,36 @@ void Card_Model::Build_Circuit() {
       double R = std::pow(10.0, Sscale);
       double I = std::clamp(S_Ref / R, -Current_Limit, Current_Limit);
       double Scale = S_Ref != 0 ? std::fabs(I * R / S_Ref) : 1.0;
-      S_Cc_Src_.Stamp(C, N_Sf_, I, S_Ac / R * Scale, Compliance);
-      S_Cc_On_ = true;
+      Map_.S_Cc_Src.Stamp(C, Map_.N_Sf, I, S_Ac / R * Scale, Compliance);
+      Map_.S_Cc_On = true;
     } else {
       double Level = Ssen == 1 ? S_Ref : 0.0, Ac = Ssen == 1 ? S_Ac : 0.0;
-      S_Cv_Src_.Stamp(C, N_Sf_, Level, Ac, R_Out, Current_Limit);
-      S_Cv_On_ = true;
+      Map_.S_Cv_Src.Stamp(C, Map_.N_Sf, Level, Ac, R_Out, Current_Limit);
+      Map_.S_Cv_On = true;
     }
   }
-  C.Add_R(N_Ss_, N_Sf_, Sense_Hold);
-  if (Sshort) C.Add_R(N_Ss_, N_Sf_, Contact);
+  C.Add_R(Map_.N_Ss, Map_.N_Sf, Sense_Hold);
+  if (Sshort) C.Add_R(Map_.N_Ss, Map_.N_Sf, Contact);
 
   // I driver: the virtual-ground current meter, or a current source; both
   // limited to +-10 V and +-50 mA.
   if (Idrv) {
     if (Isen == 0) {
       double R = std::pow(10.0, Iscale);
-      I_Cc_Src_.Stamp(C, N_If_, std::clamp(I_Ref / R, -Current_Limit, Current_Limit), 0, Compliance);
-      I_Cc_On_ = true;
+      Map_.I_Cc_Src.Stamp(C, Map_.N_If, std::clamp(I_Ref / R, -Current_Limit, Current_Limit), 0, Compliance);
+      Map_.I_Cc_On = true;
     } else {
-      Vg_.Stamp(C, N_If_, I_Ref, Rm_, Compliance, Current_Limit);
-      Vg_On_ = true;
+      Map_.Vg.Stamp(C, Map_.N_If, I_Ref, Map_.Rm, Compliance, Current_Limit);
+      Map_.Vg_On = true;
     }
   }
-  C.Add_R(N_Is_, N_If_, Sense_Hold);
-  if (Ishort) C.Add_R(N_Is_, N_If_, Contact);
+  C.Add_R(Map_.N_Is, Map_.N_If, Sense_Hold);
+  if (Ishort) C.Add_R(Map_.N_Is, Map_.N_If, Contact);
 
   // Standard resistors (active low), between the card's S and I force nodes.
   uint16_t On = static_cast<uint16_t>(~Card_->Std_R_Word()) & 0xFF;
   for (int B = 0; B < 8; ++B)
-    if (On >> B & 1) C.Add_R(N_Sf_, N_If_, B == 0 ? 1e7 : std::pow(10.0, B));
+    if (On >> B & 1) C.Add_R(Map_.N_Sf, Map_.N_If, B == 0 ? 1e7 : std::pow(10.0, B));
 
   // Guard bus.
   int Guad = Meter >> 13 & 7;
@@ -662,28 +648,28 @@ void Card_Model::Build_Circuit() {
     // that the virtual ground holds), so a guarded path carries no current.
     int Amp = C.New_Node();
     C.Add_V(Amp, 0, I_Ref);
-    C.Add_R(Amp, N_G_, 0.05);
+    C.Add_R(Amp, Map_.N_G, 0.05);
   }
-  if (Guad == 4) C.Add_R(N_G_, 0, 0.01);
-  if (Sw_->Discharge()) C.Add_R(N_If_, 0, 10.0);
+  if (Guad == 4) C.Add_R(Map_.N_G, 0, 0.01);
+  if (Sw_->Discharge()) C.Add_R(Map_.N_If, 0, 10.0);
 
   // The high-voltage unit: a 2 mA source from common into the high line with
   // the compliance of its range, a buffered 10:1 divider of the high line onto
   // the S sense line, 100 ohm across the lines.
   const Switch_Cards::Hv_State& Hv = Sw_->Hv();
-  Hv_On_ = false;
+  Map_.Hv_On = false;
   if (Sw_->Slot() > 0) {
     if (Hv.Source) {
       static constexpr double Hv_Compliance[8] = {15, 25, 35, 45, 55, 150, 150, 150};
-      Hv_Src_.Stamp(C, N_Hh_, Hv_Current, 0, Hv_Compliance[Hv.Range & 7]);
-      Hv_On_ = true;
+      Map_.Hv_Src.Stamp(C, Map_.N_Hh, Hv_Current, 0, Hv_Compliance[Hv.Range & 7]);
+      Map_.Hv_On = true;
     }
     if (Hv.Divider) {
       int Out = C.New_Node();
-      C.Add_E(Out, 0, N_Hh_, 0, 0.1);
-      C.Add_R(Out, N_Ss_, R_Out);
+      C.Add_E(Out, 0, Map_.N_Hh, 0, 0.1);
+      C.Add_R(Out, Map_.N_Ss, R_Out);
     }
-    if (Hv.Discharge) C.Add_R(N_Hh_, 0, 100.0);
+    if (Hv.Discharge) C.Add_R(Map_.N_Hh, 0, 100.0);
   }
 
   // Relays of the matrix. The relays of a fixture point meet at its wiring
@@ -696,14 +682,14 @@ void Card_Model::Build_Circuit() {
   int Alike[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   auto Contacts = [&](int N, int Buses, double R) {
     if (Buses & 1) {
-      C.Add_R(N_Sf_, N, R);
-      C.Add_R(N_Ss_, N, R);
+      C.Add_R(Map_.N_Sf, N, R);
+      C.Add_R(Map_.N_Ss, N, R);
     }
     if (Buses & 2) {
-      C.Add_R(N_If_, N, R);
-      C.Add_R(N_Is_, N, R);
+      C.Add_R(Map_.N_If, N, R);
+      C.Add_R(Map_.N_Is, N, R);
     }
-    if (Buses & 4) C.Add_R(N_G_, N, R);
+    if (Buses & 4) C.Add_R(Map_.N_G, N, R);
   };
   for (int P = 0; P < Matrix_Points; ++P) {
     int N = Fix_Node[static_cast<std::size_t>(P)];
@@ -730,27 +716,7 @@ void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
   for (int Round = 0; Round < 8; ++Round) {
     if (!Solved) Solve_Ok_ = Ckt_->Reactive() ? Ckt_->Advance(1e-9) : Ckt_->Solve_Dc();
     Solved = false;
-    bool Again = false;
-    if (S_Cc_On_ && S_Cc_Src_.Check(*Ckt_)) Again = true;
-    if (I_Cc_On_ && I_Cc_Src_.Check(*Ckt_)) Again = true;
-    if (Hv_On_ && Hv_Src_.Check(*Ckt_)) Again = true;
-    if (S_Cv_On_) {
-      int W = S_Cv_Src_.Wanted(*Ckt_);
-      if (W != S_Cv_Src_.Clip) S_Cv_Src_.Clip = W, Again = true;
-    }
-    if (Vg_On_) {
-      int W = Vg_.Wanted(*Ckt_);
-      if (W != Vg_.State) Vg_.State = W, Again = true;
-    }
-    for (const Coil& K : Coils_) {
-      double V = std::fabs(Ckt_->V(K.A) - Ckt_->V(K.B));
-      bool On = Relay_On_[K.No] ? V > K.Drop : V >= K.Pull;
-      if (On != Relay_On_[K.No]) {
-        Relay_On_[K.No] = On;
-        Again = true;
-      }
-    }
-    if (!Again) break;
+    if (!Update_States(true)) break;
     Build();
     With_Ac = true;
   }
@@ -770,18 +736,17 @@ void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
   // virtual ground times R_m.
   double Rm_V = 0;
   std::complex<double> Rm_A = 0;
-  if (Vg_On_) {
-    Rm_V = Vg_.Rm_Volts(*Ckt_);
-    if (Ac && Vg_.V_Idx >= 0) Rm_A = -Ckt_->I_V_Ac(Vg_.V_Idx) * H * Rm_;
+  if (Map_.Vg_On) {
+    Rm_V = Map_.Vg.Rm_Volts(*Ckt_);
+    if (Ac && Map_.Vg.V_Idx >= 0) Rm_A = -Ckt_->I_V_Ac(Map_.Vg.V_Idx) * H * Map_.Rm;
   }
-  const double S_Ref = (Card_->Dac(6) - 128) * Dac_Step + Card_->Dac(5) * Fine_Step + Err_.S_Dac_Zero;
-  const double I_Ref = (Card_->Dac(4) - 128) * Dac_Step + Err_.I_Dac_Zero;
-  P_Dc_ = {Dc(N_Ss_), Dc(N_If_), 0, S_Ref, I_Ref, 0.1, 2.5, 0};
-  N_Dc_ = {Dc(N_Is_), 0, Dc(N_G_), 0, Dc(N_If_) - Rm_V, 0.1, 2.5, 0};
+  const double S_Ref = S_Ref_Volts(), I_Ref = I_Ref_Volts();
+  P_Dc_ = {Dc(Map_.N_Ss), Dc(Map_.N_If), 0, S_Ref, I_Ref, 0.1, 2.5, 0};
+  N_Dc_ = {Dc(Map_.N_Is), 0, Dc(Map_.N_G), 0, Dc(Map_.N_If) - Rm_V, 0.1, 2.5, 0};
   Rm_Dc_ = Rm_V;
   if (!With_Ac) return;
-  P_Ac_ = {Ph(N_Ss_), Ph(N_If_), 0, 0, 0, 0, 0, 0};
-  N_Ac_ = {Ph(N_Is_), 0, Ph(N_G_), 0, Ph(N_If_) - Rm_A, 0, 0, 0};
+  P_Ac_ = {Ph(Map_.N_Ss), Ph(Map_.N_If), 0, 0, 0, 0, 0, 0};
+  N_Ac_ = {Ph(Map_.N_Is), 0, Ph(Map_.N_G), 0, Ph(Map_.N_If) - Rm_A, 0, 0, 0};
   Rm_Ac_All_ = Rm_A;
 }
 
@@ -880,10 +845,9 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
     for (int Changes = 0;; ++Changes) {
       double Dt = Left;
       std::vector<double> Start = Ckt_->State();
-      std::vector<double> Before(static_cast<std::size_t>(Ckt_->Nodes()));
-      for (int N = 1; N < Ckt_->Nodes(); ++N) Before[static_cast<std::size_t>(N)] = Ckt_->V(N);
+      const std::vector<double> Before = Ckt_->Solution();
       Solve_Ok_ = Ckt_->Advance(Dt);
-      if (Changes < 8 && Quick < 2 && Solve_Ok_ && States_Change()) {
+      if (Changes < 8 && Quick < 2 && Solve_Ok_ && Update_States(false)) {
         // The charge state is kept at Lo, so that each probe charges only
         // from Lo to the middle.
         double Lo = 0, Hi = Dt;
@@ -893,7 +857,7 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
         while (Hi - Lo > Resolution) {
           double Mid = (Lo + Hi) / 2;
           Ckt_->Advance(Mid - Lo);
-          if (States_Change()) {
+          if (Update_States(false)) {
             Hi = Mid;
             Ckt_->Set_State(At_Lo);
           } else {
@@ -909,16 +873,10 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
         if (Left > Dt * 1e-9) continue;
         break;
       }
-      double Rate = 0;
-      for (int N = 1; N < Ckt_->Nodes() && N < static_cast<int>(Before.size()); ++N)
-        Rate = std::max(Rate, std::fabs(Ckt_->V(N) - Before[static_cast<std::size_t>(N)]) / Dt);
-      double Charging = Ckt_->Max_Charge_Current(Start, Dt);
+      const bool Rest = At_Rest(Before, Start, Dt);
       Drop_Quiet(Start, Dt);
       Solve_Now(true, false);
-      // Settled once no node moves by 1 mV a second and no capacitor takes
-      // more than 1 nA: a large capacitor still charging at 1 mV a second
-      // (47 nA for 47 uF) would otherwise stay in every later reading.
-      Settled_ = Solve_Ok_ && !Switched && Rate < 1e-3 && Charging < 1e-9;
+      Settled_ = Solve_Ok_ && !Switched && Rest;
       // The parts the card no longer reaches have settled too: they leave the circuit at the next build.
       if (Settled_) Settle_Untouched();
       break;
@@ -969,17 +927,23 @@ void Card_Model::Rebuild() {
   }
 }
 
-// Whether the circuit as just solved is at rest: a trial step of 100 ns
-// shows no node moving by 1 mV a second and no capacitor taking 1 nA (the
-// rule that ends charging). The trial is undone.
+// Settled once no node moves by 1 mV a second and no capacitor takes more
+// than 1 nA: a large capacitor still charging at 1 mV a second (47 nA for
+// 47 uF) would otherwise stay in every later reading. X0 and S0 are the
+// solution and the charge state of Dt seconds ago.
+bool Card_Model::At_Rest(const std::vector<double>& X0, const std::vector<double>& S0, double Dt) const {
+  for (int N = 1; N < Ckt_->Nodes(); ++N) {
+    const std::size_t K = static_cast<std::size_t>(N - 1);
+    if (std::fabs(Ckt_->V(N) - (K < X0.size() ? X0[K] : 0.0)) / Dt >= 1e-3) return false;
+  }
+  return Ckt_->Max_Charge_Current(S0, Dt) < 1e-9;
+}
+
+// Whether the circuit as just solved is at rest by a trial step of 100 ns;
+// the trial is undone.
 bool Card_Model::Quiet_Now() {
-  constexpr double Trial = Trial_Step;
   const std::vector<double> State = Ckt_->State(), X = Ckt_->Solution();
-  bool Ok = Ckt_->Advance(Trial);
-  double Rate = 0;
-  for (int N = 1; Ok && N < Ckt_->Nodes(); ++N)
-    Rate = std::max(Rate, std::fabs(Ckt_->V(N) - (static_cast<std::size_t>(N - 1) < X.size() ? X[static_cast<std::size_t>(N - 1)] : 0.0)) / Trial);
-  const bool Quiet = Ok && Rate < 1e-3 && Ckt_->Max_Charge_Current(State, Trial) < 1e-9;
+  const bool Quiet = Ckt_->Advance(Trial_Step) && At_Rest(X, State, Trial_Step);
   Ckt_->Set_State(State);
   Ckt_->Set_Solution(X);
   return Quiet;

@@ -68,7 +68,7 @@ class Card_Model {
   // nodes; Sync first so that it reflects every setting written.
   const Circuit* Solved_Circuit() const { return Ckt_.get(); }
   struct Card_Nodes { int S_Force, S_Sense, I_Force, I_Sense, Guard, Hv_High; };
-  Card_Nodes Nodes() const { return {N_Sf_, N_Ss_, N_If_, N_Is_, N_G_, N_Hh_}; }
+  Card_Nodes Nodes() const { return {Map_.N_Sf, Map_.N_Ss, Map_.N_If, Map_.N_Is, Map_.N_G, Map_.N_Hh}; }
   int Builds() const { return Builds_; }
   // The meter input voltage (VmeterP - VmeterN) and the voltage across the
   // current-meter resistor, DC, at the last solution (for the model's tests).
@@ -103,6 +103,12 @@ class Card_Model {
     std::vector<int> Hv_Net, Ur_Net1, Ur_Net2;
   };
   void Flatten();
+  // The references the DACs make: the S side's (coarse and fine DAC) and the I side's.
+  double S_Ref_Volts() const;
+  double I_Ref_Volts() const;
+  // The special card and channel a high-voltage pin addresses; false when
+  // there is no such card.
+  bool Hv_Channel(const Hv_Pin& H, int* Card, int* Ch) const;
   std::vector<Flat_Group> Flat_;
   std::vector<int> Fix_Net_;       // fixture point (0-based) -> board net, -1 none
   int Net_Count_ = 0, Slot_Count_ = 0;
@@ -110,17 +116,14 @@ class Card_Model {
   // Charge state of every board capacitor and inductor by slot, kept while
   // its part is out of the circuit.
   std::vector<double> Charge_;
-  std::vector<int> Cap_Slot_, Ind_Slot_;  // of the circuit's capacitors / inductors, in order
   void Save_Charge();
-  // Board nets whose part of the board may still be charging (kept in the
-  // circuit), and those in the present circuit only for that reason.
-  std::vector<char> Live_, Untouched_;
   void Settle_Untouched();
-  std::vector<int> Slot_Net_, Root_;  // a board net of each slot; each net's part of the board
+  std::vector<int> Slot_Net_;  // a board net of each slot
   // The parts of the board held only because they were charging, whose
   // capacitors now take less than 1 nA (and inductors carry less), drop out.
   void Drop_Quiet(const std::vector<double>& Start, double Dt);
   bool Quiet_Now();
+  bool At_Rest(const std::vector<double>& X0, const std::vector<double>& S0, double Dt) const;
   // Rebuilds for the settings now in force and solves at this instant.
   void Rebuild();
   // Changes that come within 50 us of each other while the integrators
@@ -167,11 +170,11 @@ class Card_Model {
     int V_Idx = -1;
     double I_Set = 0, V_Lim = 0;
     void Stamp(Circuit& C, int Node, double I_Set, double Ac, double V_Lim);
-    bool Check(const Circuit& C);  // true when the state changed
     int Wanted(const Circuit& C) const;  // the state the solution asks for
   };
-  // Whether a driver limit or a relay coil would change state at the present solution.
-  bool States_Change() const;
+  // Whether a driver limit or a relay coil would change state at the present
+  // solution; with Take the new states are taken.
+  bool Update_States(bool Take);
   // A voltage source through an output resistance with a current limit: at
   // the limit a current source, until the load would draw less.
   struct Cv_Source {
@@ -195,19 +198,31 @@ class Card_Model {
     // The voltage across R_m (positive for current from the bus into the I side).
     double Rm_Volts(const Circuit& C) const;
   };
-  Cc_Source S_Cc_Src_, I_Cc_Src_, Hv_Src_;
-  Cv_Source S_Cv_Src_;
-  Virtual_Ground Vg_;
-  bool S_Cc_On_ = false, I_Cc_On_ = false, Hv_On_ = false, S_Cv_On_ = false, Vg_On_ = false;
   void Reset_Limits();
   std::vector<bool> Relay_On_;  // board relays (K parts), in board order
 
-  // Nodes and element indices of the card.
-  int N_Drv_ = 0, N_Sf_ = 0, N_Ss_ = 0, N_If_ = 0, N_Is_ = 0, N_G_ = 0, N_N4_ = 0;
-  int N_Hh_ = 0;  // the high line of the high-voltage card (its low line is common)
-  double Rm_ = 1;
   struct Coil { int A, B; double Pull, Drop; std::size_t No; };
-  std::vector<Coil> Coils_;
+  // What building makes besides the circuit, and what reading it needs: kept
+  // with the circuit, taken again with it.
+  struct Circuit_Map {
+    // Nodes of the card.
+    int N_Drv = 0, N_Sf = 0, N_Ss = 0, N_If = 0, N_Is = 0, N_G = 0, N_N4 = 0;
+    int N_Hh = 0;  // the high line of the high-voltage card (its low line is common)
+    double Rm = 1;
+    // The drivers' models and which of them are in the circuit.
+    Cc_Source S_Cc_Src, I_Cc_Src, Hv_Src;
+    Cv_Source S_Cv_Src;
+    Virtual_Ground Vg;
+    bool S_Cc_On = false, I_Cc_On = false, Hv_On = false, S_Cv_On = false, Vg_On = false;
+    std::vector<Coil> Coils;
+    std::vector<int> Cap_Slot, Ind_Slot;  // of the circuit's capacitors / inductors, in order
+    // Board nets whose part of the board may still be charging (kept in the
+    // circuit), and those in the present circuit only for that reason; each
+    // net's part of the board.
+    std::vector<char> Live, Untouched;
+    std::vector<int> Root;
+  };
+  Circuit_Map Map_;
 
   // Circuits built lately from many nodes, by their inputs (the discharge
   // state between steps is the same each time).
@@ -215,15 +230,7 @@ class Card_Model {
     std::vector<uint64_t> Inputs;
     uint64_t Hash = 0, Used = 0;
     std::shared_ptr<Circuit> Ckt;
-    std::array<int, 8> Nodes{};
-    Cc_Source S_Cc, I_Cc, Hv;
-    Cv_Source S_Cv;
-    Virtual_Ground Vg;
-    std::array<bool, 5> On{};
-    std::vector<Coil> Coils;
-    std::vector<int> Cap_Slot, Ind_Slot, Root;
-    std::vector<char> Live, Untouched;
-    double Rm = 1;
+    Circuit_Map Map;
   };
   std::vector<Built_Entry> Built_Cache_;
   uint64_t Built_Clock_ = 0;
