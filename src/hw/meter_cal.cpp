@@ -14,11 +14,6 @@
 
 namespace {
 void Write_Meter() { ICT_Outp(0x19, Meter.Wfunc); }
-void Set_Pair(int P, int N) {
-  Meter.Func.VmeterP = P;
-  Meter.Func.VmeterN = N;
-  Write_Meter();
-}
 float Periods(float N) { return N / Power_Freq; }
 SH_SYNC Sync_Read(float Line_Periods, int Channel) {
   float T = Periods(Line_Periods);
@@ -43,7 +38,7 @@ int RdStd_GainOffset(int Op) {
   Set_SW(SW_I, 0x8000, 0);
   Set_Std_R(2);
   Hard_Delay(8000);
-  Set_Pair(1, 4);
+  Set_Vmeter(1, 4);
   METER M = Meter;
   M.Func.Imscale = 2;
   Sync_Gain(800, M.Wfunc, 3);
@@ -61,7 +56,7 @@ int RdStd_GainOffset(int Op) {
 }
 
 void RdStd_Offset(int) {
-  Set_Pair(7, 7);
+  Set_Vmeter(7, 7);
   Meter.Func.Imscale = 0;
   ICT_Outp(0x15, Meter.Wfunc);
   Src.Func.Ang = 1;
@@ -90,9 +85,9 @@ void RdStd_Offset(int) {
 void RdStd_Vref(int) {
   for (int No = 0; No < 2; ++No) {
     if (No == 0)
-      Set_Pair(5, 7);
+      Set_Vmeter(5, 7);
     else
-      Set_Pair(7, 5);
+      Set_Vmeter(7, 5);
     Meter.Func.VmPrAmp = 2;
     ICT_Outp(0x11, Meter.Wfunc);
     SH_SYNC R = Sync_Read(2, 3);
@@ -106,9 +101,9 @@ void RdStd_Vref(int) {
     Sync[3].VmX.Unit[No] = Div(100000, R.Sync.VmX);
     Sync[3].VmY.Unit[No] = Div(100000, R.Sync.VmY);
     if (No == 0)
-      Set_Pair(6, 7);
+      Set_Vmeter(6, 7);
     else
-      Set_Pair(7, 6);
+      Set_Vmeter(7, 6);
     Vmdc.Unit[No] = Div(2500000, Rd_Mid_Mean_Adc(0, 7));
     Meter.Func.VmPrAmp = 1;
     ICT_Outp(0x11, Meter.Wfunc);

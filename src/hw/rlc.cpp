@@ -22,10 +22,6 @@ int Range(int Scale) { return std::clamp(Scale, 0, 8); }
 
 void Write_Src_Lo() { ICT_Outp(0x10, Src.Wfunc); }
 void Write_Src_Hi() { ICT_Outp(0x14, Src.Wfunc); }
-void Set_Imscale(int S) {
-  Meter.Func.Imscale = std::clamp(S, 0, 7);
-  ICT_Outp(0x15, Meter.Wfunc);
-}
 float Line_Period() { return 1 / Power_Freq; }
 
 // A ratio of the voltage to the current reading, within 0.005-200 of the range.

@@ -41,6 +41,27 @@ int Clamp_Code(int C) { return std::clamp(C, 0, 255); }
 constexpr int Src_V_I = 0x01, Ac_Dc = 0x02, M_Sync = 0x04, Bi_Src = 0x08;
 }  // namespace
 
+void Set_VmPrAmp(int Gain) {
+  Meter.Func.VmPrAmp = Gain & 3;
+  ICT_Outp(0x11, Meter.Wfunc);
+}
+
+void Set_Imscale(int Scale) {
+  Meter.Func.Imscale = std::clamp(Scale, 0, 7);
+  ICT_Outp(0x15, Meter.Wfunc);
+}
+
+void Set_GuadSel(int Guard) {
+  Meter.Func.GuadSel = Guard & 7;
+  ICT_Outp(0x15, Meter.Wfunc);
+}
+
+void Set_Vmeter(int P, int N) {
+  Meter.Func.VmeterP = P & 7;
+  Meter.Func.VmeterN = N & 7;
+  ICT_Outp(0x19, Meter.Wfunc);
+}
+
 int Set_Vol_Gain(int Port, int Vol, int Adjust) {
   if (Adjust == 4) {
     Zero_I_DCV = 128;

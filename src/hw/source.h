@@ -9,6 +9,12 @@ extern SRC Src;      // 0x10 low, 0x14 high, 0x18 both
 extern METER Meter;  // 0x11, 0x15, 0x19
 extern DRV Drv;      // 0x12, 0x16, 0x1A
 
+// Meter fields, each written to the register of its byte.
+void Set_VmPrAmp(int Gain);      // 0x11
+void Set_Imscale(int Scale);     // 0x15, kept within 0-7
+void Set_GuadSel(int Guard);     // 0x15
+void Set_Vmeter(int P, int N);   // 0x19: the voltmeter's input pair
+
 // Source state.
 extern H_ATTR Src_Attr;
 extern int Port_S_Vol, Port_I_Vol, Port_S_ACV;  // 0.1 mV; 0x7FFF = not set

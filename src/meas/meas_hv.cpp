@@ -15,32 +15,31 @@ namespace {
 // First control position of the cards: (Slot - 1) x 64.
 int Card_Base() { return (Setup.Sys.Slot - 1) * 64; }
 
-void Meter_Rest() {
-  Meter.Func.VmeterP = 0;
-  Meter.Func.VmeterN = 0;
-  ICT_Outp(0x19, Meter.Wfunc);
-}
-
 }  // namespace
 
 void HV_Meter(H_ATTR Attr) {
-  Meter.Func.VmPrAmp = Attr.Scale > 4 ? 0 : 1;
-  ICT_Outp(0x11, Meter.Wfunc);
-  Meter.Func.VmeterP = 0;
-  Meter.Func.VmeterN = 7;
-  ICT_Outp(0x19, Meter.Wfunc);
-  Meter.Func.Imscale = 1;
-  ICT_Outp(0x15, Meter.Wfunc);
+  Set_VmPrAmp(Attr.Scale > 4 ? 0 : 1);
+  Set_Vmeter(0, 7);
+  Set_Imscale(1);
 }
 
 void HV_Control(int N) { ICT_Outp(SW_G, (Card_Base() + N) | 0x6030); }
 
 // The card divides by 10, so microvolts / 1000 are 10 mV units of the input.
 int HV_Reading(SH_SYNC* Adc) {
+  int V = static_cast<int>(AdcCnt_To_Vol(Read_Vol_Count(Adc), 9) / 1000);
+  return std::min(V, 32767);
+}
+
+int Read_Vol_Count(SH_SYNC* Adc) {
   *Adc = Rd_SH_Adc(9, 1);
   if (Adc->Sh.Vol == -32768) Adc->Sh.Vol = -32767;
-  int V = static_cast<int>(AdcCnt_To_Vol(Adc->Sh.Vol, 9) / 1000);
-  return std::min(V, 32767);
+  return Adc->Sh.Vol;
+}
+
+void HV_Pins(const S_DATA* Cur, bool On) {
+  ICT_Outp(SW_G, HV_Channel(Cur->Pin1) | (On ? 0xE000 : 0x6000));
+  ICT_Outp(SW_G, HV_Channel(Cur->Pin2) | (On ? 0xE010 : 0x6010));
 }
 
 int HV_Channel(int Pin) { return ((Pin - 1) / 16) * 64 + Card_Base() + ((Pin - 1) % 16); }
@@ -54,7 +53,7 @@ int Meas_HV_ZEN(SH_SYNC* Adc, H_ATTR Attr, int Delay) {
       if (!Big_Cap(9, 2, 100)) break;
   }
   int V = HV_Reading(Adc);
-  Meter_Rest();
+  Set_Vmeter(0, 0);
   return V;
 }
 
@@ -67,7 +66,7 @@ int Check_Discharge(SH_SYNC* Adc, H_ATTR Attr, int /*Delay*/, int /*Type*/, int 
     V = HV_Reading(Adc);
     if (V <= 300) break;
   }
-  Meter_Rest();
+  Set_Vmeter(0, 0);
   return V > 300 ? 1 : 0;
 }
 
@@ -75,13 +74,11 @@ int Meas_HiVolt_ZEN(S_DATA* Cur, int Type) {
   // Without a high-voltage card there is nothing to address: the words
   // would land on the guard bus of the switch cards.
   if (Setup.Sys.Slot < 1) return 0;
-  int K = Card_Base();
   Drv.Func.Sdrvout = 0;
   Drv.Func.Idrvout = 0;
   ICT_Outp(0x1A, Drv.Wfunc);
-  ICT_Outp(SW_G, HV_Channel(Cur->Pin1) | 0xE000);
-  ICT_Outp(SW_G, HV_Channel(Cur->Pin2) | 0xE010);
-  if (Cur->Attr.Scale >= 1 && Cur->Attr.Scale <= 8) ICT_Outp(SW_G, (K + Cur->Attr.Scale - 1) | 0x6030);
+  HV_Pins(Cur, true);
+  if (Cur->Attr.Scale >= 1 && Cur->Attr.Scale <= 8) HV_Control(Cur->Attr.Scale - 1);  // the range
   HV_Control(13);  // test source on
   HV_Control(9);   // divider onto the meter
   if (Cur->Delay == 9999) Cur->Delay = static_cast<int16_t>(Get_Auto_Delay(10.0f));
@@ -93,7 +90,6 @@ int Meas_HiVolt_ZEN(S_DATA* Cur, int Type) {
   Check_Discharge(&Adc, Cur->Attr, Cur->Delay, Type, Cur->Sts.Mode);
   HV_Control(8);   // divider off
   HV_Control(14);  // discharge resistor off
-  ICT_Outp(SW_G, HV_Channel(Cur->Pin1) | 0x6000);
-  ICT_Outp(SW_G, HV_Channel(Cur->Pin2) | 0x6010);
+  HV_Pins(Cur, false);
   return V;
 }

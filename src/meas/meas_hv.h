@@ -13,6 +13,11 @@ void HV_Control(int N);
 void HV_Meter(H_ATTR Attr);
 // The card's divided reading in 10 mV units (at most 32767).
 int HV_Reading(SH_SYNC* Adc);
+// The voltmeter's sample-and-hold count (-32768 read as -32767).
+int Read_Vol_Count(SH_SYNC* Adc);
+// Connects (On) or releases the step's two pins on the channels: Pin1 to
+// the high line, Pin2 to the low line.
+void HV_Pins(const S_DATA* Cur, bool On);
 
 // HV steps: the zener voltage in 10 mV units (Measure stores it).
 int Meas_HiVolt_ZEN(S_DATA* Cur, int Type);

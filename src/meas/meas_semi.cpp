@@ -10,35 +10,12 @@
 #include "hw/rlc.h"
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
+#include "meas/meas_hv.h"
 #include "meas/measure.h"
 #include "meas/ranges.h"
 #include "model/program.h"
 
 namespace {
-
-constexpr int ON = 0x8000, OFF = 0;
-
-// The matrix point of a step pin: offset by the group, 0 stays 0.
-int Pt(int Pin) { return Pin ? Pin + Base_Pin : 0; }
-
-// Meter fields, each written to the register of its byte.
-void Vm_PreAmp(int G) {
-  Meter.Func.VmPrAmp = G & 3;
-  ICT_Outp(0x11, Meter.Wfunc);
-}
-void Im_Scale(int S) {
-  Meter.Func.Imscale = std::clamp(S, 0, 7);
-  ICT_Outp(0x15, Meter.Wfunc);
-}
-void Guard_Sel(int G) {
-  Meter.Func.GuadSel = G & 7;
-  ICT_Outp(0x15, Meter.Wfunc);
-}
-void Vmeter(int P, int N) {
-  Meter.Func.VmeterP = P & 7;
-  Meter.Func.VmeterN = N & 7;
-  ICT_Outp(0x19, Meter.Wfunc);
-}
 
 // The step's delay wait: Delay x 10 ms, or 1 ms when there is none.
 void Delay_Wait(int Delay) { Hard_Delay(Delay > 0 ? static_cast<unsigned long>(Delay) * 80000UL : 8000UL); }
@@ -60,20 +37,14 @@ int Settle(int Range, int Delay, long Spacing) {
   return Tries;
 }
 
-int Read_Vol_Count(SH_SYNC* Adc) {
-  *Adc = Rd_SH_Adc(9, 1);
-  if (Adc->Sh.Vol == -32768) Adc->Sh.Vol = -32767;
-  return Adc->Sh.Vol;
-}
-
 // Forward reading from the S-bus pin to the I-bus pin with the diode attributes.
 int Diode_Between(int S_Pin, int I_Pin) {
   SH_SYNC Adc;
-  Set_SW(SW_S, ON, Pt(S_Pin));
-  Set_SW(SW_I, ON, Pt(I_Pin));
+  Set_SW(SW_S, cw::Sw_On, Board_Pin(S_Pin));
+  Set_SW(SW_I, cw::Sw_On, Board_Pin(I_Pin));
   int V = Meas_Diode(&Adc, D_ATTR, 0);
-  Set_SW(SW_S, OFF, Pt(S_Pin));
-  Set_SW(SW_I, OFF, Pt(I_Pin));
+  Set_SW(SW_S, 0, Board_Pin(S_Pin));
+  Set_SW(SW_I, 0, Board_Pin(I_Pin));
   return V;
 }
 
@@ -99,16 +70,16 @@ int Meas_Diode(SH_SYNC* Adc, H_ATTR Attr, int Delay) {
   }
   Attr.Scale = static_cast<int8_t>(Range);
   Set_Source(Attr, Level, -1);
-  Vm_PreAmp(Attr.Mode & BI_SRC ? 0 : 1);
-  Vmeter(0, 0);
-  Im_Scale(1);
+  Set_VmPrAmp(Attr.Mode & BI_SRC ? 0 : 1);
+  Set_Vmeter(0, 0);
+  Set_Imscale(1);
   int Tries = Settle(Range, Delay, 100);
   int Count = Read_Vol_Count(Adc);
   if (std::abs(Count) > 30000 && !(Attr.Mode & BI_SRC)) {
     // Beyond the single-sided span: drive both sides, meter at 1/3.
     Attr.Mode = static_cast<int8_t>(Attr.Mode | BI_SRC);
     Set_Source(Attr, Level, -1);
-    Vm_PreAmp(0);
+    Set_VmPrAmp(0);
     Tries = Settle(Range, Delay, 150);
     Count = Read_Vol_Count(Adc);
   }
@@ -128,18 +99,18 @@ void Meas_D_IC(S_DATA* Cur, int Type) {
   S_DATA First = *Cur;
   if (Type != 1 || Cur->Std.Val != 0) return;
   // Learn the orientation: the other way round, through the pins' own sense contacts.
-  Set_SW(SW_S, ON, 0);
-  Set_SW(SW_I, ON, 0);
-  Set_SW(SW_S, OFF, Pt(Cur->Pin1));
-  Set_SW(SW_I, OFF, Pt(Cur->Pin2));
+  Set_SW(SW_S, cw::Sw_On, 0);
+  Set_SW(SW_I, cw::Sw_On, 0);
+  Set_SW(SW_S, 0, Board_Pin(Cur->Pin1));
+  Set_SW(SW_I, 0, Board_Pin(Cur->Pin2));
   std::swap(Cur->Pin1, Cur->Pin2);
-  Set_SW(SW_S, ON, Pt(Cur->Pin1));
-  Set_SW(SW_I, ON, Pt(Cur->Pin2));
-  Set_SW(SW_S, OFF, 0);
-  Set_SW(SW_I, OFF, 0);
+  Set_SW(SW_S, cw::Sw_On, Board_Pin(Cur->Pin1));
+  Set_SW(SW_I, cw::Sw_On, Board_Pin(Cur->Pin2));
+  Set_SW(SW_S, 0, 0);
+  Set_SW(SW_I, 0, 0);
   Cur->Mea.Val = static_cast<float>(Meas_Diode(&Adc, Cur->Attr, Cur->Delay)) / 100;
-  Set_SW(SW_S, OFF, Pt(Cur->Pin1));
-  Set_SW(SW_I, OFF, Pt(Cur->Pin2));
+  Set_SW(SW_S, 0, Board_Pin(Cur->Pin1));
+  Set_SW(SW_I, 0, Board_Pin(Cur->Pin2));
   if (First.Mea.Val < Cur->Mea.Val) *Cur = First;
   Cur->Std.Val = Cur->Mea.Val;
 }
@@ -151,8 +122,8 @@ float Meas_Zener(S_DATA* Cur, int /*Type*/) {
   // The field is unsigned: a reading below zero is kept as 0, not wrapped.
   V = std::clamp(V, 0, 32767);
   Cur->Mea.Zen.V_zen = static_cast<uint16_t>(V);
-  Set_SW(SW_S, OFF, Pt(Cur->Pin1));
-  Set_SW(SW_I, OFF, Pt(Cur->Pin2));
+  Set_SW(SW_S, 0, Board_Pin(Cur->Pin1));
+  Set_SW(SW_I, 0, Board_Pin(Cur->Pin2));
   return static_cast<float>(V);
 }
 
@@ -174,17 +145,17 @@ int Make_Sure_Base(S_DATA* Cur, int* Tr_NPN) {
 
 void Learn_Vib(S_DATA* Cur, int /*Type*/, int Tr_NPN) {
   Cur->Attr.Mode = BI_SRC;
-  Set_SW(SW_S, ON, Pt(Cur->Guard[0]));
-  Guard_Sel(4);
-  Vmeter(1, 2);
+  Set_SW(SW_S, cw::Sw_On, Board_Pin(Cur->Guard[0]));
+  Set_GuadSel(4);
+  Set_Vmeter(1, 2);
   float Unit = std::fabs(VmHold[1].Unit[0]);
   int T = Unit > 0 ? static_cast<int>(300000 / Unit) : 0;
   int I_Level = Tr_NPN ? 1000 : -1000, Factor = Tr_NPN ? 100 : -100;
   int Result[2];
   for (int O = 0; O < 2; ++O) {
     int On_I = O == 0 ? Cur->Pin1 : Cur->Pin2, On_G = O == 0 ? Cur->Pin2 : Cur->Pin1;
-    Set_SW(SW_I, ON, Pt(On_I));
-    Set_SW(SW_G, ON, Pt(On_G));
+    Set_SW(SW_I, cw::Sw_On, Board_Pin(On_I));
+    Set_SW(SW_G, cw::Sw_On, Board_Pin(On_G));
     Delay_Wait(Cur->Delay);
     int Last = 0;
     long Reading = T + 1L;
@@ -192,14 +163,14 @@ void Learn_Vib(S_DATA* Cur, int /*Type*/, int Tr_NPN) {
       H_ATTR A = Cur->Attr;
       A.Scale = S > 7 ? 2 : 3;
       Set_Source(A, std::min(Pow2(S), 100) * Factor, I_Level);
-      Vm_PreAmp(1);
+      Set_VmPrAmp(1);
       if (Cur->Delay > 0) Hard_Delay(static_cast<unsigned long>(Cur->Delay) * 80000UL);
       Reading = std::labs(Rd_Channel(9, 1) + 1L);
       Last = S;
     }
     Result[O] = Last;
-    Set_SW(SW_I, OFF, Pt(On_I));
-    Set_SW(SW_G, OFF, Pt(On_G));
+    Set_SW(SW_I, 0, Board_Pin(On_I));
+    Set_SW(SW_G, 0, Board_Pin(On_G));
   }
   Cur->Attr.Scale = static_cast<int8_t>(Result[0]);
   if (Result[1] < Result[0]) {
@@ -207,16 +178,16 @@ void Learn_Vib(S_DATA* Cur, int /*Type*/, int Tr_NPN) {
     Cur->Attr.Scale = static_cast<int8_t>(Result[1]);
   }
   Cur->Std.Tr.V_ib = Tr_NPN ? 2 : 3;
-  Set_SW(SW_S, OFF, Pt(Cur->Guard[0]));
+  Set_SW(SW_S, 0, Board_Pin(Cur->Guard[0]));
   Hard_Delay(4000);
-  Guard_Sel(2);
-  Vmeter(0, 0);
+  Set_GuadSel(2);
+  Set_Vmeter(0, 0);
 }
 
 void Meas_Vce(S_DATA* Cur, int /*Type*/, int Tr_NPN) {
-  Set_SW(SW_S, ON, Pt(Cur->Guard[0]));
-  Set_SW(SW_I, ON, Pt(Cur->Pin1));
-  Set_SW(SW_G, ON, Pt(Cur->Pin2));
+  Set_SW(SW_S, cw::Sw_On, Board_Pin(Cur->Guard[0]));
+  Set_SW(SW_I, cw::Sw_On, Board_Pin(Cur->Pin1));
+  Set_SW(SW_G, cw::Sw_On, Board_Pin(Cur->Pin2));
   int S = Cur->Attr.Scale, Level, Range;
   if (S > 4) {
     Level = std::min(Pow2(S + 2) * 10, 10000);
@@ -228,17 +199,17 @@ void Meas_Vce(S_DATA* Cur, int /*Type*/, int Tr_NPN) {
   H_ATTR A = Cur->Attr;
   A.Scale = static_cast<int8_t>(Range);
   Set_Source(A, Tr_NPN ? Level : -Level, Tr_NPN ? 1000 : -1000);
-  Guard_Sel(4);
-  Vmeter(1, 2);
-  Vm_PreAmp(1);
+  Set_GuadSel(4);
+  Set_Vmeter(1, 2);
+  Set_VmPrAmp(1);
   Delay_Wait(Cur->Delay);
   long Uv = static_cast<long>(AdcCnt_To_Vol(Rd_Channel(9, 1), 9));
   Cur->Mea.Tr.V_ce = static_cast<int8_t>(std::min(std::labs(Uv / 10000), 127L));
-  Guard_Sel(2);
-  Vmeter(0, 0);
-  Set_SW(SW_S, OFF, Pt(Cur->Guard[0]));
-  Set_SW(SW_I, OFF, Pt(Cur->Pin1));
-  Set_SW(SW_G, OFF, Pt(Cur->Pin2));
+  Set_GuadSel(2);
+  Set_Vmeter(0, 0);
+  Set_SW(SW_S, 0, Board_Pin(Cur->Guard[0]));
+  Set_SW(SW_I, 0, Board_Pin(Cur->Pin1));
+  Set_SW(SW_G, 0, Board_Pin(Cur->Pin2));
   Hard_Delay(4000);
 }
 
@@ -262,9 +233,9 @@ void Meas_HFE(S_DATA* Cur, int Type) {
   bool NPN = Cur->Sts.Flag != 3;
   H_ATTR A = Cur->Attr;
   A.Mode = static_cast<int8_t>(0x80);
-  Set_SW(SW_G, ON, Pt(Cur->Pin2));
-  Set_SW(SW_I, 0xA000, Pt(Cur->Pin1));
-  Set_SW(SW_S, ON, Pt(Cur->Guard[0]));
+  Set_SW(SW_G, cw::Sw_On, Board_Pin(Cur->Pin2));
+  Set_SW(SW_I, 0xA000, Board_Pin(Cur->Pin1));
+  Set_SW(SW_S, cw::Sw_On, Board_Pin(Cur->Guard[0]));
   // Base current within 10 uA .. 10 mA (a value that is no number takes the low end).
   double Ib = Cur->Act.Val;
   Ib = std::isnan(Ib) ? 1e-5 : std::clamp(Ib, 1e-5, 0.01);
@@ -286,17 +257,17 @@ void Meas_HFE(S_DATA* Cur, int Type) {
   // source set-up restores the I side instead of taking it as already 0.
   Port_I_Vol = Collector;
   int Scale = std::clamp<int>(Cur->Attr.Scale, 0, 7);
-  Im_Scale(Scale);
-  Guard_Sel(4);
+  Set_Imscale(Scale);
+  Set_GuadSel(4);
   Meter.Func.ImPrAmp = 1;
-  Vmeter(0, 2);
-  Vm_PreAmp(1);
+  Set_Vmeter(0, 2);
+  Set_VmPrAmp(1);
   Delay_Wait(Cur->Delay);
   float Vbe = std::fabs(AdcCnt_To_Vol(Rd_Channel(9, 1), 9));
   if (Vbe > 2000000 || Vbe < 100000) {
     Cur->Mea.Val = -OVER_RANGE;  // no working base-emitter junction
   } else if (Type == 2) {
-    Vmeter(1, 2);
+    Set_Vmeter(1, 2);
     float Vce = std::fabs(AdcCnt_To_Vol(Rd_Channel(9, 1), 9));
     if (Vce < 200000) Cur->Mea.Val = OVER_RANGE;  // saturated
   }
@@ -306,11 +277,11 @@ void Meas_HFE(S_DATA* Cur, int Type) {
     float Gain = static_cast<float>(Ic / Ib);
     Cur->Mea.Val = Gain < 1 ? 0 : Gain;
   }
-  Guard_Sel(2);
-  Vmeter(0, 0);
-  Set_SW(SW_G, OFF, Pt(Cur->Pin2));
-  Set_SW(SW_I, 0x6000, Pt(Cur->Pin1));
-  Set_SW(SW_S, OFF, Pt(Cur->Guard[0]));
+  Set_GuadSel(2);
+  Set_Vmeter(0, 0);
+  Set_SW(SW_G, 0, Board_Pin(Cur->Pin2));
+  Set_SW(SW_I, 0x6000, Board_Pin(Cur->Pin1));
+  Set_SW(SW_S, 0, Board_Pin(Cur->Guard[0]));
   Hard_Delay(4000);
 }
 
@@ -332,10 +303,10 @@ void Meas_FET(S_DATA* Cur, int Type) {
 void Meas_Photo(S_DATA* Cur, int Type) { Meas_Ph_Vce(Cur, Type); }
 
 void Meas_Ph_Vce(S_DATA* Cur, int /*Type*/) {
-  Set_SW(SW_S, ON, Pt(Cur->Pin1));
-  Set_SW(SW_I, ON, Pt(Cur->Pin2));
-  Set_SW(SW_G, ON, Pt(Cur->Guard[0]));
-  Set_SW(SW_G, ON, Pt(Cur->Guard[1]));
+  Set_SW(SW_S, cw::Sw_On, Board_Pin(Cur->Pin1));
+  Set_SW(SW_I, cw::Sw_On, Board_Pin(Cur->Pin2));
+  Set_SW(SW_G, cw::Sw_On, Board_Pin(Cur->Guard[0]));
+  Set_SW(SW_G, cw::Sw_On, Board_Pin(Cur->Guard[1]));
   int Out = Cur->Attr.Scale >= 8 ? 10000 : Cur->Attr.Scale * 1000;
   // Input current in 10 uA units; outside 1-15 mA the default 5 mA.
   double X = static_cast<double>(Cur->Act.Val) * 1e5;
@@ -345,17 +316,17 @@ void Meas_Ph_Vce(S_DATA* Cur, int /*Type*/) {
   H_ATTR A = Cur->Attr;
   A.Scale = 3;
   Set_Source(A, Out, In);
-  Im_Scale(1);
-  Guard_Sel(4);
-  Vmeter(0, 2);
-  Vm_PreAmp(0);
+  Set_Imscale(1);
+  Set_GuadSel(4);
+  Set_Vmeter(0, 2);
+  Set_VmPrAmp(0);
   Delay_Wait(Cur->Delay);
   Cur->Mea.Val = std::fabs(AdcCnt_To_Vol(Rd_Channel(9, 1), 9) / 1e6f);
-  Guard_Sel(2);
-  Vmeter(0, 0);
-  Set_SW(SW_S, OFF, Pt(Cur->Pin1));
-  Set_SW(SW_I, OFF, Pt(Cur->Pin2));
-  Set_SW(SW_G, OFF, Pt(Cur->Guard[0]));
-  Set_SW(SW_G, OFF, Pt(Cur->Guard[1]));
+  Set_GuadSel(2);
+  Set_Vmeter(0, 0);
+  Set_SW(SW_S, 0, Board_Pin(Cur->Pin1));
+  Set_SW(SW_I, 0, Board_Pin(Cur->Pin2));
+  Set_SW(SW_G, 0, Board_Pin(Cur->Guard[0]));
+  Set_SW(SW_G, 0, Board_Pin(Cur->Guard[1]));
   Hard_Delay(4000);
 }

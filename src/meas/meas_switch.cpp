@@ -19,17 +19,8 @@
 
 namespace {
 
-void Write_Meter_Hi() { ICT_Outp(0x15, Meter.Wfunc); }
-void Write_Meter() { ICT_Outp(0x19, Meter.Wfunc); }
-
-void Set_Meter_Inputs(int P, int N) {
-  Meter.Func.VmeterP = P & 7;
-  Meter.Func.VmeterN = N & 7;
-  Write_Meter();
-}
-
 // A fixture position on the S bus: 0 is the bus's short switch, not a pin.
-void S_Bus(int Op, int Position) { Set_SW(SW_S, Op, Position == 0 ? 0 : Position + Base_Pin); }
+void S_Bus(int Op, int Position) { Set_SW(SW_S, Op, Board_Pin(Position)); }
 
 // The converter's top codes: the input is at or beyond full scale, whatever
 // it is connected to.
@@ -38,7 +29,13 @@ bool At_Full_Scale(int Count) { return Count >= 32764 || Count <= -32764; }
 // Microvolts across the voltmeter, unsigned (Test_SW).
 long Meter_uV() { return std::labs(static_cast<long>(AdcCnt_To_Vol(Rd_Channel(9, 1), 9))); }
 
-void Hv_Word(int Word) { ICT_Outp(SW_G, Word); }
+// Every user relay of the cards from the configured slot on, with the
+// connect or release form of the word.
+void Spst_All(int Word) {
+  if (Setup.Sys.Slot == 0) return;
+  for (int S = Setup.Sys.Slot - 1; S <= 15; ++S)
+    for (int K = 0; K < 16; ++K) ICT_Outp(SW_G, (S * 64 + K) | Word);
+}
 
 }  // namespace
 
@@ -48,7 +45,7 @@ int Find_Pin(int St_Pin, int Find_No, int* Pin_Tbl, int Pin_R) {
   Set_Source(A, 1500, 0);
   const double Unit = std::abs(VmHold[3].Unit[0]);
   const long T = Unit > 0 ? static_cast<long>(Pin_R * 15000.0 / Unit) : 0;
-  Set_Meter_Inputs(0, 7);
+  Set_Vmeter(0, 7);
   Src.Func.ADCSel = 9;
   ICT_Outp(0x14, Src.Wfunc);
 
@@ -77,27 +74,25 @@ int Find_Pin(int St_Pin, int Find_No, int* Pin_Tbl, int Pin_R) {
   }
   Pin_Tbl[Found] = -1;
   S_Bus(0, Q);
-  Set_Meter_Inputs(0, 0);
+  Set_Vmeter(0, 0);
   return Back || Found == 0 ? 0 : Pin_Tbl[Found - 1];
 }
 
 int Test_SW(int Pin) {
   H_ATTR A{1, 0, 15, 0x10};
   Set_Source(A, 1500, 0);
-  Meter.Func.Imscale = 5;
-  Write_Meter_Hi();
+  Set_Imscale(5);
   Meter.Func.VmPrAmp = 0;
   Meter.Func.ImPrAmp = 0;
-  Write_Meter();
+  ICT_Outp(0x19, Meter.Wfunc);
   Set_SW(SW_S, 0, 0);
   Set_SW(SW_I, 0, 0);
   int Result = 0;
 
   Set_SW(SW_S, cw::Sw_On, Pin);
   Set_SW(SW_G, cw::Sw_On, Pin);
-  Meter.Func.GuadSel = 4;
-  Write_Meter_Hi();
-  Set_Meter_Inputs(0, 2);
+  Set_GuadSel(4);
+  Set_Vmeter(0, 2);
   Hard_Delay(8000);
   if (Meter_uV() > 40000) Result |= 1;
 
@@ -105,9 +100,8 @@ int Test_SW(int Pin) {
   Hard_Delay(8000);
   if (Meter_uV() < 3000000) Result |= 2;
 
-  Meter.Func.Imscale = 0;
-  Write_Meter_Hi();
-  Set_Meter_Inputs(0, 0);
+  Set_Imscale(0);
+  Set_Vmeter(0, 0);
   Set_SW(SW_I, cw::Sw_On, Pin);
   Hard_Delay(1600);
   if (Meter_uV() > 40000) Result |= 4;
@@ -130,8 +124,7 @@ int Meas_Discharge(S_DATA* Cur, int Type) {
   // Without high-voltage cards the channel words would land on the guard
   // bus of the switch cards.
   if (Setup.Sys.Slot < 1) return 0;
-  Hv_Word(HV_Channel(Cur->Pin1) | 0xE000);
-  Hv_Word(HV_Channel(Cur->Pin2) | 0xE010);
+  HV_Pins(Cur, true);
   HV_Control(9);
   HV_Meter(Cur->Attr);
   Hard_Delay(8000);
@@ -148,22 +141,13 @@ int Meas_Discharge(S_DATA* Cur, int Type) {
   Hard_Delay(8000);
   HV_Control(8);
   Hard_Delay(8000);
-  Hv_Word(HV_Channel(Cur->Pin1) | 0x6000);
-  Hv_Word(HV_Channel(Cur->Pin2) | 0x6010);
+  HV_Pins(Cur, false);
   return Result;
 }
 
-void Meas_Spst_All_On(int) {
-  if (Setup.Sys.Slot == 0) return;
-  for (int S = Setup.Sys.Slot - 1; S <= 15; ++S)
-    for (int K = 0; K < 16; ++K) Hv_Word((S * 64 + K) | 0xE020);
-}
+void Meas_Spst_All_On(int) { Spst_All(0xE020); }
 
-void Meas_Spst_All_Off(int) {
-  if (Setup.Sys.Slot == 0) return;
-  for (int S = Setup.Sys.Slot - 1; S <= 15; ++S)
-    for (int K = 0; K < 16; ++K) Hv_Word((S * 64 + K) | 0x6020);
-}
+void Meas_Spst_All_Off(int) { Spst_All(0x6020); }
 
 void User_Relays_For(int Step_Type) {
   if (Setup.Sys.Slot == 0) return;

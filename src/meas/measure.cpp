@@ -41,8 +41,7 @@ void Connect(const S_DATA* Cur) {
   Set_SW(SW_I, cw::Sw_On, Board_Pin(Cur->Pin2));
   if (Cur->Guard[0] == 0) return;
   For_Guards(Cur, [](int G) { Set_SW(SW_G, cw::Sw_On, Board_Pin(G)); });
-  Meter.Func.GuadSel = (Cur->Attr.Mode & SRC_V_I) ? 2 : 1;
-  ICT_Outp(0x15, Meter.Wfunc);
+  Set_GuadSel((Cur->Attr.Mode & SRC_V_I) ? 2 : 1);
   Hard_Delay(REST_WAIT);
 }
 
