@@ -62,6 +62,11 @@ void Set_Vmeter(int P, int N) {
   ICT_Outp(0x19, Meter.Wfunc);
 }
 
+void Set_I_Level(int Vol) {
+  Set_Vol_Gain(4, Vol, 1);
+  Port_I_Vol = Vol;
+}
+
 int Set_Vol_Gain(int Port, int Vol, int Adjust) {
   if (Adjust == 4) {
     Zero_I_DCV = 128;

@@ -27,6 +27,10 @@ extern const int Point2Div[4];
 
 DRV Set_Source(H_ATTR Attr, int S_Vol, int I_Vol);
 int Set_Vol_Gain(int Port, int Vol, int Adjust);
+// The I side's DC level written straight to its DAC (with the trim), and
+// kept as the source state's I level, so that the next source set-up that
+// wants another level writes the DAC again.
+void Set_I_Level(int Vol);
 // The closed-loop DAC trim on the read-back of the source output.
 int Set_Adj_Vol(int Port, int Vol, int* Src_Gain, int* Off_Gain);
 

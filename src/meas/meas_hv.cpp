@@ -81,7 +81,7 @@ int Meas_HiVolt_ZEN(S_DATA* Cur, int Type) {
   if (Cur->Attr.Scale >= 1 && Cur->Attr.Scale <= 8) HV_Control(Cur->Attr.Scale - 1);  // the range
   HV_Control(13);  // test source on
   HV_Control(9);   // divider onto the meter
-  if (Cur->Delay == 9999) Cur->Delay = static_cast<int16_t>(Get_Auto_Delay(10.0f));
+  if (Cur->Delay == AUTO_DELAY) Cur->Delay = static_cast<int16_t>(Get_Auto_Delay(10.0f));
   SH_SYNC Adc;
   int V = Meas_HV_ZEN(&Adc, Cur->Attr, Cur->Delay);
   HV_Control(12);  // source off

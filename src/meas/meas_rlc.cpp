@@ -10,18 +10,7 @@
 
 namespace {
 
-constexpr int AUTO_DELAY = 9999;
-
 bool Over(float V) { return V == OVER_RANGE || V == -OVER_RANGE; }
-
-// Rd_R_Value on the step's own attributes and delay.
-float Read_R(S_DATA* Cur) {
-  SH_SYNC Adc;
-  int D = Cur->Delay;
-  float R = Rd_R_Value(&Adc, Cur->Attr, &D);
-  Cur->Delay = static_cast<int16_t>(D);
-  return R;
-}
 
 void Sine_On() {
   Src.Func.Sinout = 1;
@@ -40,6 +29,14 @@ void Read_LC(S_DATA* Cur, int Type, Read Rd, Search Srch) {
 }
 
 }  // namespace
+
+float Read_R(S_DATA* Cur) {
+  SH_SYNC Adc;
+  int D = Cur->Delay;
+  float R = Rd_R_Value(&Adc, Cur->Attr, &D);
+  Cur->Delay = static_cast<int16_t>(D);
+  return R;
+}
 
 void Meas_R(S_DATA* Cur, int Type) {
   if (Cur->Delay == AUTO_DELAY) {
@@ -113,16 +110,14 @@ float Rd_L_Value(const S_DATA* Cur, SH_SYNC* Adc, H_ATTR Attr, int Test_Cnt) {
 }
 
 float Read_C_Value(const S_DATA* Cur, SH_SYNC* Adc, H_ATTR Attr, int Test_Cnt) {
-  Set_LC_Mode(Attr);
   const int Mode = static_cast<uint8_t>(Attr.Mode);
-  if (Mode & AC_DC) return Reduce_Samples(Cur, Test_Cnt, [&] { return Meas_RX(Adc, Attr).C; });
-  // A constant-voltage DC attribute (only a hand edit gives one) has no
-  // capacitance method: it reads over range.
-  if (Mode & SRC_V_I) return OVER_RANGE;
-  bool First = true;
-  return Reduce_Samples(Cur, Test_Cnt, [&] {
-    if (!First) Set_LC_Mode(Attr);
-    First = false;
-    return DCI_C_Value(Adc, Attr);
-  });
+  if (Mode & AC_DC) {
+    Set_LC_Mode(Attr);
+    return Reduce_Samples(Cur, Test_Cnt, [&] { return Meas_RX(Adc, Attr).C; });
+  }
+  // The charge method sets the mode again before each sample; a
+  // constant-voltage DC attribute (only a hand edit gives one) has no
+  // capacitance method and reads over range, once.
+  if (Mode & SRC_V_I) return Rd_C_Value(Adc, Attr);
+  return Reduce_Samples(Cur, Test_Cnt, [&] { return Rd_C_Value(Adc, Attr); });
 }

@@ -11,6 +11,7 @@
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
 #include "meas/meas_hv.h"
+#include "meas/meas_rlc.h"
 #include "meas/measure.h"
 #include "meas/ranges.h"
 #include "model/program.h"
@@ -93,11 +94,11 @@ int Meas_Diode(SH_SYNC* Adc, H_ATTR Attr, int Delay) {
 }
 
 void Meas_D_IC(S_DATA* Cur, int Type) {
-  if (Cur->Delay == 9999) Cur->Delay = static_cast<int16_t>(Get_Auto_Delay(10.0f));
+  if (Cur->Delay == AUTO_DELAY) Cur->Delay = static_cast<int16_t>(Get_Auto_Delay(10.0f));
   SH_SYNC Adc;
   Cur->Mea.Val = static_cast<float>(Meas_Diode(&Adc, Cur->Attr, Cur->Delay)) / 100;
-  S_DATA First = *Cur;
-  if (Type != 1 || Cur->Std.Val != 0) return;
+  if (Type != MEAS_LEARN || Cur->Std.Val != 0) return;
+  const S_DATA First = *Cur;
   // Learn the orientation: the other way round, through the pins' own sense contacts.
   Set_SW(SW_S, cw::Sw_On, 0);
   Set_SW(SW_I, cw::Sw_On, 0);
@@ -116,7 +117,7 @@ void Meas_D_IC(S_DATA* Cur, int Type) {
 }
 
 float Meas_Zener(S_DATA* Cur, int /*Type*/) {
-  if (Cur->Delay == 9999) Cur->Delay = static_cast<int16_t>(Get_Auto_Delay(10.0f));
+  if (Cur->Delay == AUTO_DELAY) Cur->Delay = static_cast<int16_t>(Get_Auto_Delay(10.0f));
   SH_SYNC Adc;
   int V = Meas_Diode(&Adc, Cur->Attr, Cur->Delay);
   // The field is unsigned: a reading below zero is kept as 0, not wrapped.
@@ -215,16 +216,16 @@ void Meas_Vce(S_DATA* Cur, int /*Type*/, int Tr_NPN) {
 
 void Meas_Tr(S_DATA* Cur, int Type) {
   int NPN;
-  if (Type == 3) {
+  if (Type == MEAS_TEST) {
     NPN = Cur->Sts.Flag ? Cur->Sts.Flag == 2 : Cur->Std.Tr.V_ib == 2;
-  } else if (Type == 1) {
+  } else if (Type == MEAS_LEARN) {
     Make_Sure_Base(Cur, &NPN);
-  } else if (Type == 2 && Cur->Sts.Flag == 0) {
+  } else if (Type == MEAS_CHECK && Cur->Sts.Flag == 0) {
     NPN = Conducts(Diode_Between(Cur->Guard[0], Cur->Pin2));
   } else {
     NPN = Cur->Sts.Flag == 2;
   }
-  if (Type == 1 || (Type == 2 && Cur->Std.Tr.V_ce == 0)) Learn_Vib(Cur, Type, NPN);
+  if (Type == MEAS_LEARN || (Type == MEAS_CHECK && Cur->Std.Tr.V_ce == 0)) Learn_Vib(Cur, Type, NPN);
   Meas_Vce(Cur, Type, NPN);
 }
 
@@ -252,10 +253,7 @@ void Meas_HFE(S_DATA* Cur, int Type) {
   }
   Set_Source(A, NPN ? Level : -Level, -1);
   int Collector = NPN ? 12500 : -12500;
-  Set_Vol_Gain(4, Collector, 1);
-  // The I level is now the collector bias: record it, so that the next
-  // source set-up restores the I side instead of taking it as already 0.
-  Port_I_Vol = Collector;
+  Set_I_Level(Collector);
   int Scale = std::clamp<int>(Cur->Attr.Scale, 0, 7);
   Set_Imscale(Scale);
   Set_GuadSel(4);
@@ -266,7 +264,7 @@ void Meas_HFE(S_DATA* Cur, int Type) {
   float Vbe = std::fabs(AdcCnt_To_Vol(Rd_Channel(9, 1), 9));
   if (Vbe > 2000000 || Vbe < 100000) {
     Cur->Mea.Val = -OVER_RANGE;  // no working base-emitter junction
-  } else if (Type == 2) {
+  } else if (Type == MEAS_CHECK) {
     Set_Vmeter(1, 2);
     float Vce = std::fabs(AdcCnt_To_Vol(Rd_Channel(9, 1), 9));
     if (Vce < 200000) Cur->Mea.Val = OVER_RANGE;  // saturated
@@ -289,15 +287,12 @@ void Meas_FET(S_DATA* Cur, int Type) {
   int Mag = std::min(std::abs(static_cast<int>(Cur->Attr.Amp)), 127);
   if (Cur->Sts.Flag == 2) Cur->Attr.Amp = static_cast<int8_t>(-Mag);
   if (Cur->Sts.Flag == 3) Cur->Attr.Amp = static_cast<int8_t>(Mag);
-  SH_SYNC Adc;
-  int Delay = Cur->Delay;
-  Cur->Mea.Val = Rd_R_Value(&Adc, Cur->Attr, &Delay);
-  if ((Type == 1 || Type == 2) && Cur->Sts.Flag == 0 && Cur->Mea.Val > 1e6f) {
+  Cur->Mea.Val = Read_R(Cur);
+  if ((Type == MEAS_LEARN || Type == MEAS_CHECK) && Cur->Sts.Flag == 0 && Cur->Mea.Val > 1e6f) {
     // No conduction this way: the other source polarity, kept in the step.
     Cur->Attr.Amp = static_cast<int8_t>(-std::clamp<int>(Cur->Attr.Amp, -127, 127));
-    Cur->Mea.Val = Rd_R_Value(&Adc, Cur->Attr, &Delay);
+    Cur->Mea.Val = Read_R(Cur);
   }
-  Cur->Delay = static_cast<int16_t>(Delay);
 }
 
 void Meas_Photo(S_DATA* Cur, int Type) { Meas_Ph_Vce(Cur, Type); }

@@ -130,7 +130,7 @@ int Meas_Discharge(S_DATA* Cur, int Type) {
   Hard_Delay(8000);
   SH_SYNC Adc{};
   int V = HV_Reading(&Adc);
-  if (V > 500 && Type == 3) {
+  if (V > 500 && Type == MEAS_TEST) {
     Prt_Str("   CAUTION HIGH VOLTAGE !!!    ", 4, 10, Vmode == 7 ? 0x0F : 0x4E, -1);
     Alarm(4);
   }

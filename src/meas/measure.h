@@ -9,6 +9,9 @@ constexpr int MEAS_LEARN = 1;  // standard may be 0; ranges may be searched
 constexpr int MEAS_CHECK = 2;  // all repeats are always made
 constexpr int MEAS_TEST = 3;   // ranges and pins as stored
 
+// A step delay that asks for the settling time to be found (and stored) at the first measurement.
+constexpr int AUTO_DELAY = 9999;
+
 // Measures Cur in place (result in Cur->Mea, verdict in Cur->Sts.Err).
 // Returns the reading for ZEN and HV steps, 0 for every other type.
 float Measure(S_DATA* Cur, int Type);
