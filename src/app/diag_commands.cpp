@@ -207,14 +207,9 @@ int Pin_Find(MENU*, int) {
     Beep(1000, 10);
     Locate(X + 22, Line);
     Set_Attrib(W_CHAR_ONLY);
-    char Buf[16];
     int I = 0;
-    for (; Tbl[New][I] != -1; ++I) {
-      std::snprintf(Buf, sizeof Buf, "%-4d ", Tbl[New][I]);
-      for (const char* P = Buf; *P; ++P) Out_Char(*P);
-    }
-    for (; I < 10; ++I)
-      for (const char* P = "     "; *P; ++P) Out_Char(*P);
+    for (; Tbl[New][I] != -1; ++I) Prt_Num("%-4d ", Tbl[New][I], -1);
+    Repeat_Char(' ', 5 * (10 - I), -1);
     New = Old;
     if (S != 0) {
       // The probe still touches a net of more points than the table holds.

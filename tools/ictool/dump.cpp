@@ -4,11 +4,18 @@
 
 #include "model/program.h"
 
-namespace {
+std::string Text_Field(const char* P, std::size_t Size) { return std::string(P, strnlen(P, Size)); }
 
-std::string Text_Field(const char* P, std::size_t Size) {
-  return std::string(P, strnlen(P, Size));
+std::string Type_Name(int Type) { return Type >= 0 && Type < 28 ? T_Mode[Type] : ""; }
+
+void Write_Attr(Json_Writer& J, const H_ATTR& A) {
+  J.Key("scale"); J.Num(A.Scale);
+  J.Key("freq"); J.Num(A.Freq);
+  J.Key("amp"); J.Num(A.Amp);
+  J.Key("mode"); J.Num(static_cast<uint8_t>(A.Mode));
 }
+
+namespace {
 
 void Write_Stats(Json_Writer& J, const STATIS& S) {
   J.Begin_Object();
@@ -89,11 +96,8 @@ void Write_Step(Json_Writer& J, int Index) {
   J.Key("flag"); J.Num(S.Sts.Flag);
   J.Key("loc"); J.Num(S.Sts.Loc);
   J.Key("type"); J.Num(Type);
-  J.Key("type_name"); J.Str(Type < 28 ? T_Mode[Type] : "");
-  J.Key("scale"); J.Num(S.Attr.Scale);
-  J.Key("freq"); J.Num(S.Attr.Freq);
-  J.Key("amp"); J.Num(S.Attr.Amp);
-  J.Key("mode"); J.Num(static_cast<uint8_t>(S.Attr.Mode));
+  J.Key("type_name"); J.Str(Type_Name(Type));
+  Write_Attr(J, S.Attr);
   J.Key("delay"); J.Num(S.Delay);
   J.Key("tol_low"); J.Num(S.Tol_Low);
   J.Key("tol_hi"); J.Num(S.Tol_Hi);

@@ -13,3 +13,10 @@ void Write_Step(Json_Writer& J, int Index);
 
 // The measured value of a step in the view its type uses.
 void Write_Value(Json_Writer& J, int Type, const VALUE& V);
+
+// A fixed-size text field up to its first NUL.
+std::string Text_Field(const char* P, std::size_t Size);
+// The name of a step type, empty for a type outside the table.
+std::string Type_Name(int Type);
+// The keys scale, freq, amp and mode of a step's attributes.
+void Write_Attr(Json_Writer& J, const H_ATTR& A);

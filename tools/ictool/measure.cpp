@@ -1,7 +1,5 @@
 #include "ictool/measure.h"
 
-#include <cstring>
-
 #include "hw/ict_bus.h"
 #include "ictool/dump.h"
 #include "ictool/json.h"
@@ -33,7 +31,6 @@ int Measure_Program(const Measure_Options& O, std::string* Out, std::string* Err
     *Err += "ictool: " + Why + "\n";
     return 2;
   }
-  Hw->Sim()->Close_Fixture();
   if (Init_Hard(1, Setup.Sys.Freq) != 0) {
     *Err += "ictool: the simulated tester did not start\n";
     return 2;
@@ -55,14 +52,11 @@ int Measure_Program(const Measure_Options& O, std::string* Out, std::string* Err
     const int Type = S->Sts.Mode;
     J.Begin_Object();
     J.Key("step"); J.Num(N);
-    J.Key("part_no"); J.Str(std::string(S->Part_No, strnlen(S->Part_No, sizeof S->Part_No)));
-    J.Key("type_name"); J.Str(Type < 28 ? T_Mode[Type] : "");
+    J.Key("part_no"); J.Str(Text_Field(S->Part_No, sizeof S->Part_No));
+    J.Key("type_name"); J.Str(Type_Name(Type));
     J.Key("mea"); Write_Value(J, Type, S->Mea);
     J.Key("err"); J.Num(S->Sts.Err);
-    J.Key("scale"); J.Num(S->Attr.Scale);
-    J.Key("freq"); J.Num(S->Attr.Freq);
-    J.Key("amp"); J.Num(S->Attr.Amp);
-    J.Key("mode"); J.Num(static_cast<uint8_t>(S->Attr.Mode));
+    Write_Attr(J, S->Attr);
     J.End_Object();
   }
   J.End_Array();
