@@ -62,6 +62,15 @@ void Switch_Cards::Unstick(Sw_Bus B, int Point) {
   Closed_[int(B)][Point] = Commanded_[int(B)][Point];
 }
 
+std::vector<Stuck_Relay> Switch_Cards::Stuck_List() const {
+  std::vector<Stuck_Relay> L;
+  for (int B = 0; B < Sw_Bus_Count; ++B)
+    if (Stuck_[B].any())
+      for (int P = 0; P < Matrix_Points; ++P)
+        if (Stuck_[B][P]) L.push_back({Sw_Bus(B), P + 1, static_cast<bool>(Closed_[B][P])});
+  return L;
+}
+
 void Switch_Cards::Unstick_All() {
   for (int B = 0; B < Sw_Bus_Count; ++B)
     for (int P = 0; P < Matrix_Points; ++P)
@@ -129,12 +138,10 @@ bool Parse_Stuck_Relay(const std::string& Text, Stuck_Relay* Out, std::string* E
   for (char& C : Bus) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
   for (char& C : State) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
   Stuck_Relay R;
-  if (Bus == "S") R.Bus = Sw_Bus::S;
-  else if (Bus == "I") R.Bus = Sw_Bus::I;
-  else if (Bus == "G") R.Bus = Sw_Bus::G;
-  else if (Bus == "F0") R.Bus = Sw_Bus::F0;
-  else if (Bus == "F2") R.Bus = Sw_Bus::F2;
-  else return Fail("the bus is S, I, G, F0 or F2");
+  int K = 0;
+  while (K < Sw_Bus_Count && Bus != Bus_Name(Sw_Bus(K))) ++K;
+  if (K == Sw_Bus_Count) return Fail("the bus is S, I, G, F0 or F2");
+  R.Bus = Sw_Bus(K);
   char* End = nullptr;
   long P = std::strtol(Point.c_str(), &End, 10);
   if (Point.empty() || *End || P < 1 || P > Matrix_Points) return Fail("the point is 1-1024");

@@ -69,6 +69,8 @@ class Switch_Cards {
   void Unstick(Sw_Bus B, int Point);
   void Unstick_All();
   bool Stuck(Sw_Bus B, int Point) const { return Stuck_[int(B)][Point]; }
+  // The stuck relays by bus and point (points 1-based, as the program numbers them).
+  std::vector<Stuck_Relay> Stuck_List() const;
   bool Os_Mode(Sw_Bus B, int Point) const { return Os_[int(B)][Point]; }
   size_t Count(Sw_Bus B) const { return Closed_[int(B)].count(); }
   bool Discharge() const { return Discharge_; }

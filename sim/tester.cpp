@@ -141,23 +141,17 @@ void Tester::Stick_Relay(Sw_Bus B, int Point, bool Closed) {
   VTime Now = plat::V_Now();
   if (Card_) Card_->Sync(Now);
   Switches_.Stick(B, Point - 1, Closed);
-  auto Same = [&](const Stuck_Relay& R) { return R.Bus == B && R.Point == Point; };
-  Stuck_.erase(std::remove_if(Stuck_.begin(), Stuck_.end(), Same), Stuck_.end());
-  Stuck_.push_back({B, Point, Closed});
 }
 
 void Tester::Unstick_Relay(Sw_Bus B, int Point) {
   if (Point < 1 || Point > Matrix_Points) return;
   if (Card_) Card_->Sync(plat::V_Now());
   Switches_.Unstick(B, Point - 1);
-  auto Same = [&](const Stuck_Relay& R) { return R.Bus == B && R.Point == Point; };
-  Stuck_.erase(std::remove_if(Stuck_.begin(), Stuck_.end(), Same), Stuck_.end());
 }
 
 void Tester::Unstick_All_Relays() {
   if (Card_) Card_->Sync(plat::V_Now());
   Switches_.Unstick_All();
-  Stuck_.clear();
 }
 
 Board Tester::Board_In_Group(int G) const { return Board_ ? Apply_Faults(*Board_, Faults_, G) : Board{}; }
@@ -169,7 +163,7 @@ std::string Tester::Status_Line() const {
   S += Board_ ? (Board_->Title.empty() ? std::string("(untitled)") : Board_->Title) : std::string("none");
   if (!Faults_.empty()) S += " +" + std::to_string(Faults_.size()) + " fault(s)";
   S += " | Probe: " + (Probe_ ? std::to_string(Probe_) : std::string("-"));
-  if (!Stuck_.empty()) S += " | " + std::to_string(Stuck_.size()) + " relay(s) stuck";
+  if (const std::size_t N = Switches_.Stuck_List().size()) S += " | " + std::to_string(N) + " relay(s) stuck";
   return S;
 }
 

@@ -71,7 +71,7 @@ class Tester : private Tester_Bus {
   void Stick_Relay(const Stuck_Relay& R) { Stick_Relay(R.Bus, R.Point, R.Closed); }
   void Unstick_Relay(Sw_Bus B, int Point);
   void Unstick_All_Relays();
-  const std::vector<Stuck_Relay>& Stuck_Relays() const { return Stuck_; }
+  std::vector<Stuck_Relay> Stuck_Relays() const { return Switches_.Stuck_List(); }
 
   // The board in the fixture (no board: empty fixture, every point open).
   bool Load_Board(const std::string& Path, std::string* Error);
@@ -115,7 +115,6 @@ class Tester : private Tester_Bus {
   int Probe_ = 0;
   std::optional<Board> Board_;
   std::vector<Fault> Faults_;
-  std::vector<Stuck_Relay> Stuck_;
 };
 
 }  // namespace sim
