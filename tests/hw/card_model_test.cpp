@@ -26,6 +26,22 @@ using namespace hw_test;
 
 namespace {
 
+// A reading on the 1 kohm range between points 1 and 2 (S and I), with the
+// guard on Guard_Point (0: none); the relays are released afterwards.
+float Read_1k_Between_1_And_2(int Guard_Point = 4) {
+  Dischg_Off();
+  Set_SW(SW_S, 0x8000, 1);
+  Set_SW(SW_I, 0x8000, 2);
+  if (Guard_Point) Set_SW(SW_G, 0x8000, Guard_Point);
+  H_ATTR A{};
+  R_To_Mode_Range(1000, &A, 0);
+  SH_SYNC Adc;
+  int D = 0;
+  float R = Rd_R_Value(&Adc, A, &D);
+  Reset_SW(0);
+  return R;
+}
+
 // One start-up and a few readings on a small board: the readings and a
 // digest of the port trace.
 struct Outcome {
@@ -131,14 +147,7 @@ TEST_F(Bad_Board_Test, Odd_Boards_Read_Finite_Values) {
     }
     T_.Set_Board(B);
     Calibrate();
-    Dischg_Off();
-    Set_SW(SW_S, 0x8000, 1);
-    Set_SW(SW_I, 0x8000, 2);
-    H_ATTR A{};
-    R_To_Mode_Range(1000, &A, 0);
-    SH_SYNC Adc;
-    int D = 0;
-    float R = Rd_R_Value(&Adc, A, &D);
+    float R = Read_1k_Between_1_And_2(0);
     EXPECT_TRUE(std::isfinite(R)) << Text;
     EXPECT_EQ(T_.Card()->Failed_Solves(), 0) << Text;
   }
@@ -158,19 +167,6 @@ struct Stuck_Case {
 
 class Stuck_Relay_Test : public Hw_Test, public ::testing::WithParamInterface<Stuck_Case> {};
 
-float Read_1k_Between_1_And_2() {
-  Dischg_Off();
-  Set_SW(SW_S, 0x8000, 1);
-  Set_SW(SW_I, 0x8000, 2);
-  Set_SW(SW_G, 0x8000, 4);
-  H_ATTR A{};
-  R_To_Mode_Range(1000, &A, 0);
-  SH_SYNC Adc;
-  int D = 0;
-  float R = Rd_R_Value(&Adc, A, &D);
-  Reset_SW(0);
-  return R;
-}
 
 TEST_P(Stuck_Relay_Test, The_Reading_Shows_The_Stuck_Relay_Until_It_Is_Freed) {
   const Stuck_Case& C = GetParam();
