@@ -293,7 +293,9 @@ TEST(Circuit_Sparse, Kept_Factors_Serve_Only_The_Same_Matrix) {
   Build(Other, 3000);
   EXPECT_EQ(Run(Other), Want_3k);
   Build(Changed, 1000);
+  EXPECT_EQ(Run(Changed), Want_1k);
   Changed.Set_R(1, 3000);
+  Changed.Reset_State();
   EXPECT_EQ(Run(Changed), Want_3k);
 }
 

@@ -268,6 +268,7 @@ TEST_F(Diag, Slow_Card_Timers_Fail_At_Start_And_In_The_Menu) {
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Hot);
+    EXPECT_TRUE(Pending_Checks().empty()) << "a check of the case before was never reached";
     Fresh();
     sim::Hw_Options O;
     O.Io_Clock_Hz = C.Io_Hz;

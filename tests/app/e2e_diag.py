@@ -77,10 +77,7 @@ def slow_io_timer(tmp):
     with run(tmp, "--sim-io-clock", "7000000") as s:
         see(s, "Too Slow", "slow I/O timer at start-up")
         keys(s, "Space")
-        s.wait_stable()
-        # The measurement card may now show its own window: any key goes on.
-        if not started(s):
-            keys(s, "Space")
+        check(started(s), "slow I/O timer: the main screen after the message")
         keys(s, "M-d", "i", "Enter")
         check(s.wait_until(lambda: row(s, 15)[41:49] == "Too Slow", 60), "slow I/O timer from the menu: %r" % row(s, 15))
         keys(s, "Space", "Escape")

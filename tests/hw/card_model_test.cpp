@@ -250,13 +250,14 @@ TEST_F(Hv_Card_Test, A_24_V_Zener_Reads_A_Tenth_On_The_Sense_Line) {
   ICT_Outp(0x1A, Drv.Wfunc);
   Connect(true);
   struct Case { int Range; double Volts; };
-  // 2 mA into the zener (its knee: 24 V at 1 mA); ranges 0 (15 V) stops at the compliance.
-  for (Case C : {Case{1, 24.0}, Case{4, 24.0}, Case{0, 15.0}}) {
+  // 2 mA into the zener (its knee: 24 V at 1 mA); range 0 (15 V) stops at
+  // the compliance; above range 4 the meter is at x1/3.
+  for (Case C : {Case{1, 24.0}, Case{4, 24.0}, Case{5, 24.0}, Case{0, 15.0}}) {
     Control(C.Range);
     Control(13);  // source on
     Control(9);   // divider on
     Hard_Delay(8000);
-        EXPECT_NEAR(Read_Sense(C.Range > 4 ? 0 : 1), C.Volts / 10, 0.03 * C.Volts / 10) << C.Range;
+    EXPECT_NEAR(Read_Sense(C.Range > 4 ? 0 : 1), C.Volts / 10, 0.03 * C.Volts / 10) << C.Range;
     Control(12);
     Control(8);
   }
@@ -454,14 +455,18 @@ INSTANTIATE_TEST_SUITE_P(
         // The virtual ground's output at its -10 V limit (P1 = the card I node).
         Limit_Case{"vg_voltage", "R1 1 2 100k", 0x5848, 0x470F, 252, 128, 1, 2, 0, Vg_Node, 2e-3, Vg_Node + 10,
                    2e-3},
-        // The virtual ground at +1.2 V into 1.2 ohm to the grounded guard: 50 mA.
-        Limit_Case{"vg_current", "R1 1 2 1", 0x5800, 0x800F, 128, 252, 0, 1, 2, 0.05 * 1.21, 2e-3, -0.05, 1e-5},
+        // The virtual ground at +1.2 V into the part, its two 0.1 ohm contacts
+        // and the guard's 0.01 ohm tie to common: held at 50 mA.
+        Limit_Case{"vg_current", "R1 1 2 1", 0x5800, 0x800F, 128, 252, 0, 1, 2, 0.05 * (1 + 2 * 0.1 + 0.01), 2e-3,
+                   -0.05, 1e-5},
         // The I current source asks for -120 mA with nothing to take it: -10 V.
         Limit_Case{"i_cc_compliance", "R1 1 2 1meg", 0x4100, 0x400F, 128, 4, 0, 2, 0, -10.0, 1e-3, 0, 0},
         // Both sources on a 15 V zener: the I side sinks more than S gives and
-        // stops at -10 V; the zener takes the S current (5 mA) at its voltage.
+        // stops at -10 V; the zener takes the S current at its voltage: DAC
+        // code 180 (52 steps of 9.7 mV and the 3.3 mV zero error) on 100 ohm,
+        // some 5.08 mA against the knee's 1 mA.
         Limit_Case{"bi_src_zener", "D1 2 1 Z15\n.model Z15 D (BV=15 IBV=1m)", 0x4242, 0x4000, 180, 25, 1, 2, 0,
-                   15.0 + 0.02585 * std::log(5.08), 0.02, 0, 0}),
+                   15.0 + 0.02585 * std::log((52 * 0.0097 + 0.0033) / 100 / 1e-3), 0.02, 0, 0}),
     [](const auto& I) { return std::string(I.param.What); });
 
 // Charging: a resistor across a capacitor, read with the automatic delay

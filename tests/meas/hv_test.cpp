@@ -1,6 +1,7 @@
 // The high-voltage zener step: the card words it writes, in order.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "hw/source.h"
@@ -155,8 +156,7 @@ TEST_F(Semi_Test, Hv_Zener_Is_Left_Discharged_And_Released) {
   ICT_Outp(SW_G, 0xE011);
   ICT_Outp(SW_G, 0x6039);
   SH_SYNC Adc;
-  EXPECT_LE(Meas_HV_ZEN(&Adc, S.Attr, 0), 300);
-  EXPECT_GE(Meas_HV_ZEN(&Adc, S.Attr, 0), -300);
+  EXPECT_LE(std::abs(Meas_HV_ZEN(&Adc, S.Attr, 0)), 300);
 }
 
 // The discharge wait against a capacitor charged to a zener's voltage, with

@@ -175,7 +175,7 @@ TEST_P(Keeps, The_Reading_Closest_To_The_Standard) {
   Measure(&S, P.Type);
   EXPECT_EQ(Count_Word(Cycles(), REG_S, On(1)), P.Attempts);
   EXPECT_NEAR(S.Mea.Val / P.Kept, 1, 0.002) << S.Mea.Val;
-  EXPECT_EQ(S.Sts.Err, S.Mea.Val > 1100 ? 1u : S.Mea.Val <= 900 ? 2u : 0u);
+  EXPECT_EQ(S.Sts.Err, P.Kept > 1100 ? 1u : P.Kept <= 900 ? 2u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

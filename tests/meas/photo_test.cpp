@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         Pho_Case{"U1 2 4 1 3 OC", "", 0, 4, 0, Opto_Vce(Out_4, Led_5), 0.005},
         Pho_Case{"U1 2 4 1 3 OC", "", 0, 8, 0.012f, Opto_Vce(Out_8, Led_12), 0.005},
         Pho_Case{"U1 2 4 1 3 OC", "", 0, 8, 0.02f, Opto_Vce(Out_8, Led_5), 0.005},  // beyond 15 mA: 5 mA
-        // Output source reversed: the transistor conducts backwards, read as a magnitude.
+        // Output source reversed: the transistor conducts backwards, read as a
+        // magnitude; reversed, the model's output is a conductance, so that
+        // Vce = Vcesat (0.2 V) x Ic / Iled (CTR 1).
         Pho_Case{"U1 2 4 1 3 OC", "", 2, 4, 0, Out_4_Rev * 0.2 / Led_5, 0.005},
         Pho_Case{"U1 2 4 1 3 OC", "", 1, 4, 0, -5, 0},         // input reversed: the LED stays dark
         Pho_Case{"U1 2 4 1 3 OC", "open:U1", 0, 4, 0, -5, 0},  // no part: the output floats to compliance
@@ -119,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Semi_Test, Photo_Leaves_Its_Pins_Open_And_The_Meter_At_Rest) {
   Fit(std::string("U1 2 4 1 3 OC\n") + OPTO);
   S_DATA S = Pho_Step(T_PHO, 0, 0);
-  Around(S, [&] { Meas_Photo(&S, 3); });
+  // Without the measuring cycle's rest, which would open the relays itself.
+  Connect(S);
+  Meas_Photo(&S, 3);
   EXPECT_EQ(Meter.Func.GuadSel, 2);
   EXPECT_EQ(Meter.Func.VmeterP, 0);
   EXPECT_EQ(Meter.Func.VmeterN, 0);

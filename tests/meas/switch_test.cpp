@@ -87,10 +87,7 @@ TEST_F(Switch_Test, Find_Pin_Scans_Every_Point_Cyclically_From_Its_Start) {
     // The last position is taken off the bus and the meter inputs are back at 0/0.
     auto S = Writes_To(Cycles(), 0x34);
     ASSERT_FALSE(S.empty());
-    int Last = C.Closes.back() % 8 + 1 == C.Closes.front() ? C.Closes.back() : 0;
-    if (Last) {
-      EXPECT_EQ(S.back().Word, Last - 1);
-    }
+    EXPECT_EQ(S.back().Word, C.Closes.back() - 1);
     auto M = Writes_To(Cycles(), 0x19);
     ASSERT_FALSE(M.empty());
     EXPECT_EQ(M.back().Word & 0x3F, 0);

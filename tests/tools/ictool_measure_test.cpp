@@ -122,7 +122,7 @@ TEST_F(Ictool_Measure, Unreadable_Input_And_Bad_Choices) {
   tev_test::Write_File(Dir_ + "/bad.cir", "* bad\nR1 1 2 nothing\nX9 1 2\n.end\n");
   const std::vector<Case> Cases = {
       {{"measure", "--board", Dir_ + "/none.cir", Program()}, 2, "none.cir"},
-      {{"measure", "--board", Dir_ + "/bad.cir", Program()}, 2, ""},
+      {{"measure", "--board", Dir_ + "/bad.cir", Program()}, 2, "bad.cir: line 2: "},
       {{"measure", "--board", Board(), Dir_ + "/none.ict"}, 2, "none.ict"},
       {{"measure", "--board", Board(), Program(), "--fault", "open:R9"}, 2, "R9"},
       {{"measure", "--board", Board(), Program(), "--step", "4"}, 1, "step 4"},
