@@ -62,38 +62,32 @@ def sound_tester(tmp):
         leave(s)
 
 
-def missing_card(tmp):
-    with run(tmp, "--no-meas-card") as s:
-        see(s, "Measure card is not found !", "no measurement card: the start-up message")
+# A card fault: its message at start-up, then the menu check that fails
+# (item key, row, columns, text there).
+CARD_FAULTS = (
+    ("no measurement card", ("--no-meas-card",), "Measure card is not found !", "m", 6, 60, "Fail !"),
+    ("slow I/O timer", ("--sim-io-clock", "7000000"), "Too Slow", "i", 15, 41, "Too Slow"),
+    ("slow measurement timer", ("--sim-meas-clock", "3047619"), "Too slow", "m", 8, 60, "Too slow"),
+)
+
+
+def card_fault(tmp, what, args, message, item, r, col, want):
+    with run(tmp, *args) as s:
+        see(s, message, what + ": the start-up message")
         keys(s, "Space")
-        check(started(s), "no measurement card: the main screen after the message")
-        keys(s, "M-d", "m", "Enter")
-        check(s.wait_until(lambda: row(s, 6)[60:66] == "Fail !", 60), "no measurement card: the register check fails")
+        check(started(s), what + ": the main screen after the message")
+        keys(s, "M-d", item, "Enter")
+        check(s.wait_until(lambda: row(s, r)[col:col + len(want)] == want, 60),
+              "%s from the menu: %r" % (what, row(s, r)))
         keys(s, "Space", "Escape")
         leave(s)
 
 
-def slow_io_timer(tmp):
-    with run(tmp, "--sim-io-clock", "7000000") as s:
-        see(s, "Too Slow", "slow I/O timer at start-up")
-        keys(s, "Space")
-        check(started(s), "slow I/O timer: the main screen after the message")
-        keys(s, "M-d", "i", "Enter")
-        check(s.wait_until(lambda: row(s, 15)[41:49] == "Too Slow", 60), "slow I/O timer from the menu: %r" % row(s, 15))
-        keys(s, "Space", "Escape")
-        leave(s)
-
-
-def slow_meas_timer(tmp):
-    with run(tmp, "--sim-meas-clock", "3047619") as s:
-        see(s, "Too slow", "slow measurement timer at start-up")
-        keys(s, "Space")
-        check(started(s), "slow measurement timer: the main screen")
-        keys(s, "M-d", "m", "Enter")
-        check(s.wait_until(lambda: row(s, 8)[60:68] == "Too slow", 60),
-              "slow measurement timer from the menu: %r" % row(s, 8))
-        keys(s, "Space", "Escape")
-        leave(s)
+def card_fault_scenario(case):
+    def scenario(tmp):
+        card_fault(tmp, *case)
+    scenario.__name__ = case[0].replace(" ", "_")
+    return scenario
 
 
 def dead_relay(tmp):
@@ -110,7 +104,7 @@ def dead_relay(tmp):
 
 
 def main():
-    run_scenarios((sound_tester, missing_card, slow_io_timer, slow_meas_timer, dead_relay))
+    run_scenarios((sound_tester, *map(card_fault_scenario, CARD_FAULTS), dead_relay))
 
 
 if __name__ == "__main__":
