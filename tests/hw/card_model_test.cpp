@@ -224,8 +224,20 @@ class Hv_Card_Test : public Hw_Test {
     T_.Set_Board(B);
     Calibrate();
     Dischg_Off();  // start-up leaves the board discharged through the I bus
+    // Both drivers off, as the high-voltage step has them.
+    Drv.Func.Sdrvout = 0;
+    Drv.Func.Idrvout = 0;
+    ICT_Outp(0x1A, Drv.Wfunc);
   }
   static void Control(int N) { ICT_Outp(0xF1, (K + N) | 0x6030); }
+  // The source on the 45 V range with the divider on, for 0.4 s: 10 uF at
+  // 2 mA reach the 45 V after 0.225 s.
+  static void Charge_45_V() {
+    Control(3);
+    Control(13);  // source on
+    Control(9);   // divider on
+    Hard_Delay(8000 * 400);
+  }
   static void Connect(bool On) {
     ICT_Outp(0xF1, K | (On ? 0xE000 : 0x6000));           // pin 1 to the high line
     ICT_Outp(0xF1, (K + 1) | (On ? 0xE010 : 0x6010));     // pin 2 to the low line
@@ -245,9 +257,6 @@ class Hv_Card_Test : public Hw_Test {
 
 TEST_F(Hv_Card_Test, A_24_V_Zener_Reads_A_Tenth_On_The_Sense_Line) {
   Load("D1 2 1 Z24\n.model Z24 D (BV=24 IBV=1m)");
-  Drv.Func.Sdrvout = 0;
-  Drv.Func.Idrvout = 0;
-  ICT_Outp(0x1A, Drv.Wfunc);
   Connect(true);
   struct Case { int Range; double Volts; };
   // 2 mA into the zener (its knee: 24 V at 1 mA); range 0 (15 V) stops at
@@ -271,14 +280,8 @@ TEST_F(Hv_Card_Test, A_24_V_Zener_Reads_A_Tenth_On_The_Sense_Line) {
 
 TEST_F(Hv_Card_Test, A_Charged_Capacitor_Discharges_Through_The_100_Ohm) {
   Load("C1 1 2 10u");
-  Drv.Func.Sdrvout = 0;
-  Drv.Func.Idrvout = 0;
-  ICT_Outp(0x1A, Drv.Wfunc);
   Connect(true);
-  Control(3);   // 45 V
-  Control(13);
-  Control(9);
-  Hard_Delay(8000 * 400);  // 10 uF at 2 mA: 45 V after 0.225 s
+  Charge_45_V();
   EXPECT_NEAR(Read_Sense(), 4.5, 0.05);
   Control(12);
   Control(7);
@@ -306,14 +309,8 @@ class Away_Test : public Hv_Card_Test, public ::testing::WithParamInterface<Away
 
 TEST_P(Away_Test, A_Charge_Left_Behind_Keeps_Or_Discharges_As_Its_Board_Does) {
   Load(GetParam().Parts);
-  Drv.Func.Sdrvout = 0;
-  Drv.Func.Idrvout = 0;
-  ICT_Outp(0x1A, Drv.Wfunc);
   Connect(true);
-  Control(3);   // 45 V
-  Control(13);  // source on
-  Control(9);   // divider on
-  Hard_Delay(8000 * 400);
+  Charge_45_V();
   EXPECT_GT(Read_Sense(), 1.9);  // 45 V, or 20 V on the 10 kohm
   Control(12);
   Connect(false);
