@@ -38,12 +38,14 @@ class Diag : public Shell {
     plat::Set_Key_Scan(Scan_Char);
     plat::Set_Key_Wait(Get_Char);
   }
-  // The tester with these options instead of the plain one.
+  // The tester with these options instead of the plain one, with the key
+  // seams (which a fresh start clears).
   void Reopen(const sim::Hw_Options& O) {
     Hw_.reset();
     std::string Err;
     Hw_ = sim::Open_Hardware(O, &Err);
     ASSERT_TRUE(Hw_) << Err;
+    Key_Seams();
   }
   static sim::Hw_Options Demo_Board() {
     sim::Hw_Options O;
@@ -104,7 +106,6 @@ TEST_F(Diag, A_Missing_Measurement_Card_Is_Reported_At_Start_And_Fails_In_The_Me
   sim::Hw_Options O;
   O.Meas_Card = false;
   Reopen(O);
-  Key_Seams();
   Then([] { Expect_Shown({{37, 6, "Measure card is not found !"}}); });
   Keys({K_SPACE});
   Start();
@@ -138,7 +139,6 @@ TEST_F(Diag, Calibration_Measures_The_Tables_Again) {
 
 TEST_F(Diag, The_Switch_Test_Marks_Every_Point_Of_The_Board) {
   Reopen(Demo_Board());
-  Key_Seams();
   Start({"DEMO.ICT"});
   ASSERT_EQ(::Setup.Brd.Points, 32);
   Keys({K_ALT_D, 'S', K_ENTER});
@@ -247,7 +247,6 @@ TEST_F(Diag, A_Stuck_Relay_Marks_Its_Point_In_The_Switch_Test) {
   sim::Hw_Options O = Demo_Board();
   O.Stuck_Relays = {sim::Stuck_Relay{sim::Sw_Bus::S, 5, false}, sim::Stuck_Relay{sim::Sw_Bus::G, 20, true}};
   Reopen(O);
-  Key_Seams();
   Start({"DEMO.ICT"});
   Keys({K_ALT_D, 'S', K_ENTER, 'S', K_ENTER});
   Then([] {
@@ -274,7 +273,6 @@ TEST_F(Diag, Slow_Card_Timers_Fail_At_Start_And_In_The_Menu) {
     O.Io_Clock_Hz = C.Io_Hz;
     O.Meas_Clock_Hz = C.Meas_Hz;
     Reopen(O);
-    Key_Seams();
     Then([&C] { Expect_Shown({C.Want}); });
     Keys({K_SPACE});
     Start();
@@ -287,7 +285,6 @@ TEST_F(Diag, Slow_Card_Timers_Fail_At_Start_And_In_The_Menu) {
 
 TEST_F(Diag, Pin_Finding_Stars_The_Points_Of_The_Probed_Net) {
   Reopen(Demo_Board());
-  Key_Seams();
   Start({"DEMO.ICT"});
   Keys({K_F9});
   Then([this] {

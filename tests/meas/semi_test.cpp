@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hw/rlc.h"
+#include "meas/measure.h"
 #include "semi_fixture.h"
 
 using namespace semi_test;
@@ -35,6 +36,9 @@ double Diode_Current(int Scale) {
   return Dac_Level((1 << Scale) * 100) * 1e-4 / 100;
 }
 
+// The small-signal diode's forward voltage at the current of the default range (6).
+double Small_Vf() { return Diode_V(Diode_Current(6), Small_Signal.Is, Small_Signal.N, Small_Signal.Rs); }
+
 struct Fwd_Case {
   Diode_Model_Case M;
   int Scale;
@@ -60,35 +64,39 @@ INSTANTIATE_TEST_SUITE_P(Models, Diode_Forward,
                                            Fwd_Case{Rectifier, 6}, Fwd_Case{Rectifier, 4},
                                            Fwd_Case{Schottky, 6}, Fwd_Case{Schottky, 8}));
 
-TEST_F(Semi_Test, Diode_In_A_Guarded_Network_Reads_Its_Own_Junction) {
-  // A 1 k path from anode to cathode through net 3, guarded on that net.
-  Fit("D1 1 2 DM\nR1 1 3 1k\nR2 3 2 1k\n" + Model_Line(Small_Signal));
-  double Want = Diode_V(Diode_Current(6), Small_Signal.Is, Small_Signal.N, Small_Signal.Rs);
-  S_DATA S = Step(T_D, 1, 2, {3});
+// A diode or an IC pin among other parts: the reading is its own junction's.
+struct In_Circuit_Case {
+  const char* Name;
+  const char* Parts;
+  int Type;
+  int Guard;       // guard point, 0 none
+  int Delay;       // the step's delay
+  int Want_Delay;  // as the step keeps it
+};
+class Diode_In_Circuit : public Semi_Test, public ::testing::WithParamInterface<In_Circuit_Case> {};
+
+TEST_P(Diode_In_Circuit, Reads_Its_Own_Junction) {
+  const In_Circuit_Case& C = GetParam();
+  Fit(std::string(C.Parts) + "\n" + Model_Line(Small_Signal));
+  S_DATA S = C.Guard ? Step(C.Type, 1, 2, {C.Guard}) : Step(C.Type, 1, 2);
   Diode_To_Mode_Range(0, &S.Attr);
+  S.Delay = static_cast<int16_t>(C.Delay);
   Around(S, [&] { Meas_D_IC(&S, 3); });
-  EXPECT_NEAR(S.Mea.Val, Want, 0.020);
+  EXPECT_NEAR(S.Mea.Val, Small_Vf(), 0.020);
+  EXPECT_EQ(S.Delay, C.Want_Delay);
 }
 
-TEST_F(Semi_Test, Ic_Pin_Reads_Its_Ground_Protection_Diode) {
-  // An input pin (2) with diodes to the supply (3) and from ground (1).
-  Fit("D1 2 3 DM\nD2 1 2 DM\nR1 3 1 100\n" + Model_Line(Small_Signal));
-  S_DATA S = Step(T_IC, 1, 2);
-  Diode_To_Mode_Range(0, &S.Attr);
-  Around(S, [&] { Meas_D_IC(&S, 3); });
-  EXPECT_NEAR(S.Mea.Val, Diode_V(Diode_Current(6), Small_Signal.Is, Small_Signal.N, Small_Signal.Rs), 0.020);
-}
-
-TEST_F(Semi_Test, Automatic_Delay_Is_Learnt_And_The_Charged_Diode_Reads_Right) {
-  // 10 uF across the diode: the reading waits until the voltage settles.
-  Fit("D1 1 2 DM\nC1 1 2 10u\n" + Model_Line(Small_Signal));
-  S_DATA S = Step(T_D, 1, 2);
-  Diode_To_Mode_Range(0, &S.Attr);
-  S.Delay = 9999;
-  Around(S, [&] { Meas_D_IC(&S, 3); });
-  EXPECT_EQ(S.Delay, 0);  // 10 ohm x 10 uF is far below one unit
-  EXPECT_NEAR(S.Mea.Val, Diode_V(Diode_Current(6), Small_Signal.Is, Small_Signal.N, Small_Signal.Rs), 0.020);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Boards, Diode_In_Circuit,
+    ::testing::Values(
+        // A 1 k path from anode to cathode through net 3, guarded on that net.
+        In_Circuit_Case{"guarded_network", "D1 1 2 DM\nR1 1 3 1k\nR2 3 2 1k", T_D, 3, 0, 0},
+        // An input pin (2) with diodes to the supply (3) and from ground (1).
+        In_Circuit_Case{"ic_pin", "D1 2 3 DM\nD2 1 2 DM\nR1 3 1 100", T_IC, 0, 0, 0},
+        // 10 uF across the diode: the automatic delay is learnt (10 ohm x 10 uF
+        // is far below one unit) and the reading waits until the voltage settles.
+        In_Circuit_Case{"charged", "D1 1 2 DM\nC1 1 2 10u", T_D, 0, AUTO_DELAY, 0}),
+    [](const auto& I) { return std::string(I.param.Name); });
 
 TEST_F(Semi_Test, Orientation_Learning_Follows_The_Group_Offset) {
   Fit(".groups 2\nD1 2 1 DM\n" + Model_Line(Small_Signal) + "\nR9 3 4 1", 4);
@@ -99,7 +107,7 @@ TEST_F(Semi_Test, Orientation_Learning_Follows_The_Group_Offset) {
   Diode_To_Mode_Range(0, &S.Attr);
   Around(S, [&] { Meas_D_IC(&S, 1); });
   EXPECT_EQ(S.Pin1, 2);
-  EXPECT_NEAR(S.Std.Val, Diode_V(Diode_Current(6), Small_Signal.Is, Small_Signal.N, Small_Signal.Rs), 0.020);
+  EXPECT_NEAR(S.Std.Val, Small_Vf(), 0.020);
 }
 
 // Faulty parts give the readings that fail a diode step.
@@ -147,7 +155,7 @@ TEST_P(Diode_Orientation, Keeps_The_Lower_Reading) {
   if (C.Learnt) {
     EXPECT_EQ(S.Std.Val, S.Mea.Val);
     if (std::string(C.Board).rfind("D1", 0) == 0) {
-      EXPECT_NEAR(S.Mea.Val, Diode_V(Diode_Current(6), Small_Signal.Is, Small_Signal.N, Small_Signal.Rs), 0.020);
+      EXPECT_NEAR(S.Mea.Val, Small_Vf(), 0.020);
     }
   } else {
     EXPECT_EQ(S.Std.Val, C.Std);
