@@ -29,7 +29,8 @@ void Init_Loc_Sign();
 // Returns the bytes read; 0 when the file is missing (the defaults stay).
 int Read_Config();
 
-// Writes Setup.Sys to ICT.CNF; false when it could not be written (callers stay silent).
+// Writes Setup.Sys to ICT.CNF (zeros after the terminators of its names);
+// false, with errno the reason, when it could not be written.
 bool Write_Config();
 
 // The location code is invalid: <= 0, > 40, or outside 1-3 and 9-11 on a 2 x 3 board.

@@ -217,7 +217,9 @@ bool Dos_Name(const char* Name, char* Field, std::size_t Size) {
     out = n;
   }
   if (out.size() + 1 > Size) return false;
-  std::memcpy(Field, out.c_str(), out.size() + 1);
+  // The whole field: zeros after the name, never what the buffer held.
+  std::memset(Field, 0, Size);
+  std::memcpy(Field, out.c_str(), out.size());
   return true;
 }
 

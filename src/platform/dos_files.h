@@ -28,9 +28,9 @@ std::string Current_Dos_Dir();          // "C:\SUB\DIR"
 std::string Host_Path(const char* Path);
 
 // Stores Name in a fixed text field of Size bytes (terminator included) as a
-// DOS-style name. Host paths become drive-table names ("C:\DATA\X.ICT").
-// False, with the field untouched, when the name cannot be expressed within
-// the field (too long, or outside every drive).
+// DOS-style name, the rest of the field zeros. Host paths become drive-table
+// names ("C:\DATA\X.ICT"). False, with the field untouched, when the name
+// cannot be expressed within the field (too long, or outside every drive).
 bool Dos_Name(const char* Name, char* Field, std::size_t Size);
 
 // fopen on the translated path (always binary). Null on failure, errno set.

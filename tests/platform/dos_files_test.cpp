@@ -53,6 +53,20 @@ TEST(Dos_Files, Names_That_Fit_Their_Field) {
   EXPECT_FALSE(plat::Dos_Name("/etc/x.ict", Field, sizeof Field));
 }
 
+TEST(Dos_Files, A_Name_Leaves_Zeros_After_It_In_Its_Field) {
+  // The field of a reused buffer: what stood there must not reach a file.
+  const std::string Root = fs::current_path().string();
+  for (const std::string& Name : {std::string("A.ICT"), Root + "/B.ICT"}) {
+    SCOPED_TRACE(Name);
+    char Field[51];
+    std::memset(Field, 'x', sizeof Field);
+    ASSERT_TRUE(plat::Dos_Name(Name.c_str(), Field, sizeof Field));
+    const std::size_t Len = std::strlen(Field);
+    ASSERT_LT(Len, sizeof Field);
+    EXPECT_EQ(std::string(Field + Len, sizeof Field - Len), std::string(sizeof Field - Len, '\0'));
+  }
+}
+
 TEST(Dos_Files, Replace_File_Is_All_Or_Nothing) {
   tev_test::Write_File(fs::current_path().string() + "/a.txt", "old contents");
   plat::Inject_Write_Failure(3);
