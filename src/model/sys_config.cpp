@@ -9,6 +9,8 @@
 #include "platform/state.h"
 
 const char* const CONFIG_FILE = "ICT.CNF";
+const char* const CONFIG_WRITE_FAIL_MSG =
+    "ICT.CNF cannot be written: try again ? (Y/N, Esc: back to the program)";
 
 const SYS SYS_VAL = {
     "",                                     // Filename

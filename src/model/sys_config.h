@@ -5,6 +5,9 @@
 
 constexpr int SYS_SIZE = 165;
 extern const char* const CONFIG_FILE;  // "ICT.CNF"
+// The exit question when ICT.CNF cannot be written: Y tries again, N leaves
+// without the settings, Esc goes back to the program.
+extern const char* const CONFIG_WRITE_FAIL_MSG;
 
 extern const SYS SYS_VAL;  // built-in system defaults
 
