@@ -284,7 +284,10 @@ int Load_File(const char* Filename) {
 }
 
 long Get_File_Size() {
-  return 101L * Setup.Brd.Steps + 4L * Setup.Brd.Points + 282L;
+  // A count below 0 (a damaged board record) needs no space.
+  long steps = Setup.Brd.Steps > 0 ? Setup.Brd.Steps : 0;
+  long points = Setup.Brd.Points > 0 ? Setup.Brd.Points : 0;
+  return 101L * steps + 4L * points + 282L;
 }
 
 int Save_File(const char* Filename) {

@@ -301,6 +301,23 @@ TEST(Save_File, Too_Little_Space_Touches_Nothing) {
   EXPECT_TRUE(Box_Text_Shown(INSUFFICIENT_SPACE_MSG));
 }
 
+TEST(Save_File, A_Negative_Point_Count_Never_Makes_The_Size_Negative) {
+  struct Case {
+    int Steps, Points;
+    long Size;
+  };
+  const Case Cases[] = {{0, -2200, 282}, {0, -32768, 282}, {2, 10, 282 + 202 + 40}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.Points) + " points");
+    ::Setup.Brd.Steps = static_cast<uint16_t>(C.Steps);
+    ::Setup.Brd.Points = static_cast<int16_t>(C.Points);
+    EXPECT_EQ(Get_File_Size(), C.Size);
+    int Saved = -1;
+    EXPECT_NO_THROW(Saved = Save_File("NEG.ICT"));
+    EXPECT_EQ(Saved, 1) << "what is in memory is kept in the file";
+  }
+}
+
 TEST(Load_File_Old, Conversions_Of_Every_Version) {
   struct Case {
     const char* Tag;
