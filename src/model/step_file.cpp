@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -333,8 +334,9 @@ int Save_File(const char* Filename) {
   Put_Word(out, -1);
   Put_Word(out, -1);
 
-  if (plat::Replace_File(Filename, out.data(), out.size()) != 0) {
+  if (int err = plat::Replace_File(Filename, out.data(), out.size())) {
     plat::Msg_Box(CMT_WRITE_FAIL);
+    errno = err;
     return 0;
   }
   Start_Time = Cur_Time = plat::Now();

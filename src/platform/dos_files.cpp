@@ -281,26 +281,79 @@ long long Free_Bytes(int Drive_No) {
   return static_cast<long long>(vf.f_bavail) * static_cast<long long>(vf.f_frsize);
 }
 
+namespace {
+
+std::string Dir_Of(const std::string& Host) {
+  std::size_t slash = Host.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : Host.substr(0, slash);
+}
+
+// The file a save to Host writes: symbolic links are followed to their
+// target (which may not exist yet). 0, or the errno that refuses the save:
+// EISDIR for a directory, EINVAL for anything else that is not a regular
+// file (device, FIFO, socket), EACCES for a file that may not be written.
+int Save_Target(const std::string& Host, std::string* Target, struct stat* St, bool* Exists) {
+  std::string cur = Host;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (lstat(cur.c_str(), St) != 0) {
+      if (errno != ENOENT) return errno;
+      *Target = cur;
+      *Exists = false;
+      return 0;
+    }
+    if (S_ISLNK(St->st_mode)) {
+      char buf[4096];
+      ssize_t n = readlink(cur.c_str(), buf, sizeof buf);
+      if (n < 0) return errno;
+      if (n == 0) return ENOENT;
+      if (n == static_cast<ssize_t>(sizeof buf)) return ENAMETOOLONG;
+      std::string link(buf, static_cast<std::size_t>(n));
+      if (link[0] != '/') link = (Dir_Of(cur) == "/" ? "" : Dir_Of(cur)) + "/" + link;
+      cur = link;
+      continue;
+    }
+    if (S_ISDIR(St->st_mode)) return EISDIR;
+    if (!S_ISREG(St->st_mode)) return EINVAL;
+    // A file this process may not write, or what DOS would call read-only:
+    // the owner's write bit off, which root's access() does not heed.
+    if (faccessat(AT_FDCWD, cur.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    if (!(St->st_mode & S_IWUSR)) return EACCES;
+    *Target = cur;
+    *Exists = true;
+    return 0;
+  }
+  return ELOOP;
+}
+
+}  // namespace
+
 void Inject_Write_Failure(long long Bytes) { Write_Fail_After = Bytes; }
 
 void Set_Device_Error_Hook(Device_Error_Fn Fn) { Device_Hook = Fn; }
 
 int Replace_File(const char* Path, const void* Data, std::size_t Size) {
+  long long fail_after = Write_Fail_After;
+  Write_Fail_After = -1;
   std::string host = Host_Path(Path);
   if (host.empty()) return ENOENT;
-  std::size_t slash = host.rfind('/');
-  std::string dir = slash == 0 ? "/" : host.substr(0, slash);
+  std::string target;
+  struct stat old;
+  bool exists = false;
+  if (int e = Save_Target(host, &target, &old, &exists)) {
+    Report_Error(e);
+    return e;
+  }
+  std::string dir = Dir_Of(target);
   std::string tmpl = (dir == "/" ? "" : dir) + "/.tev-save-XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
-  int fd = mkstemp(name.data());
+  int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     int e = errno;
     Report_Error(e);
     return e;
   }
-  long long fail_after = Write_Fail_After;
-  Write_Fail_After = -1;
   int err = 0;
   const char* p = static_cast<const char*>(Data);
   std::size_t done = 0;
@@ -322,21 +375,23 @@ int Replace_File(const char* Path, const void* Data, std::size_t Size) {
     }
   }
   if (!err && fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
-  if (close(fd) != 0 && !err) err = errno;
   if (!err) {
-    // The permissions of the file replaced, or the usual ones of a new file.
-    struct stat st;
+    // The owner (where we may keep it) and permissions of the file replaced,
+    // or the usual ones of a new file.
     mode_t mode;
-    if (stat(host.c_str(), &st) == 0) {
-      mode = st.st_mode & 07777;
+    if (exists) {
+      if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      }
+      mode = old.st_mode & 07777;
     } else {
       mode_t um = umask(0);
       umask(um);
       mode = 0666 & ~um;
     }
-    chmod(name.data(), mode);
-    if (rename(name.data(), host.c_str()) != 0) err = errno;
+    fchmod(fd, mode);
   }
+  if (close(fd) != 0 && !err) err = errno;
+  if (!err && rename(name.data(), target.c_str()) != 0) err = errno;
   if (err) {
     unlink(name.data());
     Report_Error(err);

@@ -39,9 +39,15 @@ FILE* Dos_Fopen(const char* Path, const char* Mode);
 // Free bytes on a drive (1 = A); -1 when the drive is unknown.
 long long Free_Bytes(int Drive);
 
-// Writes Data to Path as a whole: into a temporary file of the same directory
-// that replaces the target only when every byte was written and the file
-// closed. An existing file of the same name in another case is the one
+// Writes Data to Path as a whole: into a temporary file of the target's
+// directory that replaces the target only when every byte was written and
+// flushed. Only a regular file that may be written, or a name where nothing
+// exists, is replaced: a directory gives EISDIR, a device, FIFO or socket
+// EINVAL, a read-only file (no owner write bit, even for root) EACCES, and
+// it stays as it is. A symbolic link is followed and its target replaced in
+// the target's own directory. The file replaced keeps its permissions (and
+// its owner where the process may set it); other hard links to it keep the
+// old contents. An existing file of the same name in another case is the one
 // replaced. Returns 0, or the errno of the failure (the old file is intact).
 int Replace_File(const char* Path, const void* Data, std::size_t Size);
 

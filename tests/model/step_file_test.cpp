@@ -301,6 +301,51 @@ TEST(Save_File, Too_Little_Space_Touches_Nothing) {
   EXPECT_TRUE(Box_Text_Shown(INSUFFICIENT_SPACE_MSG));
 }
 
+TEST(Save_File, Only_A_Regular_File_That_May_Be_Written_Is_Replaced) {
+  Set_Day(5);
+  ASSERT_EQ(Load_Built(Two_Step_Program(), "work.ict"), 1);
+  const std::string Old = File(Two_Step_Program());
+  ASSERT_EQ(mkfifo(Cwd_File("PIPE.ICT").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo(Cwd_File("WORK.$$$").c_str(), 0644), 0);  // where the backup goes
+  std::filesystem::create_directory(Cwd_File("DIR.ICT"));
+  Write_File(Cwd_File("RO.ICT"), Old);
+  ASSERT_EQ(chmod(Cwd_File("RO.ICT").c_str(), 0444), 0);
+  ASSERT_EQ(symlink("RO.ICT", Cwd_File("LINK.ICT").c_str()), 0);
+  std::string Z_Pipe = "Z:" + Cwd_File("PIPE.ICT");
+  for (auto& C : Z_Pipe)
+    if (C == '/') C = '\\';
+
+  struct Case {
+    std::string Name;  // saved to
+    const char* Host;  // what stands there
+    mode_t Type;
+  };
+  const Case Cases[] = {
+      {"PIPE.ICT", "PIPE.ICT", S_IFIFO},  {Z_Pipe, "PIPE.ICT", S_IFIFO},
+      {"DIR.ICT", "DIR.ICT", S_IFDIR},    {"RO.ICT", "RO.ICT", S_IFREG},
+      {"LINK.ICT", "RO.ICT", S_IFREG},    {"", "WORK.$$$", S_IFIFO},  // "": the automatic backup
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name.empty() ? "backup" : C.Name);
+    plat::Clear_Recorded_Msgs();
+    if (C.Name.empty()) {
+      ::Setup.Sys.Backup = 1;
+      Start_Time = plat::Now() - 60;
+      Check_Backup();
+    } else {
+      EXPECT_EQ(Save_File(C.Name.c_str()), 0);
+    }
+    EXPECT_TRUE(Box_Shown(CMT_WRITE_FAIL));
+    struct stat St;
+    ASSERT_EQ(lstat(Cwd_File(C.Host).c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & S_IFMT, C.Type) << "it stays what it was";
+  }
+  EXPECT_EQ(Read_File(Cwd_File("RO.ICT")), Old);
+  EXPECT_TRUE(std::filesystem::is_symlink(Cwd_File("LINK.ICT")));
+  for (const auto& E : std::filesystem::directory_iterator(std::filesystem::current_path()))
+    EXPECT_NE(E.path().filename().string().rfind(".tev-save-", 0), 0u) << "no temporary file is left";
+}
+
 TEST(Save_File, A_Negative_Point_Count_Never_Makes_The_Size_Negative) {
   struct Case {
     int Steps, Points;
