@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -283,6 +284,9 @@ long long Free_Bytes(int Drive_No) {
 
 namespace {
 
+const char TEMP_PREFIX[] = ".tev-save-";
+constexpr std::size_t TEMP_PREFIX_LEN = sizeof TEMP_PREFIX - 1;
+
 std::string Dir_Of(const std::string& Host) {
   std::size_t slash = Host.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -326,6 +330,54 @@ int Save_Target(const std::string& Host, std::string* Target, struct stat* St, b
   return ELOOP;
 }
 
+bool Is_Temp_Name(const char* Name) {
+  return std::strncmp(Name, TEMP_PREFIX, TEMP_PREFIX_LEN) == 0 && std::strlen(Name) == TEMP_PREFIX_LEN + 6;
+}
+
+// Removes the temporary files that saves of ours left in Dir when they were
+// killed. A save holds an exclusive lock on its temporary file until it is
+// renamed; a file of ours whose lock can be taken has no save behind it.
+void Remove_Stale_Temps(const std::string& Dir) {
+  DIR* d = opendir(Dir.c_str());
+  if (!d) return;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d))
+    if (Is_Temp_Name(e->d_name)) names.emplace_back(e->d_name);
+  closedir(d);
+  for (const auto& n : names) {
+    std::string path = (Dir == "/" ? "" : Dir) + "/" + n;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat fst;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &fst) == 0 && lstat(path.c_str(), &st) == 0 &&
+        fst.st_dev == st.st_dev && fst.st_ino == st.st_ino)
+      unlink(path.c_str());
+    close(fd);
+  }
+}
+
+// A new temporary file in Dir, locked; its name in Name. -1 with errno on failure.
+int Open_Temp(const std::string& Dir, std::vector<char>* Name) {
+  std::string tmpl = (Dir == "/" ? "" : Dir) + "/" + TEMP_PREFIX + "XXXXXX";
+  for (int tries = 0; tries < 8; ++tries) {
+    Name->assign(tmpl.begin(), tmpl.end());
+    Name->push_back('\0');
+    int fd = mkostemp(Name->data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // A cleaner of another save may have taken the name before the lock:
+    // keep the file only when the name is still ours.
+    struct stat fst, st;
+    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &fst) == 0 && lstat(Name->data(), &st) == 0 &&
+        fst.st_dev == st.st_dev && fst.st_ino == st.st_ino)
+      return fd;
+    close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 }  // namespace
 
 void Inject_Write_Failure(long long Bytes) { Write_Fail_After = Bytes; }
@@ -345,10 +397,9 @@ int Replace_File(const char* Path, const void* Data, std::size_t Size) {
     return e;
   }
   std::string dir = Dir_Of(target);
-  std::string tmpl = (dir == "/" ? "" : dir) + "/.tev-save-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkostemp(name.data(), O_CLOEXEC);
+  Remove_Stale_Temps(dir);
+  std::vector<char> name;
+  int fd = Open_Temp(dir, &name);
   if (fd < 0) {
     int e = errno;
     Report_Error(e);
@@ -389,13 +440,12 @@ int Replace_File(const char* Path, const void* Data, std::size_t Size) {
       mode = 0666 & ~um;
     }
     fchmod(fd, mode);
+    // Renamed while still locked, so no cleaner takes it for a stale one.
+    if (rename(name.data(), target.c_str()) != 0) err = errno;
   }
+  if (err) unlink(name.data());
   if (close(fd) != 0 && !err) err = errno;
-  if (!err && rename(name.data(), target.c_str()) != 0) err = errno;
-  if (err) {
-    unlink(name.data());
-    Report_Error(err);
-  }
+  if (err) Report_Error(err);
   return err;
 }
 

@@ -48,7 +48,9 @@ long long Free_Bytes(int Drive);
 // the target's own directory. The file replaced keeps its permissions (and
 // its owner where the process may set it); other hard links to it keep the
 // old contents. An existing file of the same name in another case is the one
-// replaced. Returns 0, or the errno of the failure (the old file is intact).
+// replaced. Temporary files of saves that were killed (ours, unlocked) are
+// removed from that directory first. Returns 0, or the errno of the failure
+// (the old file is intact).
 int Replace_File(const char* Path, const void* Data, std::size_t Size);
 
 // Tests: the next Replace_File fails with ENOSPC after Bytes bytes (-1 = off).

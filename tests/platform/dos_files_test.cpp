@@ -200,3 +200,33 @@ TEST(Replace_File, Keeps_Permissions_And_Owner_And_Leaves_Other_Hard_Links_As_Th
   EXPECT_EQ(tev_test::Read_File(Here("a.ict")), "new");
   EXPECT_EQ(tev_test::Read_File(Here("b.ict")), "old") << "the other name keeps the old program";
 }
+
+TEST(Replace_File, Removes_Only_Stale_Temporary_Files_Of_Ours) {
+  const std::string Dir = fs::current_path().string();
+  const std::string Stale = Here(".tev-save-Ab12Cd");      // a save killed while writing
+  const std::string Live = Here(".tev-save-Xy34Zw");       // a save of another process, still running
+  const std::string Foreign = Here(".tev-save-Fo56Rn");    // somebody else's
+  const std::string Other = Here(".tev-save-keep");        // not one of our names
+  for (const auto& P : {Stale, Live, Foreign, Other}) tev_test::Write_File(P, "partial");
+  const bool Root = geteuid() == 0;
+  if (Root) {
+    ASSERT_EQ(chown(Foreign.c_str(), 65534, 65534), 0);
+  }
+  int Lock = open(Live.c_str(), O_RDONLY);
+  ASSERT_GE(Lock, 0);
+  ASSERT_EQ(flock(Lock, LOCK_EX | LOCK_NB), 0);
+
+  EXPECT_EQ(plat::Replace_File("PROG.ICT", "new", 3), 0);
+  EXPECT_FALSE(tev_test::File_Exists(Stale));
+  EXPECT_TRUE(tev_test::File_Exists(Live));
+  if (Root) {
+    EXPECT_TRUE(tev_test::File_Exists(Foreign));
+  }
+  EXPECT_TRUE(tev_test::File_Exists(Other));
+  close(Lock);
+  // Once its save has ended without renaming it, the next save removes it.
+  EXPECT_EQ(plat::Replace_File("PROG.ICT", "newer", 5), 0);
+  EXPECT_FALSE(tev_test::File_Exists(Live));
+  EXPECT_EQ(tev_test::Read_File(Here("PROG.ICT")), "newer");
+  EXPECT_EQ(Entries(Dir), 3) << "PROG.ICT and the two files that are not ours";
+}
