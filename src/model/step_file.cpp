@@ -292,16 +292,16 @@ long Get_File_Size() {
 }
 
 int Save_File(const char* Filename) {
-  int drive = plat::Current_Drive();
-  if (const char* colon = std::strchr(Filename, ':'); colon && colon > Filename)
-    drive = std::toupper(static_cast<unsigned char>(colon[-1])) - 'A' + 1;
-  long long free_bytes = plat::Free_Bytes(drive);
+  // The file system that will hold the file, wherever its drive's root lies.
+  long long free_bytes = plat::Free_Bytes_At(Filename);
   if (free_bytes < 0) {
     plat::Msg_Box(CMT_WRITE_FAIL);
+    errno = ENOENT;
     return 0;
   }
   if (free_bytes <= Get_File_Size()) {
     plat::Msg_Box_Text(INSUFFICIENT_SPACE_MSG);
+    errno = ENOSPC;
     return 0;
   }
   plat::Msg_Comment_Text("Saving");

@@ -380,6 +380,23 @@ int Open_Temp(const std::string& Dir, std::vector<char>* Name) {
 
 }  // namespace
 
+long long Free_Bytes_At(const char* Path) {
+  std::string host = Host_Path(Path);
+  if (host.empty()) return -1;
+  std::string target = host;
+  struct stat st;
+  bool exists = false;
+  if (Save_Target(host, &target, &st, &exists) != 0) target = host;
+  // The directory that will hold the file, or the nearest one that exists.
+  std::string dir = Dir_Of(target);
+  struct statvfs vf;
+  while (statvfs(dir.c_str(), &vf) != 0) {
+    if (dir == "/" || dir == ".") return -1;
+    dir = Dir_Of(dir);
+  }
+  return static_cast<long long>(vf.f_bavail) * static_cast<long long>(vf.f_frsize);
+}
+
 void Inject_Write_Failure(long long Bytes) { Write_Fail_After = Bytes; }
 
 void Set_Device_Error_Hook(Device_Error_Fn Fn) { Device_Hook = Fn; }

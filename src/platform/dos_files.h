@@ -39,6 +39,10 @@ FILE* Dos_Fopen(const char* Path, const char* Mode);
 // Free bytes on a drive (1 = A); -1 when the drive is unknown.
 long long Free_Bytes(int Drive);
 
+// Free bytes on the file system that would hold the file Path (its directory,
+// symbolic links followed as Replace_File does); -1 when the drive is unknown.
+long long Free_Bytes_At(const char* Path);
+
 // Writes Data to Path as a whole: into a temporary file of the target's
 // directory that replaces the target only when every byte was written and
 // flushed. Only a regular file that may be written, or a name where nothing

@@ -363,6 +363,18 @@ TEST(Save_File, A_Negative_Point_Count_Never_Makes_The_Size_Negative) {
   }
 }
 
+TEST(Save_File, Free_Space_Is_That_Of_The_Targets_File_System) {
+  // The current drive has room; /proc, where these names lead, has none.
+  ASSERT_EQ(symlink("/proc/X.ICT", Cwd_File("PROC.ICT").c_str()), 0);
+  for (const char* Name : {"/proc/X.ICT", "PROC.ICT"}) {
+    SCOPED_TRACE(Name);
+    plat::Clear_Recorded_Msgs();
+    EXPECT_EQ(Save_File(Name), 0);
+    EXPECT_TRUE(Box_Text_Shown(INSUFFICIENT_SPACE_MSG));
+    EXPECT_FALSE(Box_Shown(CMT_WRITE_FAIL));
+  }
+}
+
 TEST(Load_File_Old, Conversions_Of_Every_Version) {
   struct Case {
     const char* Tag;

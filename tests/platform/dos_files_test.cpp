@@ -230,3 +230,15 @@ TEST(Replace_File, Removes_Only_Stale_Temporary_Files_Of_Ours) {
   EXPECT_EQ(tev_test::Read_File(Here("PROG.ICT")), "newer");
   EXPECT_EQ(Entries(Dir), 3) << "PROG.ICT and the two files that are not ours";
 }
+
+TEST(Free_Bytes_At, Is_The_Free_Space_Of_The_Targets_File_System) {
+  // /proc reports no free space; the current drive has some.
+  ASSERT_GT(plat::Free_Bytes(3), 0);
+  EXPECT_GT(plat::Free_Bytes_At("X.ICT"), 0);
+  EXPECT_EQ(plat::Free_Bytes_At("/proc/X.ICT"), 0);
+  EXPECT_EQ(plat::Free_Bytes_At("Z:\\PROC\\X.ICT"), 0);
+  ASSERT_EQ(symlink("/proc/X.ICT", Here("proc.ict").c_str()), 0);
+  EXPECT_EQ(plat::Free_Bytes_At("PROC.ICT"), 0) << "through a link, where the file would be";
+  EXPECT_GT(plat::Free_Bytes_At("NODIR\\SUB\\X.ICT"), 0) << "the nearest directory that exists";
+  EXPECT_EQ(plat::Free_Bytes_At("Q:\\X.ICT"), -1);
+}
