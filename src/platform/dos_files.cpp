@@ -449,6 +449,7 @@ int Replace_File(const char* Path, const void* Data, std::size_t Size) {
     mode_t mode;
     if (exists) {
       if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Not permitted: the new file belongs to this process's user and group.
       }
       mode = old.st_mode & 07777;
     } else {
