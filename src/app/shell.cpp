@@ -212,7 +212,12 @@ int Exit_Dos(MENU* Menu, int Item) {
   if (File_Be_Saved == 0 && Confirm_At(Cmt_Msg(34), 16, 9, 0, 1) == 'Y') Save(Menu, Item);
   const int Col = Menu ? Menu->Frame.St_X + 14 : 16, Row = Menu ? Menu->Frame.St_Y + Item + 2 : 9;
   if (Confirm_At(Cmt_Msg(3), Col, Row, 0, 1) != 'Y') return 0;
-  Write_Config();
+  // Settings that cannot be kept are not lost without a word.
+  while (!Write_Config()) {
+    int Key = Confirm_At(CONFIG_WRITE_FAIL_MSG, Col, Row, Tev.Messg, 1);
+    if (Key == 'N') break;
+    if (Key != 'Y') return 0;
+  }
   for (int I = 0; I < STEP_HEAD_SIZE && Step_Head[I]; ++I) {
     Free_Step(Step_Head[I]);
     Step_Head[I] = nullptr;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -284,20 +285,23 @@ int Load_File(const char* Filename) {
 }
 
 long Get_File_Size() {
-  return 101L * Setup.Brd.Steps + 4L * Setup.Brd.Points + 282L;
+  // A count below 0 (a damaged board record) needs no space.
+  long steps = Setup.Brd.Steps > 0 ? Setup.Brd.Steps : 0;
+  long points = Setup.Brd.Points > 0 ? Setup.Brd.Points : 0;
+  return 101L * steps + 4L * points + 282L;
 }
 
 int Save_File(const char* Filename) {
-  int drive = plat::Current_Drive();
-  if (const char* colon = std::strchr(Filename, ':'); colon && colon > Filename)
-    drive = std::toupper(static_cast<unsigned char>(colon[-1])) - 'A' + 1;
-  long long free_bytes = plat::Free_Bytes(drive);
+  // The file system that will hold the file, wherever its drive's root lies.
+  long long free_bytes = plat::Free_Bytes_At(Filename);
   if (free_bytes < 0) {
     plat::Msg_Box(CMT_WRITE_FAIL);
+    errno = ENOENT;
     return 0;
   }
   if (free_bytes <= Get_File_Size()) {
     plat::Msg_Box_Text(INSUFFICIENT_SPACE_MSG);
+    errno = ENOSPC;
     return 0;
   }
   plat::Msg_Comment_Text("Saving");
@@ -330,8 +334,9 @@ int Save_File(const char* Filename) {
   Put_Word(out, -1);
   Put_Word(out, -1);
 
-  if (plat::Replace_File(Filename, out.data(), out.size()) != 0) {
+  if (int err = plat::Replace_File(Filename, out.data(), out.size())) {
     plat::Msg_Box(CMT_WRITE_FAIL);
+    errno = err;
     return 0;
   }
   Start_Time = Cur_Time = plat::Now();

@@ -22,7 +22,9 @@ int File_Version(const char* Filename);
 // is not known, or it does not fit the program's tables (nothing changed then).
 int Load_File(const char* Filename);
 
-// Writes the program as version 4.00; 1 when written, 0 otherwise.
+// Writes the program as version 4.00; 1 when written, 0 otherwise (with the
+// message shown, and errno the reason). Only a regular file, or a name where
+// nothing exists, is replaced (see plat::Replace_File).
 int Save_File(const char* Filename);
 
 // Space a save is assumed to need.

@@ -1,5 +1,6 @@
 #include "model/sys_config.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,8 @@
 #include "platform/state.h"
 
 const char* const CONFIG_FILE = "ICT.CNF";
+const char* const CONFIG_WRITE_FAIL_MSG =
+    "ICT.CNF cannot be written: try again ? (Y/N, Esc: back to the program)";
 
 const SYS SYS_VAL = {
     "",                                     // Filename
@@ -81,8 +84,22 @@ int Read_Config() {
   return static_cast<int>(N);
 }
 
+namespace {
+// Zeros after a text field's terminator: what a shorter name left behind
+// there is no setting and must not make two files of one setting differ.
+void Zero_Tail(char* Field, std::size_t Size) {
+  char* End = static_cast<char*>(std::memchr(Field, 0, Size));
+  if (End) std::memset(End, 0, Size - static_cast<std::size_t>(End - Field));
+}
+}  // namespace
+
 bool Write_Config() {
-  return plat::Replace_File(CONFIG_FILE, &Setup.Sys, sizeof Setup.Sys) == 0;
+  SYS Out = Setup.Sys;
+  Zero_Tail(Out.Filename, sizeof Out.Filename);
+  Zero_Tail(Out.Font, sizeof Out.Font);
+  int Err = plat::Replace_File(CONFIG_FILE, &Out, sizeof Out);
+  if (Err) errno = Err;
+  return Err == 0;
 }
 
 int Check_Loc_Err(int Loc) {

@@ -5,6 +5,9 @@
 
 constexpr int SYS_SIZE = 165;
 extern const char* const CONFIG_FILE;  // "ICT.CNF"
+// The exit question when ICT.CNF cannot be written: Y tries again, N leaves
+// without the settings, Esc goes back to the program.
+extern const char* const CONFIG_WRITE_FAIL_MSG;
 
 extern const SYS SYS_VAL;  // built-in system defaults
 
@@ -29,7 +32,8 @@ void Init_Loc_Sign();
 // Returns the bytes read; 0 when the file is missing (the defaults stay).
 int Read_Config();
 
-// Writes Setup.Sys to ICT.CNF; false when it could not be written (callers stay silent).
+// Writes Setup.Sys to ICT.CNF (zeros after the terminators of its names);
+// false, with errno the reason, when it could not be written.
 bool Write_Config();
 
 // The location code is invalid: <= 0, > 40, or outside 1-3 and 9-11 on a 2 x 3 board.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -217,7 +218,9 @@ bool Dos_Name(const char* Name, char* Field, std::size_t Size) {
     out = n;
   }
   if (out.size() + 1 > Size) return false;
-  std::memcpy(Field, out.c_str(), out.size() + 1);
+  // The whole field: zeros after the name, never what the buffer held.
+  std::memset(Field, 0, Size);
+  std::memcpy(Field, out.c_str(), out.size());
   return true;
 }
 
@@ -279,26 +282,146 @@ long long Free_Bytes(int Drive_No) {
   return static_cast<long long>(vf.f_bavail) * static_cast<long long>(vf.f_frsize);
 }
 
+namespace {
+
+const char TEMP_PREFIX[] = ".tev-save-";
+constexpr std::size_t TEMP_PREFIX_LEN = sizeof TEMP_PREFIX - 1;
+
+std::string Dir_Of(const std::string& Host) {
+  std::size_t slash = Host.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : Host.substr(0, slash);
+}
+
+// The file a save to Host writes: symbolic links are followed to their
+// target (which may not exist yet). 0, or the errno that refuses the save:
+// EISDIR for a directory, EINVAL for anything else that is not a regular
+// file (device, FIFO, socket), EACCES for a file that may not be written.
+int Save_Target(const std::string& Host, std::string* Target, struct stat* St, bool* Exists) {
+  std::string cur = Host;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (lstat(cur.c_str(), St) != 0) {
+      if (errno != ENOENT) return errno;
+      *Target = cur;
+      *Exists = false;
+      return 0;
+    }
+    if (S_ISLNK(St->st_mode)) {
+      char buf[4096];
+      ssize_t n = readlink(cur.c_str(), buf, sizeof buf);
+      if (n < 0) return errno;
+      if (n == 0) return ENOENT;
+      if (n == static_cast<ssize_t>(sizeof buf)) return ENAMETOOLONG;
+      std::string link(buf, static_cast<std::size_t>(n));
+      if (link[0] != '/') link = (Dir_Of(cur) == "/" ? "" : Dir_Of(cur)) + "/" + link;
+      cur = link;
+      continue;
+    }
+    if (S_ISDIR(St->st_mode)) return EISDIR;
+    if (!S_ISREG(St->st_mode)) return EINVAL;
+    // A file this process may not write, or what DOS would call read-only:
+    // the owner's write bit off, which root's access() does not heed.
+    if (faccessat(AT_FDCWD, cur.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    if (!(St->st_mode & S_IWUSR)) return EACCES;
+    *Target = cur;
+    *Exists = true;
+    return 0;
+  }
+  return ELOOP;
+}
+
+bool Is_Temp_Name(const char* Name) {
+  return std::strncmp(Name, TEMP_PREFIX, TEMP_PREFIX_LEN) == 0 && std::strlen(Name) == TEMP_PREFIX_LEN + 6;
+}
+
+// Removes the temporary files that saves of ours left in Dir when they were
+// killed. A save holds an exclusive lock on its temporary file until it is
+// renamed; a file of ours whose lock can be taken has no save behind it.
+void Remove_Stale_Temps(const std::string& Dir) {
+  DIR* d = opendir(Dir.c_str());
+  if (!d) return;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d))
+    if (Is_Temp_Name(e->d_name)) names.emplace_back(e->d_name);
+  closedir(d);
+  for (const auto& n : names) {
+    std::string path = (Dir == "/" ? "" : Dir) + "/" + n;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat fst;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &fst) == 0 && lstat(path.c_str(), &st) == 0 &&
+        fst.st_dev == st.st_dev && fst.st_ino == st.st_ino)
+      unlink(path.c_str());
+    close(fd);
+  }
+}
+
+// A new temporary file in Dir, locked; its name in Name. -1 with errno on failure.
+int Open_Temp(const std::string& Dir, std::vector<char>* Name) {
+  std::string tmpl = (Dir == "/" ? "" : Dir) + "/" + TEMP_PREFIX + "XXXXXX";
+  for (int tries = 0; tries < 8; ++tries) {
+    Name->assign(tmpl.begin(), tmpl.end());
+    Name->push_back('\0');
+    int fd = mkostemp(Name->data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // A cleaner of another save may have taken the name before the lock:
+    // keep the file only when the name is still ours.
+    struct stat fst, st;
+    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &fst) == 0 && lstat(Name->data(), &st) == 0 &&
+        fst.st_dev == st.st_dev && fst.st_ino == st.st_ino)
+      return fd;
+    close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+long long Free_Bytes_At(const char* Path) {
+  std::string host = Host_Path(Path);
+  if (host.empty()) return -1;
+  std::string target = host;
+  struct stat st;
+  bool exists = false;
+  if (Save_Target(host, &target, &st, &exists) != 0) target = host;
+  // The directory that will hold the file, or the nearest one that exists.
+  std::string dir = Dir_Of(target);
+  struct statvfs vf;
+  while (statvfs(dir.c_str(), &vf) != 0) {
+    if (dir == "/" || dir == ".") return -1;
+    dir = Dir_Of(dir);
+  }
+  return static_cast<long long>(vf.f_bavail) * static_cast<long long>(vf.f_frsize);
+}
+
 void Inject_Write_Failure(long long Bytes) { Write_Fail_After = Bytes; }
 
 void Set_Device_Error_Hook(Device_Error_Fn Fn) { Device_Hook = Fn; }
 
 int Replace_File(const char* Path, const void* Data, std::size_t Size) {
+  long long fail_after = Write_Fail_After;
+  Write_Fail_After = -1;
   std::string host = Host_Path(Path);
   if (host.empty()) return ENOENT;
-  std::size_t slash = host.rfind('/');
-  std::string dir = slash == 0 ? "/" : host.substr(0, slash);
-  std::string tmpl = (dir == "/" ? "" : dir) + "/.tev-save-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
+  std::string target;
+  struct stat old;
+  bool exists = false;
+  if (int e = Save_Target(host, &target, &old, &exists)) {
+    Report_Error(e);
+    return e;
+  }
+  std::string dir = Dir_Of(target);
+  Remove_Stale_Temps(dir);
+  std::vector<char> name;
+  int fd = Open_Temp(dir, &name);
   if (fd < 0) {
     int e = errno;
     Report_Error(e);
     return e;
   }
-  long long fail_after = Write_Fail_After;
-  Write_Fail_After = -1;
   int err = 0;
   const char* p = static_cast<const char*>(Data);
   std::size_t done = 0;
@@ -320,25 +443,27 @@ int Replace_File(const char* Path, const void* Data, std::size_t Size) {
     }
   }
   if (!err && fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
-  if (close(fd) != 0 && !err) err = errno;
   if (!err) {
-    // The permissions of the file replaced, or the usual ones of a new file.
-    struct stat st;
+    // The owner (where we may keep it) and permissions of the file replaced,
+    // or the usual ones of a new file.
     mode_t mode;
-    if (stat(host.c_str(), &st) == 0) {
-      mode = st.st_mode & 07777;
+    if (exists) {
+      if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Not permitted: the new file belongs to this process's user and group.
+      }
+      mode = old.st_mode & 07777;
     } else {
       mode_t um = umask(0);
       umask(um);
       mode = 0666 & ~um;
     }
-    chmod(name.data(), mode);
-    if (rename(name.data(), host.c_str()) != 0) err = errno;
+    fchmod(fd, mode);
+    // Renamed while still locked, so no cleaner takes it for a stale one.
+    if (rename(name.data(), target.c_str()) != 0) err = errno;
   }
-  if (err) {
-    unlink(name.data());
-    Report_Error(err);
-  }
+  if (err) unlink(name.data());
+  if (close(fd) != 0 && !err) err = errno;
+  if (err) Report_Error(err);
   return err;
 }
 

@@ -28,9 +28,9 @@ std::string Current_Dos_Dir();          // "C:\SUB\DIR"
 std::string Host_Path(const char* Path);
 
 // Stores Name in a fixed text field of Size bytes (terminator included) as a
-// DOS-style name. Host paths become drive-table names ("C:\DATA\X.ICT").
-// False, with the field untouched, when the name cannot be expressed within
-// the field (too long, or outside every drive).
+// DOS-style name, the rest of the field zeros. Host paths become drive-table
+// names ("C:\DATA\X.ICT"). False, with the field untouched, when the name
+// cannot be expressed within the field (too long, or outside every drive).
 bool Dos_Name(const char* Name, char* Field, std::size_t Size);
 
 // fopen on the translated path (always binary). Null on failure, errno set.
@@ -39,10 +39,22 @@ FILE* Dos_Fopen(const char* Path, const char* Mode);
 // Free bytes on a drive (1 = A); -1 when the drive is unknown.
 long long Free_Bytes(int Drive);
 
-// Writes Data to Path as a whole: into a temporary file of the same directory
-// that replaces the target only when every byte was written and the file
-// closed. An existing file of the same name in another case is the one
-// replaced. Returns 0, or the errno of the failure (the old file is intact).
+// Free bytes on the file system that would hold the file Path (its directory,
+// symbolic links followed as Replace_File does); -1 when the drive is unknown.
+long long Free_Bytes_At(const char* Path);
+
+// Writes Data to Path as a whole: into a temporary file of the target's
+// directory that replaces the target only when every byte was written and
+// flushed. Only a regular file that may be written, or a name where nothing
+// exists, is replaced: a directory gives EISDIR, a device, FIFO or socket
+// EINVAL, a read-only file (no owner write bit, even for root) EACCES, and
+// it stays as it is. A symbolic link is followed and its target replaced in
+// the target's own directory. The file replaced keeps its permissions (and
+// its owner where the process may set it); other hard links to it keep the
+// old contents. An existing file of the same name in another case is the one
+// replaced. Temporary files of saves that were killed (ours, unlocked) are
+// removed from that directory first. Returns 0, or the errno of the failure
+// (the old file is intact).
 int Replace_File(const char* Path, const void* Data, std::size_t Size);
 
 // Tests: the next Replace_File fails with ENOSPC after Bytes bytes (-1 = off).

@@ -1,5 +1,8 @@
 // Start-up, the main loop, the exit command and Ctrl-Break, run headless on
 // the simulated tester with scripted keys.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -141,6 +144,44 @@ TEST_F(Shell, Exit_Answered_No_Writes_Nothing_And_Goes_On) {
   Main_Loop();
   EXPECT_TRUE(File_Exists("ICT.CNF"));
   EXPECT_EQ(Step_Head[0], nullptr) << "the steps are freed at exit";
+}
+
+TEST_F(Shell, An_Unwritable_Config_At_Exit_Asks_To_Try_Again_Leave_Or_Stay) {
+  // A directory where ICT.CNF should be: no file can replace it.
+  auto Block = [] { ASSERT_EQ(mkdir("ICT.CNF", 0755), 0); };
+  auto Asked = [] { return Screen_Has(std::string(CONFIG_WRITE_FAIL_MSG).substr(0, 40)); };
+  struct Case {
+    const char* What;
+    std::vector<int> Answers;  // to the question, once ICT.CNF was found unwritable
+    bool Written;              // ICT.CNF written in the end
+  };
+  const Case Cases[] = {
+      {"try again once it can be written", {'Y'}, true},
+      {"leave without the settings", {'N'}, false},
+      {"back to the program, then leave", {K_ESC, K_ALT_X, 'Y', 'N'}, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Fresh();
+    Start();
+    Block();
+    Keys({K_ALT_X, 'Y'});
+    Then([&] {
+      EXPECT_TRUE(Asked());
+      if (C.Written) rmdir("ICT.CNF");
+    });
+    Keys(C.Answers);
+    Main_Loop();
+    EXPECT_EQ(Step_Head[0], nullptr) << "the program has ended";
+    if (C.Written) {
+      EXPECT_EQ(Read_File("ICT.CNF").size(), 165u);
+      std::remove("ICT.CNF");
+    } else {
+      struct stat St;
+      EXPECT_TRUE(stat("ICT.CNF", &St) == 0 && S_ISDIR(St.st_mode));
+      rmdir("ICT.CNF");
+    }
+  }
 }
 
 TEST_F(Shell, Exit_With_Unsaved_Changes_Offers_To_Save_First) {

@@ -301,6 +301,80 @@ TEST(Save_File, Too_Little_Space_Touches_Nothing) {
   EXPECT_TRUE(Box_Text_Shown(INSUFFICIENT_SPACE_MSG));
 }
 
+TEST(Save_File, Only_A_Regular_File_That_May_Be_Written_Is_Replaced) {
+  Set_Day(5);
+  ASSERT_EQ(Load_Built(Two_Step_Program(), "work.ict"), 1);
+  const std::string Old = File(Two_Step_Program());
+  ASSERT_EQ(mkfifo(Cwd_File("PIPE.ICT").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo(Cwd_File("WORK.$$$").c_str(), 0644), 0);  // where the backup goes
+  std::filesystem::create_directory(Cwd_File("DIR.ICT"));
+  Write_File(Cwd_File("RO.ICT"), Old);
+  ASSERT_EQ(chmod(Cwd_File("RO.ICT").c_str(), 0444), 0);
+  ASSERT_EQ(symlink("RO.ICT", Cwd_File("LINK.ICT").c_str()), 0);
+  std::string Z_Pipe = "Z:" + Cwd_File("PIPE.ICT");
+  for (auto& C : Z_Pipe)
+    if (C == '/') C = '\\';
+
+  struct Case {
+    std::string Name;  // saved to
+    const char* Host;  // what stands there
+    mode_t Type;
+  };
+  const Case Cases[] = {
+      {"PIPE.ICT", "PIPE.ICT", S_IFIFO},  {Z_Pipe, "PIPE.ICT", S_IFIFO},
+      {"DIR.ICT", "DIR.ICT", S_IFDIR},    {"RO.ICT", "RO.ICT", S_IFREG},
+      {"LINK.ICT", "RO.ICT", S_IFREG},    {"", "WORK.$$$", S_IFIFO},  // "": the automatic backup
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name.empty() ? "backup" : C.Name);
+    plat::Clear_Recorded_Msgs();
+    if (C.Name.empty()) {
+      ::Setup.Sys.Backup = 1;
+      Start_Time = plat::Now() - 60;
+      Check_Backup();
+    } else {
+      EXPECT_EQ(Save_File(C.Name.c_str()), 0);
+    }
+    EXPECT_TRUE(Box_Shown(CMT_WRITE_FAIL));
+    struct stat St;
+    ASSERT_EQ(lstat(Cwd_File(C.Host).c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & S_IFMT, C.Type) << "it stays what it was";
+  }
+  EXPECT_EQ(Read_File(Cwd_File("RO.ICT")), Old);
+  EXPECT_TRUE(std::filesystem::is_symlink(Cwd_File("LINK.ICT")));
+  for (const auto& E : std::filesystem::directory_iterator(std::filesystem::current_path()))
+    EXPECT_NE(E.path().filename().string().rfind(".tev-save-", 0), 0u) << "no temporary file is left";
+}
+
+TEST(Save_File, A_Negative_Point_Count_Never_Makes_The_Size_Negative) {
+  struct Case {
+    int Steps, Points;
+    long Size;
+  };
+  const Case Cases[] = {{0, -2200, 282}, {0, -32768, 282}, {2, 10, 282 + 202 + 40}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.Points) + " points");
+    ::Setup.Brd.Steps = static_cast<uint16_t>(C.Steps);
+    ::Setup.Brd.Points = static_cast<int16_t>(C.Points);
+    EXPECT_EQ(Get_File_Size(), C.Size);
+    int Saved = -1;
+    EXPECT_NO_THROW(Saved = Save_File("NEG.ICT"));
+    EXPECT_EQ(Saved, 1) << "what is in memory is kept in the file";
+  }
+}
+
+TEST(Save_File, Free_Space_Is_That_Of_The_Targets_File_System) {
+  // The current drive has room; /proc, where these names lead, has none.
+  ASSERT_EQ(symlink("/proc/X.ICT", Cwd_File("PROC.ICT").c_str()), 0);
+  for (const char* Name : {"/proc/X.ICT", "PROC.ICT"}) {
+    SCOPED_TRACE(Name);
+    plat::Clear_Recorded_Msgs();
+    EXPECT_EQ(Save_File(Name), 0);
+    EXPECT_TRUE(Box_Text_Shown(INSUFFICIENT_SPACE_MSG));
+    EXPECT_FALSE(Box_Shown(CMT_WRITE_FAIL));
+  }
+}
+
 TEST(Load_File_Old, Conversions_Of_Every_Version) {
   struct Case {
     const char* Tag;

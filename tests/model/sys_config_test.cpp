@@ -5,7 +5,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "model/ict_bytes.h"
 #include "model/program.h"
+#include "model/step_file.h"
 #include "support/test_env.h"
 
 using tev_test::Read_File;
@@ -72,6 +74,42 @@ TEST(Sys_Config, Write_Then_Read_Back) {
   EXPECT_EQ(::Setup.Sys.Retry, 3);
 }
 
+namespace {
+// Leaves junk where the next calls keep their locals.
+[[gnu::noinline]] void Paint_Stack() {
+  volatile unsigned char Junk[32768];
+  for (auto& B : Junk) B = 0x5A;
+}
+
+bool Zeros(const std::string& S) { return S.find_first_not_of('\0') == std::string::npos; }
+}  // namespace
+
+TEST(Sys_Config, Names_Are_Written_With_Zeros_After_Them) {
+  // What a longer name, or a buffer's junk, left behind the terminator.
+  std::memset(::Setup.Sys.Filename, 'x', sizeof ::Setup.Sys.Filename);
+  std::strcpy(::Setup.Sys.Filename, "NONAME.ICT");
+  std::memset(::Setup.Sys.Font, 'y', sizeof ::Setup.Sys.Font);
+  std::strcpy(::Setup.Sys.Font, "USA.FON");
+  ASSERT_TRUE(Write_Config());
+  std::string B = Read_File(Cnf());
+  ASSERT_EQ(B.size(), 165u);
+  EXPECT_EQ(B.substr(0, 11), std::string("NONAME.ICT\0", 11));
+  EXPECT_TRUE(Zeros(B.substr(11, 51 - 11)));
+  EXPECT_EQ(B.substr(75, 8), std::string("USA.FON\0", 8));
+  EXPECT_TRUE(Zeros(B.substr(83, 125 - 83)));
+  // The settings in memory stay as they were.
+  EXPECT_EQ(::Setup.Sys.Filename[11], 'x');
+
+  // The name a load stores: the same file from one run to the next.
+  Write_File(std::filesystem::current_path().string() + "/A.ICT", ict_bytes::File(ict_bytes::Program{}));
+  ::Setup.Sys = SYS_VAL;
+  Paint_Stack();
+  ASSERT_EQ(Load_File("A.ICT"), 1);
+  EXPECT_TRUE(Zeros(std::string(::Setup.Sys.Filename + 5, 51 - 5)));
+  ASSERT_TRUE(Write_Config());
+  EXPECT_EQ(Read_File(Cnf()).substr(0, 51), std::string("A.ICT") + std::string(46, '\0'));
+}
+
 TEST(Locations, Labels_For_Every_Order) {
   // Codes 1 (first row, first column), 8 (first row, last column), 33 (last row, first column).
   const char* Want[8][3] = {
@@ -105,6 +143,8 @@ TEST(Locations, Validity_By_Grid) {
     ::Setup.Brd.Loc_No = static_cast<int16_t>(C.Loc_No);
     EXPECT_EQ(Check_Loc_Err(C.Code), C.Err) << C.Loc_No << "/" << C.Code;
     Disp_Location(Buf, C.Code);
-    if (C.Err) EXPECT_STREQ(Buf, "   ");
+    if (C.Err) {
+      EXPECT_STREQ(Buf, "   ");
+    }
   }
 }
