@@ -74,6 +74,25 @@ int Big_Cap(int Port, int Tol_Cnt, long D_Time) {
   return std::abs(P - Q) > Tol_Cnt ? 1 : 0;
 }
 
+namespace {
+// One look at the charge over Spacing us, its time added to Spent (counts).
+// Still charging: the current moves by more than 32 counts, or it reads
+// beyond full scale, where it cannot move, and the voltage across the part
+// still moves by more than 16 counts. A current beyond full scale over a
+// steady voltage is a part at the range's limit (a diode's current on its
+// range): it has settled.
+bool Still_Charging(long Spacing, long* Spent) {
+  *Spent += Spacing * 8;
+  if (Big_Cap(13, 32, Spacing)) return true;
+  if (std::abs(Rd_ADC_Cnt(1)) < 32000) return false;
+  *Spent += Spacing * 8;
+  bool Moving = Big_Cap(9, 16, Spacing);
+  Src.Func.ADCSel = 13;
+  Write_Src_Hi();
+  return Moving;
+}
+}  // namespace
+
 int Wait_Charge(int Scale, int Delay) {
   Set_Imscale(1);
   Hard_Delay(800);
@@ -85,17 +104,34 @@ int Wait_Charge(int Scale, int Delay) {
     for (int K = 0; K < N; ++K)
       if (!Big_Cap(13, 32, 100)) break;
   }
+  const bool Automatic = Delay == 9999;
+  const long W = Delay != 0 && !Automatic ? std::labs(Delay) * 10L * 8000L : 8000L;
   // A 100 us spacing cannot see the slow end of a large capacitor's charge
   // (470 uF through the source's 10 ohm: 5 ms): at 32 counts a spacing the
-  // current still carries a tenth of charge current, and a current beyond
-  // full scale does not change at all. Look again with a spacing that
-  // doubles up to 25.6 ms, waiting at each spacing while the current still
-  // changes or is beyond full scale.
-  for (long Spacing = 200; Scale > 0 && Spacing <= 25600; Spacing *= 2)
-    for (int K = 0; K < N; ++K)
-      if (!Big_Cap(13, 32, Spacing) && std::abs(Rd_ADC_Cnt(1)) < 32000) break;
-  long W = Delay != 0 && Delay != 9999 ? std::labs(Delay) * 10L * 8000L : 8000L;
-  Hard_Delay(static_cast<unsigned long>(W));
+  // current still carries a tenth of charge current. Look again with longer
+  // spacings, up to 25.6 ms, waiting at each while the part still charges.
+  // The looks are part of the step's own wait W: the first look takes the
+  // longest spacing that fits into W (twice over, for a current beyond full
+  // scale), a part that has settled is looked at once, and the rest of W is
+  // waited. A part seen charging is watched on with doubling spacings, for at
+  // most eight times W in all. The automatic delay (the reader saw a charge)
+  // looks with every spacing from 200 us, for at most the longest automatic
+  // delay (10 s).
+  long Spent = 0;
+  if (Scale > 0) {
+    const long Limit = Automatic ? 1000L * 10L * 8000L : 8 * W;
+    long Spacing = 200;
+    if (!Automatic)
+      while (Spacing < 25600 && 2 * (2 * Spacing) * 8 <= W) Spacing *= 2;
+    bool Watch_On = Automatic;
+    // A look lasts its spacing, twice that over a current beyond full scale.
+    auto Fits = [&](long S) { return Spent + 2 * S * 8 <= Limit; };
+    for (; Spacing <= 25600 && Fits(Spacing); Spacing *= 2) {
+      while (Fits(Spacing) && Still_Charging(Spacing, &Spent)) Watch_On = true;
+      if (!Watch_On) break;
+    }
+  }
+  if (Spent < W) Hard_Delay(static_cast<unsigned long>(W - Spent));
   return static_cast<int8_t>(W / 80000);
 }
 
