@@ -278,14 +278,15 @@ int Buttom_Test(MENU* Menu, int) {
   if (Two) Panel_Window(&W2, &T2, Left, Top + 9, " \xAE CONTROL PANEL 2 PUSHBUTTOM SWITCH TEST \xAF ");
   if (Two) Both_Fix_Ctrl(2);
   else Set_Fix(2);
+  int Last = IO_2nd;  // the card read last stays selected
   while (Scan_Char() != K_ESC) {
     int In = plat::Inp(Active_Fix_In());
+    Last = IO_2nd;
     Show_Buttons(Left, Top + 2 + (IO_2nd ? 9 : 0), In);
     if (Two) IO_2nd = !IO_2nd;
   }
   if (Two) {
     Both_Fix_Ctrl(3);
-    int Last = IO_2nd;
     Both_Fix_Off();
     IO_2nd = Last;
   } else {

@@ -1,6 +1,7 @@
 // The diagnostics menu run through the program: the card self-tests, the
 // switch sub-menu, calibration, press adjustment, the panel buttons and the
 // printer test, on the simulated tester.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "app/menu_bar.h"
 #include "app/screen_text.h"
 #include "hw/calibration.h"
+#include "hw/ict_bus.h"
 #include "model/program.h"
 #include "platform/key_poll.h"
+#include "platform/port_io.h"
 #include "platform/printer_port.h"
 #include "platform/vclock.h"
 #include "report/pin_map.h"
@@ -214,6 +217,49 @@ TEST_F(Diag, The_Panel_Windows_Stay_On_The_Screen_Below_A_Menu_Far_Left) {
   });
   EXPECT_EQ(Buttom_Test(&M, 6), 0);
   EXPECT_FALSE(Screen_Has("PUSHBUTTOM"));
+}
+
+// Passes the accesses on and notes the card whose panel input was read last,
+// up to the end-of-test press word (3) written to the second card.
+struct Panel_Reads : plat::Port_IO {
+  plat::Port_IO* Next = nullptr;
+  int Last = -1;
+  bool Ended = false;
+  uint8_t In8(uint16_t Port) override {
+    if (!Ended && Port == Io2_Ctrl) Last = 1;
+    else if (!Ended && Port == Fix_In) Last = 0;
+    return Next->In8(Port);
+  }
+  uint16_t In16(uint16_t Port) override { return Next->In16(Port); }
+  void Out8(uint16_t Port, uint8_t Value) override {
+    if (Port == Io2_8255 + 3 && Value == 3) Ended = true;
+    Next->Out8(Port, Value);
+  }
+  void Out16(uint16_t Port, uint16_t Value) override { Next->Out16(Port, Value); }
+};
+
+TEST_F(Diag, The_Panel_Test_Of_Two_Cards_Leaves_The_Card_Read_Last_Selected) {
+  sim::Hw_Options O;
+  O.Second_Io = true;
+  Reopen(O);
+  Start();
+  ASSERT_EQ(IO_Flag, 1);
+  // Esc after different times (the first passes begin after the bell of the
+  // comment) ends on either card.
+  std::vector<int> Seen;
+  for (int Ms = 200; Ms < 1200; Ms += 37) {
+    Panel_Reads R;
+    R.Next = plat::Get_Port_IO();
+    plat::Set_Port_IO(&R);
+    After(Ms, [] { Keys({K_ESC}); });
+    EXPECT_EQ(Buttom_Test(&Menu_Bar[5], 6), 0);
+    plat::Set_Port_IO(R.Next);
+    ASSERT_NE(R.Last, -1) << Ms;
+    EXPECT_EQ(IO_2nd, R.Last) << "Esc after " << Ms << " ms";
+    Seen.push_back(R.Last);
+  }
+  EXPECT_NE(std::count(Seen.begin(), Seen.end(), 1), 0) << "no run ended on the second card";
+  EXPECT_NE(std::count(Seen.begin(), Seen.end(), 0), 0) << "no run ended on the first card";
 }
 
 TEST_F(Diag, The_Printer_Test_Prints_Every_Character_And_The_Trailer) {
