@@ -189,6 +189,8 @@ void All_Open_Short() {
 int Pin_Find(MENU*, int) {
   Map_Window M("  \xAE Pin Finding \xAF ");
   const int X = M.W.St_X, Y = M.W.St_Y, Line = M.W.End_Y - 1;
+  // Only Esc and the probe work here (F9 comes from the function-key line).
+  Help("");
   Show(18);
   Disp_Map_Frame(X, Y);
   Prt_Str("Current Pin :", X + 8, Line, W_CHAR_ONLY, -1);

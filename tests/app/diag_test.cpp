@@ -337,6 +337,7 @@ TEST_F(Diag, Pin_Finding_Stars_The_Points_Of_The_Probed_Net) {
     Sim()->Set_Probe(12);  // the jumper J1 joins points 12 and 13
     After(30, [this] {
       EXPECT_TRUE(Screen_Has("\xAE Pin Finding \xAF"));
+      EXPECT_EQ(Row_Text(23), std::string(80, ' ')) << "no function keys under the window";
       for (int Pin = 1; Pin <= 32; ++Pin) EXPECT_EQ(Map_Sign(Pin), Pin == 12 || Pin == 13 ? '*' : '.') << Pin;
       EXPECT_EQ(Text(10, 20, 13), "Current Pin :");
       EXPECT_EQ(Text(24, 20, 12), "12   13     ");
@@ -348,6 +349,42 @@ TEST_F(Diag, Pin_Finding_Stars_The_Points_Of_The_Probed_Net) {
         Then([] { EXPECT_FALSE(Screen_Has("Pin Finding")); });
         Keys({K_ALT_X, 'Y'});
       });
+    });
+  });
+  Main_Loop();
+}
+
+// The comment of pin finding names only what works there: Esc and the probe
+// (Enter and the digits pick a pin only in the editor's pin field).
+TEST_F(Diag, Pin_Finding_Promises_No_Keys_It_Does_Not_Take) {
+  Start();
+  const std::string C = Cmt_Msg(18);
+  EXPECT_NE(C.find("Esc"), std::string::npos) << C;
+  EXPECT_EQ(C.find("Enter"), std::string::npos) << C;
+  EXPECT_EQ(C.find_first_of("123456789"), std::string::npos) << C;
+}
+
+// A command run from the menu does not keep the menu's key help on row 23.
+TEST_F(Diag, The_Menu_Key_Help_Leaves_Row_23_While_A_Diagnostic_Runs) {
+  Reopen(Demo_Board());
+  Start({"DEMO.ICT"});
+  const std::string Menu_Help = Help_Msg(0);
+  ASSERT_FALSE(Menu_Help.empty());
+  Keys({K_ALT_D});
+  Then([&] { EXPECT_EQ(Row_Text(23).substr(0, Menu_Help.size()), Menu_Help) << "the menu shows it"; });
+  Keys({'I', K_ENTER});
+  Then([&] {
+    EXPECT_TRUE(Screen_Has("Test 1st I/O Card ."));
+    EXPECT_EQ(Row_Text(23), std::string(80, ' '));
+  });
+  Keys({K_SPACE});
+  Then([&] { EXPECT_EQ(Row_Text(23).substr(0, Menu_Help.size()), Menu_Help) << "back in the menu"; });
+  Keys({'S', K_ENTER, 'P', K_ENTER});
+  Then([this] {
+    After(10, [] {
+      EXPECT_TRUE(Screen_Has("\xAE Pin Finding \xAF"));
+      EXPECT_EQ(Row_Text(23), std::string(80, ' '));
+      Keys({K_ESC, K_ESC, K_ESC, K_ALT_X, 'Y'});
     });
   });
   Main_Loop();
