@@ -225,10 +225,25 @@ def dos_shell(tmp):
         check(started(s), "shell: did not start")
         keys(s, "M-f", "d", "Enter")
         check(s.wait_until(lambda: has(s, "Type EXIT"), 10), "the shell's note is shown")
+        check(s.wait_until(lambda: has(s, ">> "), 10), "sh shows the >> prompt")
         text(s, "false; exit\r")
         check(s.wait_until(lambda: has(s, "V4.20"), 10), "back from the shell")
         check(not has(s, "could not be started"), "a failed last command is no failure")
         keys(s, "M-x", "y")
+    # What the notice says holds in bash too, over a start file with a prompt of its own.
+    with open(os.path.join(tmp, ".bashrc"), "w") as f:
+        f.write("PS1='user$ '\n")
+    for sh in ("/bin/bash", "/bin/sh"):
+        if not os.access(sh, os.X_OK):
+            continue
+        with Tmux_Session(["env", "SHELL=" + sh, "HOME=" + tmp, TEV32, "--speed", "full"], rows=27, cwd=tmp) as s:
+            check(started(s), "shell: did not start")
+            keys(s, "M-f", "d", "Enter")
+            check(s.wait_until(lambda: has(s, ">> "), 10), "%s shows the >> prompt" % sh)
+            check(not has(s, "user$"), "%s: the prompt is ours" % sh)
+            text(s, "EXIT\r")
+            check(s.wait_until(lambda: has(s, "V4.20"), 10), "%s: EXIT comes back" % sh)
+            keys(s, "M-x", "y")
     with Tmux_Session(["env", "SHELL=/nonexistent/shell", TEV32, "--speed", "full"], rows=27, cwd=tmp) as s:
         check(started(s), "shell: did not start")
         keys(s, "M-f", "d", "Enter")
