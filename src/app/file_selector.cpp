@@ -62,16 +62,10 @@ std::string Upper(std::string S) {
   return S;
 }
 
-// The directory part shown in a field 35 wide: its tail when it is longer.
-std::string Field_Text(const std::string& S, int Width) {
-  if (static_cast<int>(S.size()) <= Width) return S;
-  return "..." + S.substr(S.size() - (Width - 3));
-}
-
+// Both fields show their first 35 characters.
 void Draw_Fields(SEL_FILE* S) {
-  Prt_Str(Field_Text(Host_To_Cp437(S->Name), 35).c_str(), S->F_Name.Col + 12, S->F_Name.Row, W_CHAR_ONLY, 35,
-          -1);
-  Prt_Str(Field_Text(Host_To_Cp437(S->Path), 35).c_str(), S->Dir.Col + 6, S->Dir.Row, W_CHAR_ONLY, 35, -1);
+  Prt_Str(Host_To_Cp437(S->Name).c_str(), S->F_Name.Col + 12, S->F_Name.Row, W_CHAR_ONLY, 35, -1);
+  Prt_Str(Host_To_Cp437(S->Path).c_str(), S->Dir.Col + 6, S->Dir.Row, W_CHAR_ONLY, 35, -1);
 }
 
 constexpr unsigned char NAME_MARK = 0xFE;
@@ -427,8 +421,9 @@ int Select_File(SEL_FILE* S, int Type, int* Pos) {
       if (S->F_List.No == 0) {
         Key = K_TAB;
       } else {
+        // Chg_Dir stays set until the name field is entered again: until
+        // then every return to the list starts at its first entry.
         Key = Select_Item(&S->F_List, Chg_Dir);
-        Chg_Dir = 0;
         if (Key == K_ENTER) {
           if (Type == 1) {
             if (Ask(32, 1) != 'Y') Key = 0;

@@ -122,6 +122,36 @@ TEST_F(Selector, Long_Names_Are_Shortened_And_Still_Open_The_Right_File) {
   EXPECT_GT(::Setup.Brd.Steps, 0);
 }
 
+TEST_F(Selector, A_Long_Directory_Shows_Its_First_35_Characters) {
+  const std::string Deep = "PROGRAMS_OF_THE_LINE/BOARD_NUMBER_ONE/REVISION_B";
+  std::filesystem::create_directories(Deep);
+  ASSERT_TRUE(plat::Change_Dir("C:\\PROGRAMS_OF_THE_LINE\\BOARD_NUMBER_ONE\\REVISION_B"));
+  Then([] {
+    EXPECT_EQ(File_Data.Path, "C:\\PROGRAMS_OF_THE_LINE\\BOARD_NUMBER_ONE\\REVISION_B\\");
+    EXPECT_EQ(Text(18, 8, 35), File_Data.Path.substr(0, 35));
+    EXPECT_EQ(Ch(53, 8), ' ') << "nothing past the field";
+  });
+  Keys({K_ESC});
+  Load(File_Menu(), 0);
+}
+
+// A failed load runs the selector again with the lists unchanged since it
+// opened: the file list starts again from its first entry.
+TEST_F(Selector, After_A_Failed_Load_The_File_List_Starts_From_Its_First_Entry) {
+  Write_File("A.ICT", "not a program");
+  Write_File("B.ICT", "not a program");
+  Keys({K_DOWN, K_ENTER});
+  Then([] { EXPECT_TRUE(Screen_Has(Cmt_Msg(36))) << "B.ICT is refused"; });
+  Keys({K_SPACE});
+  Then([] {
+    EXPECT_TRUE(Screen_Has("File Name"));
+    EXPECT_EQ(File_Data.F_List.Cur, 0);
+    EXPECT_EQ(At(13, 11), 0x4F) << "the first entry highlighted";
+  });
+  Keys({K_ESC});
+  Load(File_Menu(), 0);
+}
+
 TEST(Host_Names, Show_In_Code_Page_437_With_The_Rest_Marked) {
   struct Case {
     const char* Host;
