@@ -329,6 +329,40 @@ TEST_F(Diag, Slow_Card_Timers_Fail_At_Start_And_In_The_Menu) {
   }
 }
 
+// The measurement timer's 30 gates follow the mains frequency: at 60 Hz they
+// take 2.1 s, too slow, from 3047619 Hz down, at 50 Hz from about 3000000 Hz
+// (the clocks the README gives).
+TEST_F(Diag, The_Measurement_Timer_Edge_Depends_On_The_Mains_Frequency) {
+  struct Case {
+    float Mains;
+    uint32_t Meas_Hz;
+    const char* Want;
+  } const Cases[] = {
+      {60, 3200000, "Pass !"}, {60, 3047619, "Too slow"}, {60, 3000000, "Too slow"},
+      {50, 3047619, "Pass !"}, {50, 3000000, "Too slow"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.Mains) + " Hz, " + std::to_string(C.Meas_Hz));
+    Fresh();
+    sim::Hw_Options O;
+    O.Meas_Clock_Hz = C.Meas_Hz;
+    Reopen(O);
+    Keys({K_SPACE, K_SPACE});  // for start-up self-tests that fail on the slow clock
+    Start();
+    ::Setup.Sys.Freq = C.Mains == 50 ? 1 : 0;  // the system setup's line frequency
+    Init_Hard(1, ::Setup.Sys.Freq);
+    while (plat::Kbd_Pending()) Get_Char();
+    bool Checked = false;
+    Then([&] {
+      Expect_Shown({{60, 8, C.Want}});
+      Checked = true;
+    });
+    Keys({K_SPACE});
+    Diag_Measure(&Menu_Bar[5], 2);
+    EXPECT_TRUE(Checked);
+  }
+}
+
 TEST_F(Diag, Pin_Finding_Stars_The_Points_Of_The_Probed_Net) {
   Reopen(Demo_Board());
   Start({"DEMO.ICT"});

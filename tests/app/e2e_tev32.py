@@ -263,8 +263,24 @@ def usage_and_missing_font(tmp):
               "without texts the exit still works")
 
 
+def make_run_args(tmp):
+    # make run ARGS=... adds arguments; the demo program stays unless ARGS names a program.
+    src = os.path.dirname(DATA)
+    if not shutil.which("make") or not os.path.exists(os.path.join(src, "Makefile")):
+        return
+    for args, demo in (("--sim-relay S:5:open", True), ("/M", True), ("/M OTHER.ICT", False), ("", True)):
+        r = subprocess.run(["make", "-s", "-n", "-C", src, "run", "ARGS=" + args],
+                           capture_output=True, text=True, timeout=60)
+        line = [l for l in r.stdout.splitlines() if "tev32 --board" in l]
+        check(len(line) == 1, "make -n run %r: %r" % (args, r.stdout[-300:]))
+        words = line[0].split() if line else []
+        check(args.split() == [w for w in words if w in args.split()], "ARGS %r passed: %r" % (args, line))
+        check(("DEMO.ICT" in words) == demo, "ARGS %r: DEMO.ICT %s: %r" % (args, "kept" if demo else "left out", line))
+
+
 def main():
-    run_scenarios((main_screen, terminal_restored, files, password, dos_shell, usage_and_missing_font))
+    run_scenarios((main_screen, terminal_restored, files, password, dos_shell, usage_and_missing_font,
+                   make_run_args))
 
 
 if __name__ == "__main__":
