@@ -122,6 +122,17 @@ TEST_F(Selector, Long_Names_Are_Shortened_And_Still_Open_The_Right_File) {
   EXPECT_GT(::Setup.Brd.Steps, 0);
 }
 
+// A name from the root without a drive is taken from the current drive's root.
+TEST_F(Selector, A_Name_Starting_With_A_Backslash_Is_Taken_From_The_Drive_Root) {
+  std::filesystem::create_directory("SUB");
+  Write_File("SUB/DEMO.ICT", "not a program");
+  ASSERT_TRUE(plat::Change_Dir("C:\\SUB"));
+  Name_Field("\\demo");
+  EXPECT_EQ(Load(File_Menu(), 0), K_ESC);
+  EXPECT_STREQ(::Setup.Sys.Filename, "C:\\DEMO.ICT");
+  EXPECT_GT(::Setup.Brd.Steps, 0) << "the program of the root, not SUB's file";
+}
+
 TEST_F(Selector, A_Long_Directory_Shows_Its_First_35_Characters) {
   const std::string Deep = "PROGRAMS_OF_THE_LINE/BOARD_NUMBER_ONE/REVISION_B";
   std::filesystem::create_directories(Deep);
