@@ -31,10 +31,11 @@ build: deps
 
 # The program on the simulated tester with the demo board in the fixture and
 # the demo program loaded; ICT.CNF, backups and printer output stay in build/run.
+# ARGS adds arguments; the demo program is loaded unless ARGS names a .ICT file.
 run: build
 	@mkdir -p $(BUILD)/run
 	@[ -e $(BUILD)/run/DEMO.ICT ] || cp data/DEMO.ICT $(BUILD)/run/
-	cd $(BUILD)/run && ../tev32 --board $(CURDIR)/data/DEMO.CIR $(or $(ARGS),DEMO.ICT)
+	cd $(BUILD)/run && ../tev32 --board $(CURDIR)/data/DEMO.CIR $(ARGS) $(if $(filter %.ICT %.ict %.Ict,$(ARGS)),,DEMO.ICT)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

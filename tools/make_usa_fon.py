@@ -290,7 +290,7 @@ COMMENTS = {
     15: "Adjust the press now, then press Esc",
     16: "F1 or closing the fixture: test   F5: failure views   F7: print   Esc: return",
     17: "Learning the current step, please wait...",
-    18: "Esc: return   Probe: shows the touched points   Enter or 1-9: take that pin",
+    18: "Esc: return   Probe: touch fixture points to find them",
     19: "Printing, please wait... (Esc stops a listing)",
     20: "L n: go to step n   S x: search this column for x   C a b x: set steps a-b to x",
     21: "Command : ",

@@ -189,6 +189,8 @@ void All_Open_Short() {
 int Pin_Find(MENU*, int) {
   Map_Window M("  \xAE Pin Finding \xAF ");
   const int X = M.W.St_X, Y = M.W.St_Y, Line = M.W.End_Y - 1;
+  // Only Esc and the probe work here (F9 comes from the function-key line).
+  Help("");
   Show(18);
   Disp_Map_Frame(X, Y);
   Prt_Str("Current Pin :", X + 8, Line, W_CHAR_ONLY, -1);
@@ -278,14 +280,15 @@ int Buttom_Test(MENU* Menu, int) {
   if (Two) Panel_Window(&W2, &T2, Left, Top + 9, " \xAE CONTROL PANEL 2 PUSHBUTTOM SWITCH TEST \xAF ");
   if (Two) Both_Fix_Ctrl(2);
   else Set_Fix(2);
+  int Last = IO_2nd;  // the card read last stays selected
   while (Scan_Char() != K_ESC) {
     int In = plat::Inp(Active_Fix_In());
+    Last = IO_2nd;
     Show_Buttons(Left, Top + 2 + (IO_2nd ? 9 : 0), In);
     if (Two) IO_2nd = !IO_2nd;
   }
   if (Two) {
     Both_Fix_Ctrl(3);
-    int Last = IO_2nd;
     Both_Fix_Off();
     IO_2nd = Last;
   } else {

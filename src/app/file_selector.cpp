@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unordered_map>
 
 #include "app/screen_text.h"
 #include "model/program.h"
 #include "platform/dos_files.h"
 #include "platform/dos_search.h"
 #include "platform/state.h"
+#include "platform/text_page.h"
 #include "ui/keyboard.h"
 #include "ui/keys.h"
 #include "ui/video.h"
@@ -60,15 +62,22 @@ std::string Upper(std::string S) {
   return S;
 }
 
-// The directory part shown in a field 35 wide: its tail when it is longer.
-std::string Field_Text(const std::string& S, int Width) {
-  if (static_cast<int>(S.size()) <= Width) return S;
-  return "..." + S.substr(S.size() - (Width - 3));
+// Both fields show their first 35 characters.
+void Draw_Fields(SEL_FILE* S) {
+  Prt_Str(Host_To_Cp437(S->Name).c_str(), S->F_Name.Col + 12, S->F_Name.Row, W_CHAR_ONLY, 35, -1);
+  Prt_Str(Host_To_Cp437(S->Path).c_str(), S->Dir.Col + 6, S->Dir.Row, W_CHAR_ONLY, 35, -1);
 }
 
-void Draw_Fields(SEL_FILE* S) {
-  Prt_Str(Field_Text(S->Name, 35).c_str(), S->F_Name.Col + 12, S->F_Name.Row, W_CHAR_ONLY, 35, -1);
-  Prt_Str(Field_Text(S->Path, 35).c_str(), S->Dir.Col + 6, S->Dir.Row, W_CHAR_ONLY, 35, -1);
+constexpr unsigned char NAME_MARK = 0xFE;
+
+// The host name of the entry of Dir that the selector shows as Text (any
+// case), or "" when there is none.
+std::string Host_Name_Shown_As(const std::string& Dir, const std::string& Text) {
+  std::vector<plat::Dos_Entry> E;
+  plat::Dos_Find((Dir + "*.*").c_str(), &E);
+  for (const auto& X : E)
+    if (Upper(Host_To_Cp437(X.Name)) == Upper(Text)) return X.Name;
+  return "";
 }
 
 int Visible(const SELECT* L) { return L->Frame.End_Y - L->Frame.St_Y - 1; }
@@ -122,6 +131,40 @@ void Rebuild(SEL_FILE* S) {
 
 }  // namespace
 
+std::string Host_To_Cp437(const std::string& Name) {
+  static const std::unordered_map<char32_t, unsigned char> Code = [] {
+    std::unordered_map<char32_t, unsigned char> M;
+    for (int B = 0x80; B <= 0xFF; ++B) M.emplace(plat::Cp437_Unicode(static_cast<unsigned char>(B)), B);
+    return M;
+  }();
+  std::string R;
+  const auto* P = reinterpret_cast<const unsigned char*>(Name.data());
+  const auto* End = P + Name.size();
+  while (P < End) {
+    if (*P < 0x80) {
+      R += static_cast<char>(*P++);
+      continue;
+    }
+    const int Len = (*P & 0xE0) == 0xC0 ? 2 : (*P & 0xF0) == 0xE0 ? 3 : (*P & 0xF8) == 0xF0 ? 4 : 0;
+    char32_t U = Len == 2 ? *P & 0x1F : Len == 3 ? *P & 0x0F : *P & 0x07;
+    bool Ok = Len > 0 && End - P >= Len;
+    for (int I = 1; Ok && I < Len; ++I) {
+      Ok = (P[I] & 0xC0) == 0x80;
+      U = (U << 6) | (P[I] & 0x3F);
+    }
+    auto It = Ok ? Code.find(U) : Code.end();
+    R += static_cast<char>(It != Code.end() ? It->second : NAME_MARK);
+    P += Ok ? Len : 1;
+  }
+  return R;
+}
+
+std::string Cp437_To_Host(const std::string& Text) {
+  std::string R;
+  for (unsigned char C : Text) R += C < 0x80 ? std::string(1, static_cast<char>(C)) : plat::Cp437_Utf8(C);
+  return R;
+}
+
 const std::vector<std::string>& Sel_File_Names() { return File_Names; }
 const std::vector<std::string>& Sel_Dir_Names() { return Dir_Names; }
 
@@ -163,7 +206,7 @@ void Get_File(SEL_FILE* S) {
     if (X.Dir || X.Hidden) continue;
     if (static_cast<int>(File_Names.size()) >= FILE_SLOTS) break;
     File_Names.push_back(X.Name);
-    File_Text.push_back(Slot_Text(X.Name, FILE_WIDTH));
+    File_Text.push_back(Slot_Text(Host_To_Cp437(X.Name), FILE_WIDTH));
   }
   Set_List(&S->F_List, Text1, File_Text, FILE_SLOTS);
   Draw_List(&S->F_List);
@@ -183,7 +226,7 @@ void Get_Dir(SEL_FILE* S) {
     if (!X.Dir || X.Hidden) continue;
     if (static_cast<int>(Dir_Names.size()) >= DIR_SLOTS) break;
     Dir_Names.push_back(X.Name);
-    Dir_Text.push_back(Slot_Text(X.Name, DIR_WIDTH));
+    Dir_Text.push_back(Slot_Text(Host_To_Cp437(X.Name), DIR_WIDTH));
   }
   for (int I = 0; All_Driver[I] && static_cast<int>(Dir_Names.size()) < DIR_SLOTS; ++I) {
     char D[8];
@@ -313,7 +356,8 @@ int Input_Filename(SEL_FILE* S, int Type) {
     Start = Cut == std::string::npos ? F : F.substr(Cut + 1);
   }
   char Buf[51];
-  std::snprintf(Buf, sizeof Buf, "%s", Start.c_str());
+  const std::string Shown = Host_To_Cp437(Start);
+  std::snprintf(Buf, sizeof Buf, "%s", Shown.c_str());
   int Key = Input_Str(S->F_Name.Col + 12, S->F_Name.Row, Buf, 35, 0);
   Video_Cursor(CUR_HIDE);
   if (Key != K_ENTER) return Key;
@@ -330,6 +374,11 @@ int Input_Filename(SEL_FILE* S, int Type) {
   if (File.find('.') == std::string::npos) File += ".ICT";
   Dir = Upper(Dir);
   File = Upper(File);
+  if (std::any_of(File.begin(), File.end(), [](char C) { return static_cast<unsigned char>(C) >= 0x80; })) {
+    // Code page 437 text: the host file shown so, else the same characters in UTF-8.
+    std::string Host = Host_Name_Shown_As(Dir, File);
+    File = Host.empty() ? Cp437_To_Host(File) : Host;
+  }
   if (Dir.size() < 2 || !Readable(Dir.substr(0, 2) + "\\")) return 0;
   if (Is_File(Dir + File)) {
     if (Type == 1) {
@@ -372,8 +421,9 @@ int Select_File(SEL_FILE* S, int Type, int* Pos) {
       if (S->F_List.No == 0) {
         Key = K_TAB;
       } else {
+        // Chg_Dir stays set until the name field is entered again: until
+        // then every return to the list starts at its first entry.
         Key = Select_Item(&S->F_List, Chg_Dir);
-        Chg_Dir = 0;
         if (Key == K_ENTER) {
           if (Type == 1) {
             if (Ask(32, 1) != 'Y') Key = 0;

@@ -12,8 +12,8 @@ struct SEL_FILE {
   WIN Frame;
   SELECT F_List, D_List;
   MESSG F_Name, Dir;  // label positions
-  std::string Name;   // file name or pattern ("*.ICT")
-  std::string Path;   // current drive and directory, ending in "\"
+  std::string Name;   // file name or pattern ("*.ICT"), as the host names it
+  std::string Path;   // current drive and directory, ending in "\", as the host names it
 };
 
 extern SEL_FILE File_Data;
@@ -40,3 +40,9 @@ const std::vector<std::string>& Sel_File_Names();
 const std::vector<std::string>& Sel_Dir_Names();
 // Shortens Name to Width characters for a list slot ("LONGNAME~").
 std::string Slot_Text(const std::string& Name, int Width);
+// A host name (UTF-8) as the selector shows it in code page 437: every
+// character the code page has, the others (and bytes that are not UTF-8) as
+// the mark 0xFE.
+std::string Host_To_Cp437(const std::string& Name);
+// Typed code page 437 text as a host name (UTF-8).
+std::string Cp437_To_Host(const std::string& Text);

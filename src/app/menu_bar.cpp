@@ -130,6 +130,8 @@ int Select_Menu(MENU* Bar, int Menu_Idx, int Menu_No) {
     Park_Cursor();
     Key = Get_Char();
     if (Key == K_ENTER && N > 0 && Open->Body.Func[K]) {
+      // The menu's keys do not work in the command's windows.
+      Help("");
       Key = Open->Body.Func[K](Open, K);
       Park_Cursor();
     }

@@ -133,6 +133,78 @@ void Device_Error(int) {
 
 void Set_Shell_Program(const std::string& Path) { Shell_Program = Path; }
 
+namespace {
+
+enum class Shell_Kind { Bash, Posix, Other };
+
+Shell_Kind Kind_Of(const std::string& Prog) {
+  std::string Base = Prog.substr(Prog.find_last_of('/') + 1);
+  if (Base == "bash" || Base == "rbash") return Shell_Kind::Bash;
+  static const char* const Posix[] = {"sh", "dash", "ash", "ksh", "ksh93", "mksh", "lksh", "pdksh", "posh", "yash"};
+  for (const char* P : Posix)
+    if (Base == P) return Shell_Kind::Posix;
+  return Shell_Kind::Other;
+}
+
+// A path the shell can source inside double quotes as it is.
+bool Plain_Path(const std::string& P) { return !P.empty() && P.find_first_of("\"$`\\\n") == std::string::npos; }
+
+}  // namespace
+
+bool Prepare_Shell(const std::string& Prog, char** Environ, const std::string& Rc_Dir, SHELL_START* Out) {
+  *Out = SHELL_START{};
+  Out->Argv = {Prog};
+  std::string User_Env;
+  for (char** E = Environ; E && *E; ++E) {
+    if (std::strncmp(*E, "PS1=", 4) == 0) continue;
+    if (std::strncmp(*E, "ENV=", 4) == 0) {
+      User_Env = *E + 4;
+      continue;
+    }
+    Out->Env.emplace_back(*E);
+  }
+  Out->Env.emplace_back("PS1=>> ");
+  const Shell_Kind Kind = Kind_Of(Prog);
+  auto Keep_Env = [&] {
+    if (!User_Env.empty()) Out->Env.push_back("ENV=" + User_Env);
+  };
+  if (Kind == Shell_Kind::Other) {
+    Keep_Env();
+    return true;
+  }
+  std::string Text;
+  if (Kind == Shell_Kind::Bash) {
+    Text += "[ -r \"$HOME/.bashrc\" ] && . \"$HOME/.bashrc\"\n";
+    // A prompt command of the user's may set its own prompt: ours comes last
+    // (on a line of its own, whatever the user's ends with).
+    Text += "PROMPT_COMMAND=\"${PROMPT_COMMAND}\nPS1='>> '\"\n";
+  } else if (Plain_Path(User_Env)) {
+    Text += "[ -r \"" + User_Env + "\" ] && . \"" + User_Env + "\"\n";
+  }
+  Text +=
+      "PS1='>> '\n"
+      "EXIT() { exit \"$@\"; }\n"
+      "Exit() { exit \"$@\"; }\n";
+  std::string Path = Rc_Dir + "/tev32-shell-XXXXXX";
+  int Fd = mkstemp(Path.data());
+  bool Ok = Fd >= 0 && ::write(Fd, Text.data(), Text.size()) == static_cast<ssize_t>(Text.size());
+  if (Fd >= 0) ::close(Fd);
+  if (!Ok) {
+    if (Fd >= 0) ::unlink(Path.c_str());
+    Keep_Env();
+    return false;
+  }
+  Out->Rc_File = Path;
+  Out->Knows_Exit = true;
+  if (Kind == Shell_Kind::Bash) {
+    Out->Argv.insert(Out->Argv.end(), {"--rcfile", Path, "-i"});
+  } else {
+    Out->Env.push_back("ENV=" + Path);
+    Out->Argv.push_back("-i");
+  }
+  return true;
+}
+
 void Initial_System(const COMMAND_LINE& Cl) {
   Save_Old_Scr();
   Init_Display(1, nullptr, Cl.Mono ? 1 : 0);
@@ -238,20 +310,20 @@ int DOS_Shell(MENU*, int) {
     const char* Sh = std::getenv("SHELL");
     Prog = Sh && *Sh ? Sh : "/bin/sh";
   }
-  // The environment is kept; only the prompt is set.
-  std::vector<std::string> Env;
-  for (char** E = environ; E && *E; ++E)
-    if (std::strncmp(*E, "PS1=", 4) != 0) Env.emplace_back(*E);
-  Env.emplace_back("PS1=>> ");
-  std::vector<char*> Envp;
-  for (auto& S : Env) Envp.push_back(S.data());
+  // The environment is kept; the prompt and EXIT are set.
+  const char* Tmp = std::getenv("TMPDIR");
+  SHELL_START Start;
+  Prepare_Shell(Prog, environ, Tmp && *Tmp ? Tmp : "/tmp", &Start);
+  std::vector<char*> Envp, Argv;
+  for (auto& S : Start.Env) Envp.push_back(S.data());
   Envp.push_back(nullptr);
-  std::string Arg0 = Prog;
-  char* Argv[] = {Arg0.data(), nullptr};
+  for (auto& S : Start.Argv) Argv.push_back(S.data());
+  Argv.push_back(nullptr);
 
   plat::Tty_Suspend();
   // The page is not what the terminal shows now: say it on the terminal too.
   std::string Note = std::string("\r\n") + Cmt_Msg(5) + "\r\n";
+  if (!Start.Knows_Exit) Note += "(This shell keeps its own prompt and commands: type exit to come back.)\r\n";
   if (::write(1, Note.data(), Note.size()) < 0) {
   }
   // Ctrl-C typed in the shell belongs to the shell, not to us.
@@ -268,7 +340,7 @@ int DOS_Shell(MENU*, int) {
   posix_spawnattr_setsigdefault(&Attr, &Def);
   posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSIGDEF);
   pid_t Pid = 0;
-  bool Failed = posix_spawnp(&Pid, Prog.c_str(), nullptr, &Attr, Argv, Envp.data()) != 0;
+  bool Failed = posix_spawnp(&Pid, Prog.c_str(), nullptr, &Attr, Argv.data(), Envp.data()) != 0;
   posix_spawnattr_destroy(&Attr);
   if (!Failed) {
     int Status = 0;
@@ -282,6 +354,7 @@ int DOS_Shell(MENU*, int) {
     // the status of the last command typed in it is the user's business.
     if (!Failed && WIFSIGNALED(Status)) Failed = true;
   }
+  if (!Start.Rc_File.empty()) ::unlink(Start.Rc_File.c_str());
   sigaction(SIGINT, &Old_Int, nullptr);
   sigaction(SIGQUIT, &Old_Quit, nullptr);
   plat::Tty_Resume();

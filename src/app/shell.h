@@ -1,6 +1,7 @@
 // Start-up, the main loop and the ways out of the program.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 
@@ -33,3 +34,17 @@ void Device_Error(int Err);
 // How DOS_Shell starts the user's shell: the program and its argument 0.
 // Default: $SHELL, else /bin/sh.
 void Set_Shell_Program(const std::string& Path);
+
+// The start of the user's shell so that the shell notice holds: the prompt
+// ">> " and EXIT (or Exit) leaving like exit. bash gets a start file that
+// runs the user's ~/.bashrc first; sh, dash, ksh and the like get it through
+// ENV (after the user's own ENV file). Other shells start as they are, with
+// PS1 in the environment; Knows_Exit is then false.
+struct SHELL_START {
+  std::vector<std::string> Argv, Env;
+  std::string Rc_File;  // written by Prepare_Shell, removed by the caller
+  bool Knows_Exit = false;
+};
+// Rc_Dir: where the start file is written. Returns false (and a plain start)
+// when it cannot be written.
+bool Prepare_Shell(const std::string& Prog, char** Environ, const std::string& Rc_Dir, SHELL_START* Out);

@@ -173,7 +173,7 @@ void PreSH_Gain(int Vol, int MCtrl, int Gain) {
 
 int Chk_Gain_Off(int Channel, int R_Idx, float Off_Vol, float Tol) {
   const float Rate[5] = {1.0f / 3, 1, 5, 10, 1 / (0.0044f * Power_Freq)};
-  R_Idx = std::clamp(R_Idx, 0, 4);
+  if (R_Idx < 0 || R_Idx > 4) return 1;  // no such rate, like an unknown channel
   int G = R_Idx > 3 ? 1 : R_Idx;
   const STD_OFF_GAIN *S, *P;
   bool Plus = true;

@@ -47,7 +47,7 @@ void Set_VmPrAmp(int Gain) {
 }
 
 void Set_Imscale(int Scale) {
-  Meter.Func.Imscale = std::clamp(Scale, 0, 7);
+  Meter.Func.Imscale = Scale & 7;  // the 3-bit field
   ICT_Outp(0x15, Meter.Wfunc);
 }
 

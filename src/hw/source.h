@@ -11,7 +11,7 @@ extern DRV Drv;      // 0x12, 0x16, 0x1A
 
 // Meter fields, each written to the register of its byte.
 void Set_VmPrAmp(int Gain);      // 0x11
-void Set_Imscale(int Scale);     // 0x15, kept within 0-7
+void Set_Imscale(int Scale);     // 0x15, the low 3 bits
 void Set_GuadSel(int Guard);     // 0x15
 void Set_Vmeter(int P, int N);   // 0x19: the voltmeter's input pair
 

@@ -284,9 +284,10 @@ void Meas_HFE(S_DATA* Cur, int Type) {
 }
 
 void Meas_FET(S_DATA* Cur, int Type) {
-  int Mag = std::min(std::abs(static_cast<int>(Cur->Attr.Amp)), 127);
+  // The magnitude is kept; only +128 does not fit the signed byte (127).
+  const int Mag = std::abs(static_cast<int>(Cur->Attr.Amp));
   if (Cur->Sts.Flag == 2) Cur->Attr.Amp = static_cast<int8_t>(-Mag);
-  if (Cur->Sts.Flag == 3) Cur->Attr.Amp = static_cast<int8_t>(Mag);
+  if (Cur->Sts.Flag == 3) Cur->Attr.Amp = static_cast<int8_t>(std::min(Mag, 127));
   Cur->Mea.Val = Read_R(Cur);
   if ((Type == MEAS_LEARN || Type == MEAS_CHECK) && Cur->Sts.Flag == 0 && Cur->Mea.Val > 1e6f) {
     // No conduction this way: the other source polarity, kept in the step.

@@ -1,6 +1,7 @@
 // The diagnostics menu run through the program: the card self-tests, the
 // switch sub-menu, calibration, press adjustment, the panel buttons and the
 // printer test, on the simulated tester.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "app/menu_bar.h"
 #include "app/screen_text.h"
 #include "hw/calibration.h"
+#include "hw/ict_bus.h"
 #include "model/program.h"
 #include "platform/key_poll.h"
+#include "platform/port_io.h"
 #include "platform/printer_port.h"
 #include "platform/vclock.h"
 #include "report/pin_map.h"
@@ -216,6 +219,49 @@ TEST_F(Diag, The_Panel_Windows_Stay_On_The_Screen_Below_A_Menu_Far_Left) {
   EXPECT_FALSE(Screen_Has("PUSHBUTTOM"));
 }
 
+// Passes the accesses on and notes the card whose panel input was read last,
+// up to the end-of-test press word (3) written to the second card.
+struct Panel_Reads : plat::Port_IO {
+  plat::Port_IO* Next = nullptr;
+  int Last = -1;
+  bool Ended = false;
+  uint8_t In8(uint16_t Port) override {
+    if (!Ended && Port == Io2_Ctrl) Last = 1;
+    else if (!Ended && Port == Fix_In) Last = 0;
+    return Next->In8(Port);
+  }
+  uint16_t In16(uint16_t Port) override { return Next->In16(Port); }
+  void Out8(uint16_t Port, uint8_t Value) override {
+    if (Port == Io2_8255 + 3 && Value == 3) Ended = true;
+    Next->Out8(Port, Value);
+  }
+  void Out16(uint16_t Port, uint16_t Value) override { Next->Out16(Port, Value); }
+};
+
+TEST_F(Diag, The_Panel_Test_Of_Two_Cards_Leaves_The_Card_Read_Last_Selected) {
+  sim::Hw_Options O;
+  O.Second_Io = true;
+  Reopen(O);
+  Start();
+  ASSERT_EQ(IO_Flag, 1);
+  // Esc after different times (the first passes begin after the bell of the
+  // comment) ends on either card.
+  std::vector<int> Seen;
+  for (int Ms = 200; Ms < 1200; Ms += 37) {
+    Panel_Reads R;
+    R.Next = plat::Get_Port_IO();
+    plat::Set_Port_IO(&R);
+    After(Ms, [] { Keys({K_ESC}); });
+    EXPECT_EQ(Buttom_Test(&Menu_Bar[5], 6), 0);
+    plat::Set_Port_IO(R.Next);
+    ASSERT_NE(R.Last, -1) << Ms;
+    EXPECT_EQ(IO_2nd, R.Last) << "Esc after " << Ms << " ms";
+    Seen.push_back(R.Last);
+  }
+  EXPECT_NE(std::count(Seen.begin(), Seen.end(), 1), 0) << "no run ended on the second card";
+  EXPECT_NE(std::count(Seen.begin(), Seen.end(), 0), 0) << "no run ended on the first card";
+}
+
 TEST_F(Diag, The_Printer_Test_Prints_Every_Character_And_The_Trailer) {
   Start();
   ::Setup.Sys.Feed_No = 3;
@@ -283,6 +329,40 @@ TEST_F(Diag, Slow_Card_Timers_Fail_At_Start_And_In_The_Menu) {
   }
 }
 
+// The measurement timer's 30 gates follow the mains frequency: at 60 Hz they
+// take 2.1 s, too slow, from 3047619 Hz down, at 50 Hz from about 3000000 Hz
+// (the clocks the README gives).
+TEST_F(Diag, The_Measurement_Timer_Edge_Depends_On_The_Mains_Frequency) {
+  struct Case {
+    float Mains;
+    uint32_t Meas_Hz;
+    const char* Want;
+  } const Cases[] = {
+      {60, 3200000, "Pass !"}, {60, 3047619, "Too slow"}, {60, 3000000, "Too slow"},
+      {50, 3047619, "Pass !"}, {50, 3000000, "Too slow"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.Mains) + " Hz, " + std::to_string(C.Meas_Hz));
+    Fresh();
+    sim::Hw_Options O;
+    O.Meas_Clock_Hz = C.Meas_Hz;
+    Reopen(O);
+    Keys({K_SPACE, K_SPACE});  // for start-up self-tests that fail on the slow clock
+    Start();
+    ::Setup.Sys.Freq = C.Mains == 50 ? 1 : 0;  // the system setup's line frequency
+    Init_Hard(1, ::Setup.Sys.Freq);
+    while (plat::Kbd_Pending()) Get_Char();
+    bool Checked = false;
+    Then([&] {
+      Expect_Shown({{60, 8, C.Want}});
+      Checked = true;
+    });
+    Keys({K_SPACE});
+    Diag_Measure(&Menu_Bar[5], 2);
+    EXPECT_TRUE(Checked);
+  }
+}
+
 TEST_F(Diag, Pin_Finding_Stars_The_Points_Of_The_Probed_Net) {
   Reopen(Demo_Board());
   Start({"DEMO.ICT"});
@@ -291,6 +371,7 @@ TEST_F(Diag, Pin_Finding_Stars_The_Points_Of_The_Probed_Net) {
     Sim()->Set_Probe(12);  // the jumper J1 joins points 12 and 13
     After(30, [this] {
       EXPECT_TRUE(Screen_Has("\xAE Pin Finding \xAF"));
+      EXPECT_EQ(Row_Text(23), std::string(80, ' ')) << "no function keys under the window";
       for (int Pin = 1; Pin <= 32; ++Pin) EXPECT_EQ(Map_Sign(Pin), Pin == 12 || Pin == 13 ? '*' : '.') << Pin;
       EXPECT_EQ(Text(10, 20, 13), "Current Pin :");
       EXPECT_EQ(Text(24, 20, 12), "12   13     ");
@@ -302,6 +383,42 @@ TEST_F(Diag, Pin_Finding_Stars_The_Points_Of_The_Probed_Net) {
         Then([] { EXPECT_FALSE(Screen_Has("Pin Finding")); });
         Keys({K_ALT_X, 'Y'});
       });
+    });
+  });
+  Main_Loop();
+}
+
+// The comment of pin finding names only what works there: Esc and the probe
+// (Enter and the digits pick a pin only in the editor's pin field).
+TEST_F(Diag, Pin_Finding_Promises_No_Keys_It_Does_Not_Take) {
+  Start();
+  const std::string C = Cmt_Msg(18);
+  EXPECT_NE(C.find("Esc"), std::string::npos) << C;
+  EXPECT_EQ(C.find("Enter"), std::string::npos) << C;
+  EXPECT_EQ(C.find_first_of("123456789"), std::string::npos) << C;
+}
+
+// A command run from the menu does not keep the menu's key help on row 23.
+TEST_F(Diag, The_Menu_Key_Help_Leaves_Row_23_While_A_Diagnostic_Runs) {
+  Reopen(Demo_Board());
+  Start({"DEMO.ICT"});
+  const std::string Menu_Help = Help_Msg(0);
+  ASSERT_FALSE(Menu_Help.empty());
+  Keys({K_ALT_D});
+  Then([&] { EXPECT_EQ(Row_Text(23).substr(0, Menu_Help.size()), Menu_Help) << "the menu shows it"; });
+  Keys({'I', K_ENTER});
+  Then([&] {
+    EXPECT_TRUE(Screen_Has("Test 1st I/O Card ."));
+    EXPECT_EQ(Row_Text(23), std::string(80, ' '));
+  });
+  Keys({K_SPACE});
+  Then([&] { EXPECT_EQ(Row_Text(23).substr(0, Menu_Help.size()), Menu_Help) << "back in the menu"; });
+  Keys({'S', K_ENTER, 'P', K_ENTER});
+  Then([this] {
+    After(10, [] {
+      EXPECT_TRUE(Screen_Has("\xAE Pin Finding \xAF"));
+      EXPECT_EQ(Row_Text(23), std::string(80, ' '));
+      Keys({K_ESC, K_ESC, K_ESC, K_ALT_X, 'Y'});
     });
   });
   Main_Loop();

@@ -58,7 +58,14 @@ def sound_tester(tmp):
         if see(s, "Switch Test", "the switch test window", 60):
             s.wait_until(lambda: "." not in map_row(s)[:32], 180)
             check(map_row(s)[:32] == "O" * 32, "every point of the board passes: %r" % map_row(s))
-        keys(s, "Space", "Escape", "Escape")
+        keys(s, "Space", "p")
+        s.send_keys("Enter")
+        if see(s, "Pin Finding", "the pin finding window", 30):
+            # Only what works there: Esc and the probe; no menu keys on the help line.
+            check("Up/Down" not in row(s, 23), "menu key help under pin finding: %r" % row(s, 23))
+            check("Esc" in row(s, 24) and "Enter" not in row(s, 24) and "1-9" not in row(s, 24),
+                  "pin finding's comment: %r" % row(s, 24))
+        keys(s, "Escape", "Escape", "Escape")
         leave(s)
 
 

@@ -225,10 +225,25 @@ def dos_shell(tmp):
         check(started(s), "shell: did not start")
         keys(s, "M-f", "d", "Enter")
         check(s.wait_until(lambda: has(s, "Type EXIT"), 10), "the shell's note is shown")
+        check(s.wait_until(lambda: has(s, ">> "), 10), "sh shows the >> prompt")
         text(s, "false; exit\r")
         check(s.wait_until(lambda: has(s, "V4.20"), 10), "back from the shell")
         check(not has(s, "could not be started"), "a failed last command is no failure")
         keys(s, "M-x", "y")
+    # What the notice says holds in bash too, over a start file with a prompt of its own.
+    with open(os.path.join(tmp, ".bashrc"), "w") as f:
+        f.write("PS1='user$ '\n")
+    for sh in ("/bin/bash", "/bin/sh"):
+        if not os.access(sh, os.X_OK):
+            continue
+        with Tmux_Session(["env", "SHELL=" + sh, "HOME=" + tmp, TEV32, "--speed", "full"], rows=27, cwd=tmp) as s:
+            check(started(s), "shell: did not start")
+            keys(s, "M-f", "d", "Enter")
+            check(s.wait_until(lambda: has(s, ">> "), 10), "%s shows the >> prompt" % sh)
+            check(not has(s, "user$"), "%s: the prompt is ours" % sh)
+            text(s, "EXIT\r")
+            check(s.wait_until(lambda: has(s, "V4.20"), 10), "%s: EXIT comes back" % sh)
+            keys(s, "M-x", "y")
     with Tmux_Session(["env", "SHELL=/nonexistent/shell", TEV32, "--speed", "full"], rows=27, cwd=tmp) as s:
         check(started(s), "shell: did not start")
         keys(s, "M-f", "d", "Enter")
@@ -248,8 +263,24 @@ def usage_and_missing_font(tmp):
               "without texts the exit still works")
 
 
+def make_run_args(tmp):
+    # make run ARGS=... adds arguments; the demo program stays unless ARGS names a program.
+    src = os.path.dirname(DATA)
+    if not shutil.which("make") or not os.path.exists(os.path.join(src, "Makefile")):
+        return
+    for args, demo in (("--sim-relay S:5:open", True), ("/M", True), ("/M OTHER.ICT", False), ("", True)):
+        r = subprocess.run(["make", "-s", "-n", "-C", src, "run", "ARGS=" + args],
+                           capture_output=True, text=True, timeout=60)
+        line = [l for l in r.stdout.splitlines() if "tev32 --board" in l]
+        check(len(line) == 1, "make -n run %r: %r" % (args, r.stdout[-300:]))
+        words = line[0].split() if line else []
+        check(args.split() == [w for w in words if w in args.split()], "ARGS %r passed: %r" % (args, line))
+        check(("DEMO.ICT" in words) == demo, "ARGS %r: DEMO.ICT %s: %r" % (args, "kept" if demo else "left out", line))
+
+
 def main():
-    run_scenarios((main_screen, terminal_restored, files, password, dos_shell, usage_and_missing_font))
+    run_scenarios((main_screen, terminal_restored, files, password, dos_shell, usage_and_missing_font,
+                   make_run_args))
 
 
 if __name__ == "__main__":

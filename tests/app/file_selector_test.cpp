@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -119,6 +120,100 @@ TEST_F(Selector, Long_Names_Are_Shortened_And_Still_Open_The_Right_File) {
   Keys({K_ENTER});
   Load(File_Menu(), 0);
   EXPECT_GT(::Setup.Brd.Steps, 0);
+}
+
+// A name from the root without a drive is taken from the current drive's root.
+TEST_F(Selector, A_Name_Starting_With_A_Backslash_Is_Taken_From_The_Drive_Root) {
+  std::filesystem::create_directory("SUB");
+  Write_File("SUB/DEMO.ICT", "not a program");
+  ASSERT_TRUE(plat::Change_Dir("C:\\SUB"));
+  Name_Field("\\demo");
+  EXPECT_EQ(Load(File_Menu(), 0), K_ESC);
+  EXPECT_STREQ(::Setup.Sys.Filename, "C:\\DEMO.ICT");
+  EXPECT_GT(::Setup.Brd.Steps, 0) << "the program of the root, not SUB's file";
+}
+
+TEST_F(Selector, A_Long_Directory_Shows_Its_First_35_Characters) {
+  const std::string Deep = "PROGRAMS_OF_THE_LINE/BOARD_NUMBER_ONE/REVISION_B";
+  std::filesystem::create_directories(Deep);
+  ASSERT_TRUE(plat::Change_Dir("C:\\PROGRAMS_OF_THE_LINE\\BOARD_NUMBER_ONE\\REVISION_B"));
+  Then([] {
+    EXPECT_EQ(File_Data.Path, "C:\\PROGRAMS_OF_THE_LINE\\BOARD_NUMBER_ONE\\REVISION_B\\");
+    EXPECT_EQ(Text(18, 8, 35), File_Data.Path.substr(0, 35));
+    EXPECT_EQ(Ch(53, 8), ' ') << "nothing past the field";
+  });
+  Keys({K_ESC});
+  Load(File_Menu(), 0);
+}
+
+// A failed load runs the selector again with the lists unchanged since it
+// opened: the file list starts again from its first entry.
+TEST_F(Selector, After_A_Failed_Load_The_File_List_Starts_From_Its_First_Entry) {
+  Write_File("A.ICT", "not a program");
+  Write_File("B.ICT", "not a program");
+  Keys({K_DOWN, K_ENTER});
+  Then([] { EXPECT_TRUE(Screen_Has(Cmt_Msg(36))) << "B.ICT is refused"; });
+  Keys({K_SPACE});
+  Then([] {
+    EXPECT_TRUE(Screen_Has("File Name"));
+    EXPECT_EQ(File_Data.F_List.Cur, 0);
+    EXPECT_EQ(At(13, 11), 0x4F) << "the first entry highlighted";
+  });
+  Keys({K_ESC});
+  Load(File_Menu(), 0);
+}
+
+TEST(Host_Names, Show_In_Code_Page_437_With_The_Rest_Marked) {
+  struct Case {
+    const char* Host;
+    const char* Shown;
+  } const Cases[] = {
+      {"DEMO.ICT", "DEMO.ICT"},
+      {"Pr\xC3\xBC" "fung.ICT", "Pr\x81" "fung.ICT"},   // u umlaut
+      {"\xCE\xA9\xC2\xB5.ICT", "\xEA\xE6.ICT"},           // ohm, micro
+      {"\xE2\x94\x80\xE2\x95\x90", "\xC4\xCD"},           // box lines
+      {"\xE6\x95\xB0\xE6\x8D\xAE.ICT", "\xFE\xFE.ICT"},   // two CJK characters
+      {"\xF0\x9F\x98\x80x", "\xFEx"},                     // outside the BMP
+      {"caf\xE9.ICT", "caf\xFE.ICT"},                     // Latin-1, not UTF-8
+      {"x\xC3", "x\xFE"},                                 // cut short
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Host_To_Cp437(C.Host), C.Shown) << C.Host;
+  EXPECT_EQ(Cp437_To_Host("Pr\x81" "fung"), "Pr\xC3\xBC" "fung");
+}
+
+// UTF-8 names show translated; the list and the name field still open the host file.
+TEST_F(Selector, Host_Names_In_Utf8_Show_In_Code_Page_437_And_Open_Their_Files) {
+  std::filesystem::remove("DEMO.ICT");
+  const std::string Cjk = "\xE6\x95\xB0\xE6\x8D\xAE.ICT", Umlaut = "Pr\xC3\xBC" "fung.ICT";
+  Write_File(Cjk, Demo_Bytes());
+  Write_File(Umlaut, Demo_Bytes());
+  int Cjk_At = -1;
+  Then([&] {
+    const auto F = Files();
+    ASSERT_EQ(F.size(), 2u);
+    EXPECT_NE(std::find(F.begin(), F.end(), "Pr\x81" "fung.ICT"), F.end());
+    EXPECT_NE(std::find(F.begin(), F.end(), "\xFE\xFE.ICT"), F.end());
+    EXPECT_TRUE(Screen_Has("Pr\x81" "fung.ICT"));
+    Cjk_At = static_cast<int>(std::find(F.begin(), F.end(), "\xFE\xFE.ICT") - F.begin());
+    if (Cjk_At == 1) Keys({K_DOWN});
+    Keys({K_ENTER});
+  });
+  Load(File_Menu(), 0);
+  EXPECT_NE(std::strstr(::Setup.Sys.Filename, Cjk.c_str()), nullptr) << ::Setup.Sys.Filename;
+  EXPECT_GT(::Setup.Brd.Steps, 0);
+  // Save proposes the program's name as shown; Enter on it is the host file
+  // (entry 33 asks, nothing new is written beside it).
+  Keys({K_ENTER});
+  Then([] {
+    EXPECT_TRUE(Screen_Has("\xFE\xFE.ICT"));
+    EXPECT_TRUE(Screen_Has(Cmt_Msg(33)));
+  });
+  Keys({'Y'});
+  EXPECT_EQ(Save(File_Menu(), 0), K_ESC);
+  std::vector<std::string> On_Disk;
+  for (const auto& E : std::filesystem::directory_iterator(".")) On_Disk.push_back(E.path().filename().string());
+  std::sort(On_Disk.begin(), On_Disk.end());
+  EXPECT_EQ(On_Disk, (std::vector<std::string>{Umlaut, Cjk})) << "saved over the file it was shown for";
 }
 
 TEST_F(Selector, A_Directory_That_Cannot_Be_Read_Is_Not_Entered) {

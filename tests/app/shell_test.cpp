@@ -1,10 +1,16 @@
 // Start-up, the main loop, the exit command and Ctrl-Break, run headless on
 // the simulated tester with scripted keys.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+#include <algorithm>
 
 #include "app/font_file.h"
 #include "app/menu_bar.h"
@@ -242,6 +248,81 @@ TEST_F(Shell, Ctrl_Break_Answered_Yes_Ends_With_Status_1_Without_Writing_The_Con
       },
       ::testing::ExitedWithCode(1), "");
   EXPECT_FALSE(File_Exists("ICT.CNF"));
+}
+
+// Runs the prepared shell with Input on its standard input; its standard
+// output and error together, and its exit status.
+std::string Run_Shell(const SHELL_START& St, const std::string& Input, int* Status) {
+  int In[2], Out[2];
+  EXPECT_EQ(pipe(In), 0);
+  EXPECT_EQ(pipe(Out), 0);
+  posix_spawn_file_actions_t Fa;
+  posix_spawn_file_actions_init(&Fa);
+  posix_spawn_file_actions_adddup2(&Fa, In[0], 0);
+  posix_spawn_file_actions_adddup2(&Fa, Out[1], 1);
+  posix_spawn_file_actions_adddup2(&Fa, Out[1], 2);
+  posix_spawn_file_actions_addclose(&Fa, In[1]);
+  posix_spawn_file_actions_addclose(&Fa, Out[0]);
+  std::vector<std::string> A = St.Argv, E = St.Env;
+  std::vector<char*> Argv, Envp;
+  for (auto& S : A) Argv.push_back(S.data());
+  Argv.push_back(nullptr);
+  for (auto& S : E) Envp.push_back(S.data());
+  Envp.push_back(nullptr);
+  pid_t Pid = 0;
+  EXPECT_EQ(posix_spawn(&Pid, Argv[0], &Fa, nullptr, Argv.data(), Envp.data()), 0);
+  posix_spawn_file_actions_destroy(&Fa);
+  close(In[0]);
+  close(Out[1]);
+  EXPECT_EQ(write(In[1], Input.data(), Input.size()), static_cast<ssize_t>(Input.size()));
+  close(In[1]);
+  std::string R;
+  char Buf[512];
+  for (ssize_t N; (N = read(Out[0], Buf, sizeof Buf)) > 0;) R.append(Buf, N);
+  close(Out[0]);
+  waitpid(Pid, Status, 0);
+  return R;
+}
+
+// The shell notice says "Type EXIT": the shells we know show the ">> " prompt
+// over the user's own start files and leave on EXIT, Exit and exit.
+TEST_F(Shell, The_Users_Shell_Shows_The_Prompt_And_Leaves_On_Exit_In_Any_Of_Its_Cases) {
+  char Cwd[4096];
+  ASSERT_NE(getcwd(Cwd, sizeof Cwd), nullptr);
+  const std::string Home = Cwd;
+  // Start files of the user's that set their own prompt.
+  Write_File(".bashrc", "PS1='user$ '\nPROMPT_COMMAND='PS1=\"pc$ \";'\nUSER_RC=ran\n");
+  Write_File("user.env", "PS1='user$ '\nUSER_RC=ran\n");
+  const std::string Env_Home = "HOME=" + Home, Env_User = "ENV=" + Home + "/user.env";
+  char* Environ[] = {const_cast<char*>(Env_Home.c_str()), const_cast<char*>("PS1=mine$ "),
+                     const_cast<char*>(Env_User.c_str()), const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+  for (const char* Prog : {"/bin/bash", "/bin/sh", "/bin/dash"}) {
+    if (access(Prog, X_OK) != 0) continue;
+    for (const char* Leave : {"EXIT", "Exit", "exit"}) {
+      SHELL_START St;
+      ASSERT_TRUE(Prepare_Shell(Prog, Environ, Home, &St)) << Prog;
+      EXPECT_TRUE(St.Knows_Exit);
+      int Status = -1;
+      const std::string Out =
+          Run_Shell(St, std::string("echo rc=$USER_RC\n") + Leave + "\necho still-here\n", &Status);
+      unlink(St.Rc_File.c_str());
+      EXPECT_NE(Out.find(">> "), std::string::npos) << Prog << " " << Leave << ": " << Out;
+      EXPECT_EQ(Out.find("user$ "), std::string::npos) << Prog << ": " << Out;
+      EXPECT_EQ(Out.find("pc$ "), std::string::npos) << Prog << ": " << Out;
+      EXPECT_EQ(Out.find("syntax error"), std::string::npos) << Prog << ": " << Out;
+      EXPECT_NE(Out.find("rc=ran"), std::string::npos) << Prog << ": the user's start file runs first: " << Out;
+      EXPECT_EQ(Out.find("still-here"), std::string::npos) << Prog << " " << Leave << ": " << Out;
+      EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Prog << " " << Leave;
+    }
+  }
+  // A shell we do not know starts as it is; the notice then says so.
+  SHELL_START St;
+  ASSERT_TRUE(Prepare_Shell("/usr/bin/fish", Environ, Home, &St));
+  EXPECT_FALSE(St.Knows_Exit);
+  EXPECT_EQ(St.Argv, std::vector<std::string>{"/usr/bin/fish"});
+  EXPECT_TRUE(St.Rc_File.empty());
+  EXPECT_NE(std::find(St.Env.begin(), St.Env.end(), "PS1=>> "), St.Env.end());
+  EXPECT_NE(std::find(St.Env.begin(), St.Env.end(), Env_User), St.Env.end()) << "the user's ENV is kept";
 }
 
 }  // namespace

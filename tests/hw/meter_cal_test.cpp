@@ -116,6 +116,16 @@ INSTANTIATE_TEST_SUITE_P(
       return N;
     });
 
+// Rates 0-4 exist; any other index is refused like an unknown channel.
+TEST_F(Cal_Test, Chk_Gain_Off_Refuses_A_Rate_Index_It_Has_Not) {
+  ASSERT_EQ(Init_Hard(1, 0), 0);
+  EXPECT_EQ(Chk_Gain_Off(9, 3, 10000, 0.04f), 0);
+  EXPECT_EQ(Chk_Gain_Off(10, 4, 10000, 0.2f), 0);
+  for (int R : {-1, 5, 9}) EXPECT_EQ(Chk_Gain_Off(9, R, 10000, 0.04f), 1) << R;
+  EXPECT_EQ(Chk_Gain_Off(10, 5, 10000, 0.2f), 1);
+  EXPECT_EQ(Chk_Gain_Off(7, 1, 10000, 0.2f), 1) << "no such channel";
+}
+
 TEST_F(Cal_Test, Dc_Ranges_Check_Against_The_Standard_Resistors) {
   ASSERT_EQ(Init_Hard(1, 0), 0);
   Dischg_Off();

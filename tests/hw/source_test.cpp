@@ -43,6 +43,17 @@ class Source_Test : public Hw_Test {
   uint8_t Dac(int Reg) { return T_.Meas()->Dac(Reg); }
 };
 
+// The current range is the 3-bit field: only the low bits of the value count.
+TEST_F(Source_Test, Set_Imscale_Writes_The_Low_Three_Bits_Of_The_Range) {
+  const struct {
+    int Scale, Field;
+  } Cases[] = {{0, 0}, {5, 5}, {7, 7}, {8, 0}, {9, 1}, {-1, 7}};
+  for (const auto& C : Cases) {
+    Set_Imscale(C.Scale);
+    EXPECT_EQ((T_.Meas()->Meter() >> 8) & 7, C.Field) << C.Scale;
+  }
+}
+
 TEST_F(Source_Test, Set_Vol_Gain_Codes) {
   EXPECT_EQ(Set_Vol_Gain(6, 1500, 1), 1455);
   EXPECT_EQ(Dac(6), 143);

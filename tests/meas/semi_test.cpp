@@ -277,4 +277,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Fet_Case{"M1 1 3 2 MN", NMOS, 0, 3, 15, 15, 0},  // testing keeps the polarity
                       Fet_Case{"R9 1 3 1k", NJF, 0, 2, 15, -15, 0}));   // no channel at all
 
+// The flags keep the amplitude's magnitude; -128 turned positive is 127, the
+// largest the byte holds.
+TEST_F(Semi_Test, Fet_Flags_Keep_The_Amplitude_Magnitude_Within_The_Byte) {
+  Fit(std::string("J1 1 3 2 JN\n") + NJF);
+  struct Case {
+    int Flag, Amp, Want;
+  } const Cases[] = {{2, -128, -128}, {2, 127, -127}, {3, -128, 127}, {3, -127, 127}, {2, 1, -1}};
+  for (const auto& C : Cases) {
+    S_DATA S = Step(T_FET, 1, 2, {3});
+    FET_To_Mode_Range(20, &S.Attr);
+    S.Attr.Amp = static_cast<int8_t>(C.Amp);
+    S.Sts.Flag = static_cast<uint16_t>(C.Flag);
+    Around(S, [&] { Meas_FET(&S, 3); });
+    EXPECT_EQ(S.Attr.Amp, C.Want) << "flag " << C.Flag << " amp " << C.Amp;
+  }
+}
+
 }  // namespace
