@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@ const char* const INSUFFICIENT_SPACE_MSG = "Insufficient disk space, press any k
 const char* const NAME_TOO_LONG_MSG = "File name too long for the program, press any key..";
 
 namespace {
+
+constexpr int MAX_POINTS = 1024;  // fixture points of the tester, all groups together
+constexpr int MAX_GROUPS = 20;    // boards in the fixture
 
 // Reads Size bytes over Dst as fread does: a short read leaves the rest as it was.
 bool Read_Over(FILE* F, void* Dst, std::size_t Size) {
@@ -120,6 +124,13 @@ struct FILE_Closer {
 };
 using File_Ptr = std::unique_ptr<FILE, FILE_Closer>;
 
+// The board record fits the program's tables: at most 2048 steps, 1024
+// fixture points in all and 20 groups.
+bool Fits_Capacities(const BRD& B) {
+  return B.Steps <= MAX_STEP && B.Points >= 0 && B.Points <= MAX_POINTS && B.Groups >= 0 &&
+         B.Groups <= MAX_GROUPS && B.Groups * B.Points <= MAX_POINTS;
+}
+
 // Everything a file brings, read before anything in memory changes.
 struct Loaded {
   BRD Brd;
@@ -200,15 +211,20 @@ int Load_File(const char* Filename) {
   auto in = std::make_unique<Loaded>();
   in->Brd = Setup.Brd;
   Read_Board(f.get(), ver, &in->Brd);
-  if (in->Brd.Steps > MAX_STEP) {
+  if (!Fits_Capacities(in->Brd)) {
     plat::Msg_Box(CMT_NOT_ICT);
     return 0;
   }
+  int steps_read = 0;
   if (in->Brd.Steps > 0) {
     plat::Msg_Comment_Text("Loading...");
     in->Steps.resize(in->Brd.Steps, Init_Val);
     in->Steps[0] = *Step_Head[0];
-    for (auto& s : in->Steps) Read_Step(f.get(), ver, &s, true, in->Brd.Date);
+    for (auto& s : in->Steps) {
+      if (std::feof(f.get())) break;
+      Read_Step(f.get(), ver, &s, true, in->Brd.Date);
+      if (!std::feof(f.get())) ++steps_read;
+    }
   }
   bool fits = Load_Point(f.get(), in->O_Tbl, O_TABLE_SIZE - 1) > 0 &&
               Load_Point(f.get(), in->S_Tbl, S_TABLE_SIZE) > 0;
@@ -238,6 +254,9 @@ int Load_File(const char* Filename) {
     plat::Msg_Box(CMT_NOT_ICT);
     return 0;
   }
+  // The end of the file came before the end of the mask list: the file is
+  // cut short, and what it lacks reads as empty.
+  const bool ended_early = std::feof(f.get()) != 0;
   if (ver == 301) in->Brd.Loc_No = Read_Word(f.get());
   if (ver <= 301) {
     if (in->Brd.Loc_No < 0) in->Brd.Loc_No = 0;
@@ -280,6 +299,12 @@ int Load_File(const char* Filename) {
   std::memcpy(Setup.Sys.Filename, dos_name, sizeof dos_name);
   My_In = 0;
   My_Pass[0] = '\0';
+  if (ended_early) {
+    char note[80];
+    std::snprintf(note, sizeof note, "The file ends early: %d of %d steps read", steps_read,
+                  static_cast<int>(Setup.Brd.Steps));
+    plat::Msg_Comment_Text(note);
+  }
   return 1;
 }
 

@@ -18,8 +18,9 @@ int Get_Ver(const char* Ver_Str);
 // Version of the file's tag (Get_Ver), 0 when it does not open or is not a program.
 int File_Version(const char* Filename);
 
-// Loads a test program; 1 when loaded, 0 when the file did not open, its tag
-// is not known, or it does not fit the program's tables (nothing changed then).
+// Loads a test program; 1 when loaded, 0 when the file did not open, its tag is not known, or its board record or tables do not fit
+// the program's tables (nothing changed then). A file that ends early loads
+// and the comment line says how many steps it held.
 int Load_File(const char* Filename);
 
 // Writes the program as version 4.00; 1 when written, 0 otherwise.
