@@ -3,8 +3,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "platform/file_read.h"
 
 namespace sim {
 
@@ -296,14 +297,14 @@ bool Parse_Board(const std::string& Text, Board* Out, std::string* Error) {
 }
 
 bool Load_Board_File(const std::string& Path, Board* Out, std::string* Error) {
-  std::ifstream F(Path, std::ios::binary);
-  if (!F) {
-    if (Error) *Error = "cannot open " + Path;
+  // Regular files only, and bounded: a directory, /dev/zero or a FIFO is refused.
+  std::vector<unsigned char> Bytes;
+  int Code = plat::Read_Regular_File(Path, &Bytes);
+  if (Code != 0) {
+    if (Error) *Error = Code > 0 ? "cannot open " + Path : Path + ": " + plat::Read_Error_Text(Code);
     return false;
   }
-  std::ostringstream S;
-  S << F.rdbuf();
-  if (Parse_Board(S.str(), Out, Error)) return true;
+  if (Parse_Board(std::string(Bytes.begin(), Bytes.end()), Out, Error)) return true;
   if (Error) *Error = Path + ": " + *Error;  // "FILE: line N: what"
   return false;
 }

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,10 +13,13 @@
 #include "model/program.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/file_read.h"
 #include "platform/messages.h"
 
 const char* const INSUFFICIENT_SPACE_MSG = "Insufficient disk space, press any key..";
 const char* const NAME_TOO_LONG_MSG = "File name too long for the program, press any key..";
+const char* const NOT_REGULAR_MSG = "Not a regular file, press any key..";
+const char* const TOO_LARGE_MSG = "The file is far too large for a program, press any key..";
 
 namespace {
 
@@ -124,6 +128,29 @@ struct FILE_Closer {
 };
 using File_Ptr = std::unique_ptr<FILE, FILE_Closer>;
 
+// A program file read whole (bounded, regular files only) and a stream over it.
+struct Program_File {
+  std::vector<unsigned char> Bytes;
+  File_Ptr F;
+};
+
+// Opens a program file for reading. A file that does not open gives false
+// with no message (errno says why); one that is not a regular file or is far
+// too large is refused with a message.
+bool Open_Program(const char* Filename, Program_File* P, bool Quiet = false) {
+  std::string host = plat::Host_Path(Filename);
+  if (host.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  int code = plat::Read_Regular_File(host, &P->Bytes);
+  if (code < 0 && !Quiet)
+    plat::Msg_Box_Text(code == plat::READ_NOT_REGULAR ? NOT_REGULAR_MSG : TOO_LARGE_MSG);
+  if (code != 0) return false;
+  P->F.reset(plat::Open_Bytes(P->Bytes));
+  return P->F != nullptr;
+}
+
 // The board record fits the program's tables: at most 2048 steps, 1024
 // fixture points in all and 20 groups.
 bool Fits_Capacities(const BRD& B) {
@@ -190,13 +217,14 @@ void Save_Point(FILE* F_Save, const int16_t* Ptr, int Capacity) {
 }
 
 int File_Version(const char* Filename) {
-  File_Ptr f(plat::Dos_Fopen(Filename, "rb"));
-  return f ? Read_Tag(f.get()) : 0;
+  Program_File p;
+  return Open_Program(Filename, &p, true) ? Read_Tag(p.F.get()) : 0;
 }
 
 int Load_File(const char* Filename) {
-  File_Ptr f(plat::Dos_Fopen(Filename, "rb"));
-  if (!f) return 0;
+  Program_File p;
+  if (!Open_Program(Filename, &p)) return 0;
+  File_Ptr& f = p.F;
   int ver = Read_Tag(f.get());
   if (ver == 0) {
     plat::Msg_Box(CMT_NOT_ICT);
@@ -365,8 +393,9 @@ int Save_File(const char* Filename) {
 }
 
 int Merge_File(const char* Filename) {
-  File_Ptr f(plat::Dos_Fopen(Filename, "rb"));
-  if (!f) return -1;
+  Program_File p;
+  if (!Open_Program(Filename, &p)) return -1;
+  File_Ptr& f = p.F;
   int ver = Read_Tag(f.get());
   if (ver == 0) {
     plat::Msg_Box(CMT_NOT_ICT);

@@ -624,3 +624,39 @@ TEST(Load_File_Bad, A_File_That_Ends_Early_Says_How_Many_Steps_Were_Read) {
     }
   }
 }
+
+// Only regular files are read, and none beyond a bound that no program
+// reaches: a directory, a device or a FIFO is refused at once (a FIFO
+// without a writer would block the open, /dev/zero never ends).
+TEST(Load_File_Bad, Only_Regular_Files_Of_A_Sane_Size_Are_Read) {
+  Set_Day(5);
+  ASSERT_EQ(Load_Built(Two_Step_Program(), "GOOD.ICT"), 1);
+  const std::string Fifo = Cwd_File("PIPE.ICT");
+  ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(Cwd_File("DIR.ICT"));
+  {
+    // A program header followed by zeros to 17 MB (a sparse file).
+    Write_File(Cwd_File("HUGE.ICT"), File(Program{}).substr(0, 48));
+    std::filesystem::resize_file(Cwd_File("HUGE.ICT"), 17u << 20);
+  }
+  struct Case {
+    std::string Name;
+    const char* Message;
+  };
+  const Case Cases[] = {
+      {"PIPE.ICT", NOT_REGULAR_MSG},
+      {"DIR.ICT", NOT_REGULAR_MSG},
+      {"/dev/zero", NOT_REGULAR_MSG},
+      {"HUGE.ICT", TOO_LARGE_MSG},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    for (int Merge = 0; Merge < 2; ++Merge) {
+      plat::Clear_Recorded_Msgs();
+      EXPECT_EQ(Merge ? Merge_File(C.Name.c_str()) : Load_File(C.Name.c_str()), Merge ? -1 : 0);
+      EXPECT_TRUE(Box_Text_Shown(C.Message));
+      EXPECT_EQ(File_Version(C.Name.c_str()), 0);
+      Expect_Good_Program_Kept();
+    }
+  }
+}

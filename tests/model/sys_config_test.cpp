@@ -1,11 +1,13 @@
 #include "model/sys_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "model/program.h"
+#include "platform/messages.h"
 #include "support/test_env.h"
 
 using tev_test::Read_File;
@@ -72,6 +74,27 @@ TEST(Sys_Config, Write_Then_Read_Back) {
   EXPECT_EQ(::Setup.Sys.Retry, 3);
 }
 
+// ICT.CNF that is a directory, device or FIFO is not read (a FIFO would block
+// start-up): the defaults stay and the comment line says why.
+TEST(Sys_Config, A_Configuration_That_Is_No_Regular_File_Is_Not_Read) {
+  for (int Kind = 0; Kind < 2; ++Kind) {
+    std::filesystem::remove_all(Cnf());
+    if (Kind == 0) {
+      ASSERT_EQ(mkfifo(Cnf().c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_directory(Cnf());
+    }
+    ::Setup.Sys.Retry = 3;
+    plat::Clear_Recorded_Msgs();
+    EXPECT_EQ(Read_Config(), 0) << Kind;
+    EXPECT_EQ(::Setup.Sys.Retry, 3) << Kind;
+    bool Said = false;
+    for (const auto& M : plat::Recorded_Msgs())
+      Said |= M.Kind == plat::Msg_Kind::Comment && M.Text == "ICT.CNF not read: not a regular file";
+    EXPECT_TRUE(Said) << Kind;
+  }
+}
+
 TEST(Locations, Labels_For_Every_Order) {
   // Codes 1 (first row, first column), 8 (first row, last column), 33 (last row, first column).
   const char* Want[8][3] = {
@@ -105,6 +128,8 @@ TEST(Locations, Validity_By_Grid) {
     ::Setup.Brd.Loc_No = static_cast<int16_t>(C.Loc_No);
     EXPECT_EQ(Check_Loc_Err(C.Code), C.Err) << C.Loc_No << "/" << C.Code;
     Disp_Location(Buf, C.Code);
-    if (C.Err) EXPECT_STREQ(Buf, "   ");
+    if (C.Err) {
+      EXPECT_STREQ(Buf, "   ");
+    }
   }
 }

@@ -1,7 +1,10 @@
 #include "sim/board_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "sim/panel.h"
+#include "sim/tester.h"
 #include "support/test_env.h"
 
 namespace {
@@ -149,3 +152,20 @@ TEST(Faults, Reverse_Turns_Transistors_Collector_For_Emitter) {
 }
 
 }  // namespace
+
+// Only regular files are read: a directory, /dev/zero and a FIFO are refused
+// at once (a directory used to load as an empty board, /dev/zero filled the
+// memory, a FIFO blocked), on the command line and on the panel line alike.
+TEST(Board_File, Only_Regular_Files_Are_Loaded) {
+  tev_test::Temp_Dir D;
+  ASSERT_EQ(mkfifo(D.File("pipe.cir").c_str(), 0600), 0);
+  for (std::string Path : {D.Path(), std::string("/dev/zero"), D.File("pipe.cir")}) {
+    Board B;
+    std::string Err;
+    EXPECT_FALSE(sim::Load_Board_File(Path, &B, &Err)) << Path;
+    EXPECT_EQ(Err, Path + ": not a regular file");
+    sim::Tester T({0, true, true});
+    EXPECT_EQ(sim::Panel_Command(T, "board " + Path), Path + ": not a regular file");
+    EXPECT_EQ(T.Loaded_Board(), nullptr);
+  }
+}
