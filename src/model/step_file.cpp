@@ -221,7 +221,9 @@ int File_Version(const char* Filename) {
   return Open_Program(Filename, &p, true) ? Read_Tag(p.F.get()) : 0;
 }
 
-int Load_File(const char* Filename) {
+int Load_File(const char* Filename) { return Load_Program(Filename, true); }
+
+int Load_Program(const char* Filename, bool Keep_Name) {
   Program_File p;
   if (!Open_Program(Filename, &p)) return 0;
   File_Ptr& f = p.F;
@@ -230,8 +232,8 @@ int Load_File(const char* Filename) {
     plat::Msg_Box(CMT_NOT_ICT);
     return 0;
   }
-  char dos_name[sizeof Setup.Sys.Filename];
-  if (!plat::Dos_Name(Filename, dos_name, sizeof dos_name)) {
+  char dos_name[sizeof Setup.Sys.Filename] = {};
+  if (Keep_Name && !plat::Dos_Name(Filename, dos_name, sizeof dos_name)) {
     plat::Msg_Box_Text(NAME_TOO_LONG_MSG);
     return 0;
   }
@@ -324,7 +326,7 @@ int Load_File(const char* Filename) {
     Today = INIT_STATIS;
     Setup.Brd.Date = static_cast<int16_t>(today);
   }
-  std::memcpy(Setup.Sys.Filename, dos_name, sizeof dos_name);
+  if (Keep_Name) std::memcpy(Setup.Sys.Filename, dos_name, sizeof dos_name);
   My_In = 0;
   My_Pass[0] = '\0';
   if (ended_early) {

@@ -26,6 +26,10 @@ int File_Version(const char* Filename);
 // and the comment line says how many steps it held.
 int Load_File(const char* Filename);
 
+// Load_File for the tools: with Keep_Name false the name (a host path of any
+// length) is not stored as the program's name and need not fit it.
+int Load_Program(const char* Filename, bool Keep_Name);
+
 // Writes the program as version 4.00; 1 when written, 0 otherwise.
 int Save_File(const char* Filename);
 
