@@ -196,7 +196,7 @@ int Read_Font(const char* Name, std::vector<unsigned char>* Bytes, std::string* 
   std::string Path = plat::Find_Data_File(Name);
   if (Path.empty()) Path = plat::Host_Path(Name);  // for the reason of a refusal
   int Code = Path.empty() ? ENOENT : plat::Read_Regular_File(Path, Bytes);
-  if (Code < 0 && Note->empty()) *Note = std::string("Font ") + Name + " not read: " + plat::Read_Error_Text(Code);
+  if (Code < 0 && Note->empty()) *Note = std::string("Font ") + Name + ": " + plat::Read_Error_Text(Code);
   return Code;
 }
 
@@ -228,5 +228,8 @@ void Load_Scr_Font(const char* Para_Font) {
   std::fclose(Fp);
   At_Eof = false;
   // A refused file named in the configuration: USA.FON took its place.
-  if (!Note.empty()) plat::Msg_Comment_Text(Note.c_str());
+  if (!Note.empty()) {
+    plat::Msg_Comment_Text(Note.c_str());
+    plat::Add_Load_Note(Note);
+  }
 }

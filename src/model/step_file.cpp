@@ -334,6 +334,7 @@ int Load_Program(const char* Filename, bool Keep_Name) {
     std::snprintf(note, sizeof note, "The file ends early: %d of %d steps read", steps_read,
                   static_cast<int>(Setup.Brd.Steps));
     plat::Msg_Comment_Text(note);
+    plat::Add_Load_Note(note);
   }
   return 1;
 }

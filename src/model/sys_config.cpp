@@ -83,8 +83,9 @@ int Read_Config() {
   int Code = Host.empty() ? ENOENT : plat::Read_Regular_File(Host, &Buf);
   if (Code < 0) {
     // A directory, device or FIFO of that name: the defaults stay, and the user is told.
-    std::string Note = std::string(CONFIG_FILE) + " not read: " + plat::Read_Error_Text(Code);
+    std::string Note = std::string(CONFIG_FILE) + ": " + plat::Read_Error_Text(Code);
     plat::Msg_Comment_Text(Note.c_str());
+    plat::Add_Load_Note(Note);
   }
   if (Code != 0) return 0;
   size_t N = std::min(Buf.size(), static_cast<size_t>(SYS_SIZE));

@@ -7,9 +7,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/state.h"
+
 namespace plat {
 
 namespace {
+
+std::string Note;
+void Reset() { Note.clear(); }
+const bool Registered = Register_Reset(&Reset, 0);
 
 // Opens without blocking (a FIFO with no writer would wait on open) and
 // checks what the opened descriptor is, so that nothing can be swapped in
@@ -81,6 +87,17 @@ std::string Read_Error_Text(int Code) {
   if (Code == READ_NOT_REGULAR) return "not a regular file";
   if (Code == READ_TOO_LARGE) return "larger than " + std::to_string(MAX_READ_BYTES) + " bytes";
   return std::strerror(Code);
+}
+
+void Add_Load_Note(const std::string& Text) {
+  if (Text.empty()) return;
+  Note += (Note.empty() ? "" : "; ") + Text;
+}
+
+std::string Take_Load_Note() {
+  std::string T;
+  T.swap(Note);
+  return T;
 }
 
 FILE* Open_Bytes(std::vector<unsigned char>& Bytes) {

@@ -33,6 +33,13 @@ bool Is_Regular_File(const std::string& Host_Path);
 // the system's text of the errno.
 std::string Read_Error_Text(int Code);
 
+// A note a loader leaves for the main screen's comment line (a file cut
+// short, a file refused in favour of another), which start-up and the load
+// command would otherwise draw over. Notes of one start-up are joined.
+void Add_Load_Note(const std::string& Text);
+// The notes left since the last call, then none.
+std::string Take_Load_Note();
+
 // A read stream over Bytes (which must outlive it); null when out of memory.
 FILE* Open_Bytes(std::vector<unsigned char>& Bytes);
 

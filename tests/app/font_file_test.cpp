@@ -162,6 +162,6 @@ TEST(Load_Scr_Font, Names_That_Are_No_Regular_File_Fall_Back_To_Usa_Fon) {
     plat::Clear_Recorded_Msgs();
     Load_Scr_Font(nullptr);
     EXPECT_EQ(S(Scr_Text.Help_Msg[0]), "from usa");
-    EXPECT_TRUE(Comment_Shown(("Font " + Name + " not read: not a regular file").c_str()));
+    EXPECT_TRUE(Comment_Shown(("Font " + Name + ": not a regular file").c_str()));
   }
 }

@@ -1,5 +1,7 @@
 // Start-up, the main loop, the exit command and Ctrl-Break, run headless on
 // the simulated tester with scripted keys.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -201,6 +203,29 @@ TEST_F(Shell, Ctrl_Break_Answered_Yes_Ends_With_Status_1_Without_Writing_The_Con
       },
       ::testing::ExitedWithCode(1), "");
   EXPECT_FALSE(File_Exists("ICT.CNF"));
+}
+
+// What a loader says at start-up (a program cut short, a configured text
+// file that is no regular file) reaches the main screen's comment line
+// instead of being drawn over by it, and goes at the next command.
+TEST_F(Shell, Start_Up_Shows_What_The_Loaders_Had_To_Say) {
+  const std::string Demo_Bytes = Read_File(Demo());
+  Write_File("CUT.ICT", Demo_Bytes.substr(0, 48 + 2 * 101 + 50));
+  ASSERT_EQ(mkfifo("PIPE.FON", 0600), 0);
+  SYS S = SYS_VAL;
+  std::strcpy(S.Font, "PIPE.FON");
+  Write_File("ICT.CNF", std::string(reinterpret_cast<const char*>(&S), sizeof S));
+  Start({"CUT.ICT"});
+  const int Steps = ::Setup.Brd.Steps;
+  Then([Steps] {
+    const std::string Want = "Font PIPE.FON: not a regular file; The file ends early: 2 of " +
+                             std::to_string(Steps) + " steps read";
+    EXPECT_EQ(Row_Text(24).substr(0, Want.size()), Want);
+  });
+  Keys({K_F10, K_ESC});
+  Then([] { EXPECT_EQ(Row_Text(24).substr(0, 40), std::string(Cmt_Msg(0)).substr(0, 40)); });
+  Keys({K_ALT_X, 'Y'});
+  Main_Loop();
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(Sys_Config, A_Configuration_That_Is_No_Regular_File_Is_Not_Read) {
     EXPECT_EQ(::Setup.Sys.Retry, 3) << Kind;
     bool Said = false;
     for (const auto& M : plat::Recorded_Msgs())
-      Said |= M.Kind == plat::Msg_Kind::Comment && M.Text == "ICT.CNF not read: not a regular file";
+      Said |= M.Kind == plat::Msg_Kind::Comment && M.Text == "ICT.CNF: not a regular file";
     EXPECT_TRUE(Said) << Kind;
   }
 }

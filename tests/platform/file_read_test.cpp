@@ -62,3 +62,12 @@ TEST(Read_Regular_File, A_Stream_Over_The_Bytes_Reads_Them_Then_Ends) {
     std::fclose(F);
   }
 }
+
+TEST(Load_Note, Notes_Are_Joined_And_Taken_Once) {
+  EXPECT_EQ(plat::Take_Load_Note(), "");
+  plat::Add_Load_Note("ICT.CNF: not a regular file");
+  plat::Add_Load_Note("");
+  plat::Add_Load_Note("The file ends early: 1 of 2 steps read");
+  EXPECT_EQ(plat::Take_Load_Note(), "ICT.CNF: not a regular file; The file ends early: 1 of 2 steps read");
+  EXPECT_EQ(plat::Take_Load_Note(), "");
+}
