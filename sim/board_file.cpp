@@ -3,8 +3,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "platform/file_read.h"
 
 namespace sim {
 
@@ -87,6 +88,61 @@ int Node_Count(char Kind) {
 
 bool Has_Model(char Kind) { return Kind != 'r' && Kind != 'c' && Kind != 'l' && Kind != 'w'; }
 
+// The sound range of each model parameter the simulated parts use: an
+// emission coefficient of 0 or a negative saturation current is no part.
+struct Param_Range {
+  const char* Name;
+  double Lo, Hi;
+  bool Lo_Open;  // Lo itself is outside
+  const char* Text;
+};
+constexpr double BIG = 1e300;
+const Param_Range Pos = {nullptr, 0, BIG, true, "above 0"};
+const Param_Range Non_Neg = {nullptr, 0, BIG, false, "0 or more"};
+
+std::vector<Param_Range> Ranges_Of(const std::string& Type) {
+  auto R = [](const char* N, Param_Range P) {
+    P.Name = N;
+    return P;
+  };
+  const Param_Range Is = {"is", 0, 1, true, "above 0, at most 1"};
+  const Param_Range Emission = {"n", 0.1, 100, false, "0.1 to 100"};
+  const Param_Range Vto = {"vto", -1000, 1000, false, "-1000 to 1000"};
+  if (Type == "d") return {Is, Emission, R("rs", Non_Neg), R("bv", Non_Neg), R("ibv", Pos)};
+  if (Type == "npn" || Type == "pnp")
+    return {Is, R("bf", Pos), R("br", Pos), R("vaf", Non_Neg), R("rb", Non_Neg), R("rc", Non_Neg), R("re", Non_Neg)};
+  if (Type == "nmos" || Type == "pmos")
+    return {Vto, R("kp", Pos), R("lambda", Non_Neg), R("rd", Non_Neg), R("rs", Non_Neg)};
+  if (Type == "njf" || Type == "pjf")
+    return {Vto, R("beta", Pos), R("lambda", Non_Neg), R("rd", Non_Neg), R("rs", Non_Neg)};
+  if (Type == "relay") return {R("rcoil", Pos), R("vpull", Pos), R("vdrop", Non_Neg), R("ron", Non_Neg)};
+  if (Type == "opto") return {R("vf", Pos), R("rs", Non_Neg), R("ctr", Pos), R("vcesat", Non_Neg)};
+  return {};
+}
+
+// The first parameter of M outside its range, as "N=0 (0.1 to 100)"; "" when all are sound.
+std::string Unsound_Param(const Model& M) {
+  for (const Param_Range& P : Ranges_Of(M.Type)) {
+    auto It = M.Params.find(P.Name);
+    if (It == M.Params.end()) continue;
+    double V = It->second;
+    if (V < P.Lo || (P.Lo_Open && V == P.Lo) || V > P.Hi) {
+      std::ostringstream S;
+      S << P.Name << "=" << V << " (must be " << P.Text << ")";
+      return S.str();
+    }
+  }
+  if (M.Type == "relay") {
+    // The defaults of the relay model: pull-in 3.5 V, drop-out 1 V.
+    auto Get = [&](const char* K, double Def) {
+      auto It = M.Params.find(K);
+      return It == M.Params.end() ? Def : It->second;
+    };
+    if (Get("vdrop", 1.0) > Get("vpull", 3.5)) return "vdrop above vpull (must drop out at or below its pull-in)";
+  }
+  return {};
+}
+
 }  // namespace
 
 bool Parse_Value(const std::string& Text, double* Out) {
@@ -112,6 +168,8 @@ bool Parse_Value(const std::string& Text, double* Out) {
       default: break;
     }
   }
+  // 1e308k is no value a part can have.
+  if (!std::isfinite(V * Scale)) return false;
   *Out = V * Scale;
   return true;
 }
@@ -214,6 +272,8 @@ bool Parse_Board(const std::string& Text, Board* Out, std::string* Error) {
           if (!Split_Param(W[I], &K, &V) || !Parse_Value(V, &D)) return Fail(Line, "bad model parameter " + W[I]);
           M.Params[K] = D;
         }
+        std::string Bad = Unsound_Param(M);
+        if (!Bad.empty()) return Fail(Line, "model " + M.Name + ": parameter " + Bad);
         if (B.Models.count(M.Name)) return Fail(Line, "model " + M.Name + " defined twice");
         B.Models[M.Name] = M;
       } else if (Head == ".hvpin") {
@@ -296,14 +356,14 @@ bool Parse_Board(const std::string& Text, Board* Out, std::string* Error) {
 }
 
 bool Load_Board_File(const std::string& Path, Board* Out, std::string* Error) {
-  std::ifstream F(Path, std::ios::binary);
-  if (!F) {
-    if (Error) *Error = "cannot open " + Path;
+  // Regular files only, and bounded: a directory, /dev/zero or a FIFO is refused.
+  std::vector<unsigned char> Bytes;
+  int Code = plat::Read_Regular_File(Path, &Bytes);
+  if (Code != 0) {
+    if (Error) *Error = Code > 0 ? "cannot open " + Path : Path + ": " + plat::Read_Error_Text(Code);
     return false;
   }
-  std::ostringstream S;
-  S << F.rdbuf();
-  if (Parse_Board(S.str(), Out, Error)) return true;
+  if (Parse_Board(std::string(Bytes.begin(), Bytes.end()), Out, Error)) return true;
   if (Error) *Error = Path + ": " + *Error;  // "FILE: line N: what"
   return false;
 }

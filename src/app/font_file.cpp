@@ -1,15 +1,18 @@
 #include "app/font_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "model/program.h"
 #include "platform/data_dir.h"
 #include "platform/dos_files.h"
 #include "platform/fatal.h"
+#include "platform/file_read.h"
 #include "platform/messages.h"
 #include "platform/state.h"
 
@@ -183,15 +186,32 @@ void Ld_TwoItem(FILE* Fp, int Series) {
   }
 }
 
+namespace {
+
+// Reads a text resource file whole: the current directory first, then the
+// data directory. 0, the errno, or the refusal of a file that is not regular
+// or is far too large (Note then says so).
+int Read_Font(const char* Name, std::vector<unsigned char>* Bytes, std::string* Note) {
+  if (!Name || !*Name) return ENOENT;
+  std::string Path = plat::Find_Data_File(Name);
+  if (Path.empty()) Path = plat::Host_Path(Name);  // for the reason of a refusal
+  int Code = Path.empty() ? ENOENT : plat::Read_Regular_File(Path, Bytes);
+  if (Code < 0 && Note->empty()) *Note = std::string("Font ") + Name + ": " + plat::Read_Error_Text(Code);
+  return Code;
+}
+
+}  // namespace
+
 void Load_Scr_Font(const char* Para_Font) {
   const char* Name = Para_Font ? Para_Font : Setup.Sys.Font;
-  // The current directory first, then the data directory.
-  FILE* Fp = Name && *Name ? plat::Open_Data_File(Name) : nullptr;
-  if (!Fp) Fp = plat::Open_Data_File("USA.FON");
-  if (!Fp) {
-    plat::Msg_Comment_Text("Font not found");
+  std::vector<unsigned char> Bytes;
+  std::string Note;
+  if (Read_Font(Name, &Bytes, &Note) != 0 && Read_Font("USA.FON", &Bytes, &Note) != 0) {
+    plat::Msg_Comment_Text(Note.empty() ? "Font not found" : Note.c_str());
     return;
   }
+  FILE* Fp = plat::Open_Bytes(Bytes);
+  if (!Fp) plat::Fatal(1);
   At_Eof = Eof_Token = false;
   char Buf[MAX_TOKEN + 1];
   for (;;) {
@@ -207,4 +227,9 @@ void Load_Scr_Font(const char* Para_Font) {
   }
   std::fclose(Fp);
   At_Eof = false;
+  // A refused file named in the configuration: USA.FON took its place.
+  if (!Note.empty()) {
+    plat::Msg_Comment_Text(Note.c_str());
+    plat::Add_Load_Note(Note);
+  }
 }

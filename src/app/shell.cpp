@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "app/commands.h"
@@ -25,6 +26,7 @@
 #include "model/sys_config.h"
 #include "platform/data_dir.h"
 #include "platform/dos_files.h"
+#include "platform/file_read.h"
 #include "platform/kbd_buffer.h"
 #include "platform/port_io.h"
 #include "platform/state.h"
@@ -76,7 +78,10 @@ void Show_Comment(int Entry) {
 void Draw_Main_Screen() {
   Disp_Status_Frame(54, 3);
   Func_Help(Func_Msg[0], 0x74, 0x70, 23);
-  Show_Comment(0);
+  // What a loader had to say (a file cut short or refused) is shown once.
+  const std::string Note = plat::Take_Load_Note();
+  if (!Note.empty()) Comment(Note.c_str());
+  else Show_Comment(0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "meas/measure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "hw/ict_bus.h"
@@ -122,11 +123,26 @@ float Dispatch(S_DATA* Cur, int Type) {
   return 0;
 }
 
+// Types whose routines may leave a step unmeasured and keep its last reading.
+bool May_Keep_Reading(int T) {
+  switch (T) {
+    case T_R: case T_J: case T_R_PAR_C: case T_R_SER_L: case T_R_PAR_L: case T_R_SER_C:
+    case T_L: case T_L_PAR_R: case T_L_SER_R: case T_C: case T_C_PAR_R: case T_C_SER_R:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 int Board_Pin(int Pin) { return Pin != 0 ? Pin + Base_Pin : 0; }
 
 float Measure(S_DATA* Cur, int Type) {
+  // A standard that is no number (NaN, infinite: only a damaged file holds
+  // one) gives the routines nothing to go by: the reading kept from before is
+  // dropped as out of range, so that what is shown was read now.
+  if (May_Keep_Reading(Cur->Sts.Mode) && !std::isfinite(Cur->Std.Val)) Cur->Mea.Val = OVER_RANGE;
   int Left = Cur->Rep + 1;
   bool Have_Reading = false;
   float Result = 0;

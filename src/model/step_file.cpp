@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,12 +13,18 @@
 #include "model/program.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/file_read.h"
 #include "platform/messages.h"
 
 const char* const INSUFFICIENT_SPACE_MSG = "Insufficient disk space, press any key..";
 const char* const NAME_TOO_LONG_MSG = "File name too long for the program, press any key..";
+const char* const NOT_REGULAR_MSG = "Not a regular file, press any key..";
+const char* const TOO_LARGE_MSG = "The file is far too large for a program, press any key..";
 
 namespace {
+
+constexpr int MAX_POINTS = 1024;  // fixture points of the tester, all groups together
+constexpr int MAX_GROUPS = 20;    // boards in the fixture
 
 // Reads Size bytes over Dst as fread does: a short read leaves the rest as it was.
 bool Read_Over(FILE* F, void* Dst, std::size_t Size) {
@@ -121,6 +128,36 @@ struct FILE_Closer {
 };
 using File_Ptr = std::unique_ptr<FILE, FILE_Closer>;
 
+// A program file read whole (bounded, regular files only) and a stream over it.
+struct Program_File {
+  std::vector<unsigned char> Bytes;
+  File_Ptr F;
+};
+
+// Opens a program file for reading. A file that does not open gives false
+// with no message (errno says why); one that is not a regular file or is far
+// too large is refused with a message.
+bool Open_Program(const char* Filename, Program_File* P, bool Quiet = false) {
+  std::string host = plat::Host_Path(Filename);
+  if (host.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  int code = plat::Read_Regular_File(host, &P->Bytes);
+  if (code < 0 && !Quiet)
+    plat::Msg_Box_Text(code == plat::READ_NOT_REGULAR ? NOT_REGULAR_MSG : TOO_LARGE_MSG);
+  if (code != 0) return false;
+  P->F.reset(plat::Open_Bytes(P->Bytes));
+  return P->F != nullptr;
+}
+
+// The board record fits the program's tables: at most 2048 steps, 1024
+// fixture points in all and 20 groups.
+bool Fits_Capacities(const BRD& B) {
+  return B.Steps <= MAX_STEP && B.Points >= 0 && B.Points <= MAX_POINTS && B.Groups >= 0 &&
+         B.Groups <= MAX_GROUPS && B.Groups * B.Points <= MAX_POINTS;
+}
+
 // Everything a file brings, read before anything in memory changes.
 struct Loaded {
   BRD Brd;
@@ -180,20 +217,23 @@ void Save_Point(FILE* F_Save, const int16_t* Ptr, int Capacity) {
 }
 
 int File_Version(const char* Filename) {
-  File_Ptr f(plat::Dos_Fopen(Filename, "rb"));
-  return f ? Read_Tag(f.get()) : 0;
+  Program_File p;
+  return Open_Program(Filename, &p, true) ? Read_Tag(p.F.get()) : 0;
 }
 
-int Load_File(const char* Filename) {
-  File_Ptr f(plat::Dos_Fopen(Filename, "rb"));
-  if (!f) return 0;
+int Load_File(const char* Filename) { return Load_Program(Filename, true); }
+
+int Load_Program(const char* Filename, bool Keep_Name) {
+  Program_File p;
+  if (!Open_Program(Filename, &p)) return 0;
+  File_Ptr& f = p.F;
   int ver = Read_Tag(f.get());
   if (ver == 0) {
     plat::Msg_Box(CMT_NOT_ICT);
     return 0;
   }
-  char dos_name[sizeof Setup.Sys.Filename];
-  if (!plat::Dos_Name(Filename, dos_name, sizeof dos_name)) {
+  char dos_name[sizeof Setup.Sys.Filename] = {};
+  if (Keep_Name && !plat::Dos_Name(Filename, dos_name, sizeof dos_name)) {
     plat::Msg_Box_Text(NAME_TOO_LONG_MSG);
     return 0;
   }
@@ -201,15 +241,20 @@ int Load_File(const char* Filename) {
   auto in = std::make_unique<Loaded>();
   in->Brd = Setup.Brd;
   Read_Board(f.get(), ver, &in->Brd);
-  if (in->Brd.Steps > MAX_STEP) {
+  if (!Fits_Capacities(in->Brd)) {
     plat::Msg_Box(CMT_NOT_ICT);
     return 0;
   }
+  int steps_read = 0;
   if (in->Brd.Steps > 0) {
     plat::Msg_Comment_Text("Loading...");
     in->Steps.resize(in->Brd.Steps, Init_Val);
     in->Steps[0] = *Step_Head[0];
-    for (auto& s : in->Steps) Read_Step(f.get(), ver, &s, true, in->Brd.Date);
+    for (auto& s : in->Steps) {
+      if (std::feof(f.get())) break;
+      Read_Step(f.get(), ver, &s, true, in->Brd.Date);
+      if (!std::feof(f.get())) ++steps_read;
+    }
   }
   bool fits = Load_Point(f.get(), in->O_Tbl, O_TABLE_SIZE - 1) > 0 &&
               Load_Point(f.get(), in->S_Tbl, S_TABLE_SIZE) > 0;
@@ -239,6 +284,9 @@ int Load_File(const char* Filename) {
     plat::Msg_Box(CMT_NOT_ICT);
     return 0;
   }
+  // The end of the file came before the end of the mask list: the file is
+  // cut short, and what it lacks reads as empty.
+  const bool ended_early = std::feof(f.get()) != 0;
   if (ver == 301) in->Brd.Loc_No = Read_Word(f.get());
   if (ver <= 301) {
     if (in->Brd.Loc_No < 0) in->Brd.Loc_No = 0;
@@ -278,9 +326,16 @@ int Load_File(const char* Filename) {
     Today = INIT_STATIS;
     Setup.Brd.Date = static_cast<int16_t>(today);
   }
-  std::memcpy(Setup.Sys.Filename, dos_name, sizeof dos_name);
+  if (Keep_Name) std::memcpy(Setup.Sys.Filename, dos_name, sizeof dos_name);
   My_In = 0;
   My_Pass[0] = '\0';
+  if (ended_early) {
+    char note[80];
+    std::snprintf(note, sizeof note, "The file ends early: %d of %d steps read", steps_read,
+                  static_cast<int>(Setup.Brd.Steps));
+    plat::Msg_Comment_Text(note);
+    plat::Add_Load_Note(note);
+  }
   return 1;
 }
 
@@ -345,8 +400,9 @@ int Save_File(const char* Filename) {
 }
 
 int Merge_File(const char* Filename) {
-  File_Ptr f(plat::Dos_Fopen(Filename, "rb"));
-  if (!f) return -1;
+  Program_File p;
+  if (!Open_Program(Filename, &p)) return -1;
+  File_Ptr& f = p.F;
   int ver = Read_Tag(f.get());
   if (ver == 0) {
     plat::Msg_Box(CMT_NOT_ICT);

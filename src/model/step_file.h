@@ -11,6 +11,8 @@ constexpr int CMT_NOT_ICT = 36;     // not a test program (or one that does not 
 
 extern const char* const INSUFFICIENT_SPACE_MSG;  // "Insufficient disk space, press any key.."
 extern const char* const NAME_TOO_LONG_MSG;
+extern const char* const NOT_REGULAR_MSG;  // a directory, device or FIFO named as a program
+extern const char* const TOO_LARGE_MSG;    // a file far larger than any program
 
 // Version number of a tag ("4.00" -> 400), 0 for any other text.
 int Get_Ver(const char* Ver_Str);
@@ -18,9 +20,15 @@ int Get_Ver(const char* Ver_Str);
 // Version of the file's tag (Get_Ver), 0 when it does not open or is not a program.
 int File_Version(const char* Filename);
 
-// Loads a test program; 1 when loaded, 0 when the file did not open, its tag
-// is not known, or it does not fit the program's tables (nothing changed then).
+// Loads a test program; 1 when loaded, 0 when the file did not open, is not a
+// regular file, its tag is not known, or its board record or tables do not fit
+// the program's tables (nothing changed then). A file that ends early loads
+// and the comment line says how many steps it held.
 int Load_File(const char* Filename);
+
+// Load_File for the tools: with Keep_Name false the name (a host path of any
+// length) is not stored as the program's name and need not fit it.
+int Load_Program(const char* Filename, bool Keep_Name);
 
 // Writes the program as version 4.00; 1 when written, 0 otherwise (with the
 // message shown, and errno the reason). Only a regular file, or a name where

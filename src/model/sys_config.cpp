@@ -1,11 +1,16 @@
 #include "model/sys_config.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "model/program.h"
 #include "platform/dos_files.h"
+#include "platform/file_read.h"
+#include "platform/messages.h"
 #include "platform/state.h"
 
 const char* const CONFIG_FILE = "ICT.CNF";
@@ -75,12 +80,18 @@ void Init_Loc_Sign() {
 }
 
 int Read_Config() {
-  FILE* F = plat::Dos_Fopen(CONFIG_FILE, "rb");
-  if (!F) return 0;
-  unsigned char Buf[SYS_SIZE];
-  size_t N = std::fread(Buf, 1, sizeof Buf, F);
-  std::fclose(F);
-  std::memcpy(&Setup.Sys, Buf, N);
+  std::string Host = plat::Host_Path(CONFIG_FILE);
+  std::vector<unsigned char> Buf;
+  int Code = Host.empty() ? ENOENT : plat::Read_Regular_File(Host, &Buf);
+  if (Code < 0) {
+    // A directory, device or FIFO of that name: the defaults stay, and the user is told.
+    std::string Note = std::string(CONFIG_FILE) + ": " + plat::Read_Error_Text(Code);
+    plat::Msg_Comment_Text(Note.c_str());
+    plat::Add_Load_Note(Note);
+  }
+  if (Code != 0) return 0;
+  size_t N = std::min(Buf.size(), static_cast<size_t>(SYS_SIZE));
+  std::memcpy(&Setup.Sys, Buf.data(), N);
   return static_cast<int>(N);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/dos_files.h"
+#include "platform/file_read.h"
 #include "platform/state.h"
 
 namespace plat {
@@ -20,10 +21,8 @@ const std::string& Data_Dir() { return Dir; }
 
 std::string Find_Data_File(const char* Name) {
   if (!Name || !*Name) return {};
-  if (FILE* F = Dos_Fopen(Name, "rb")) {
-    std::fclose(F);
-    return Name;
-  }
+  // Only regular files count: a FIFO or device of that name is never opened.
+  if (Is_Regular_File(Host_Path(Name))) return Name;
   if (Dir.empty() || std::strpbrk(Name, "\\/:")) return {};
   DIR* D = opendir(Dir.c_str());
   if (!D) return {};
@@ -35,11 +34,7 @@ std::string Find_Data_File(const char* Name) {
     }
   closedir(D);
   if (Found.empty()) return {};
-  if (FILE* F = std::fopen(Found.c_str(), "rb")) {
-    std::fclose(F);
-    return Found;
-  }
-  return {};
+  return Is_Regular_File(Found) ? Found : std::string();
 }
 
 FILE* Open_Data_File(const char* Name) {

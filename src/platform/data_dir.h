@@ -12,8 +12,8 @@ const std::string& Data_Dir();
 
 // Where Name opens for reading: Name itself when it opens from the current
 // directory, else the file of that name (case-insensitive) in the data
-// directory as a host path; "" when neither exists. Only a name without a
-// directory part is looked up in the data directory.
+// directory as a host path; "" when neither exists as a regular file. Only a
+// name without a directory part is looked up in the data directory.
 std::string Find_Data_File(const char* Name);
 
 // fopen of Find_Data_File (binary); null when not found.

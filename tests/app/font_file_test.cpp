@@ -1,6 +1,7 @@
 #include "app/font_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -145,4 +146,22 @@ TEST(Load_Scr_Font, Falls_Back_To_Usa_Fon_Then_Reports_It_Missing) {
   plat::Clear_Recorded_Msgs();
   Load_Scr_Font("NOPE.FON");
   EXPECT_TRUE(Comment_Shown("Font not found"));
+}
+
+// A Font setting naming a directory, a device or a FIFO is refused without
+// reading it (a FIFO would block the open, /dev/zero never ends): USA.FON
+// takes its place and the comment line says why.
+TEST(Load_Scr_Font, Names_That_Are_No_Regular_File_Fall_Back_To_Usa_Fon) {
+  tev_test::Write_File(Here("USA.FON"), "[HELP]\nfrom usa\nNULL\n[END]\n");
+  ASSERT_EQ(mkfifo(Here("PIPE.FON").c_str(), 0600), 0);
+  std::filesystem::create_directory(Here("DIR.FON"));
+  for (std::string Name : {"PIPE.FON", "DIR.FON", "/dev/zero"}) {
+    SCOPED_TRACE(Name);
+    Scr_Text.Help_Msg[0] = nullptr;
+    std::snprintf(::Setup.Sys.Font, sizeof ::Setup.Sys.Font, "%s", Name.c_str());
+    plat::Clear_Recorded_Msgs();
+    Load_Scr_Font(nullptr);
+    EXPECT_EQ(S(Scr_Text.Help_Msg[0]), "from usa");
+    EXPECT_TRUE(Comment_Shown(("Font " + Name + ": not a regular file").c_str()));
+  }
 }

@@ -325,5 +325,28 @@ TEST_F(Shell, The_Users_Shell_Shows_The_Prompt_And_Leaves_On_Exit_In_Any_Of_Its_
   EXPECT_NE(std::find(St.Env.begin(), St.Env.end(), Env_User), St.Env.end()) << "the user's ENV is kept";
 }
 
+// What a loader says at start-up (a program cut short, a configured text
+// file that is no regular file) reaches the main screen's comment line
+// instead of being drawn over by it, and goes at the next command.
+TEST_F(Shell, Start_Up_Shows_What_The_Loaders_Had_To_Say) {
+  const std::string Demo_Bytes = Read_File(Demo());
+  Write_File("CUT.ICT", Demo_Bytes.substr(0, 48 + 2 * 101 + 50));
+  ASSERT_EQ(mkfifo("PIPE.FON", 0600), 0);
+  SYS S = SYS_VAL;
+  std::strcpy(S.Font, "PIPE.FON");
+  Write_File("ICT.CNF", std::string(reinterpret_cast<const char*>(&S), sizeof S));
+  Start({"CUT.ICT"});
+  const int Steps = ::Setup.Brd.Steps;
+  Then([Steps] {
+    const std::string Want = "Font PIPE.FON: not a regular file; The file ends early: 2 of " +
+                             std::to_string(Steps) + " steps read";
+    EXPECT_EQ(Row_Text(24).substr(0, Want.size()), Want);
+  });
+  Keys({K_F10, K_ESC});
+  Then([] { EXPECT_EQ(Row_Text(24).substr(0, 40), std::string(Cmt_Msg(0)).substr(0, 40)); });
+  Keys({K_ALT_X, 'Y'});
+  Main_Loop();
+}
+
 }  // namespace
 }  // namespace app_test

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "meas_fixture.h"
@@ -215,6 +216,25 @@ TEST_F(Cycle_Test, Steps_Without_A_Reading_Are_Connected_And_Released) {
     EXPECT_TRUE(T_.Switches().Discharge());
     EXPECT_EQ(T_.Switches().Count(sim::Sw_Bus::S), 0u);
   }
+}
+
+// A program file may hold a NaN or infinite standard. The routines of R, L
+// and C steps then find no rule to read by; the reading the step held before
+// (here one that would pass) must not be shown as this test's reading. The
+// board has nothing between the pins: the part is missing.
+TEST_F(Cycle_Test, A_Standard_That_Is_No_Number_Never_Shows_An_Old_Reading) {
+  Fit("RY 3 4 1k");
+  const float Bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+  for (int Type : {int{T_R}, int{T_R_SER_C}, int{T_R_PAR_L}, int{T_L}, int{T_C}})
+    for (float Std : Bad)
+      for (int Purpose : {MEAS_TEST, MEAS_CHECK}) {
+        S_DATA S = Make_Step(Type, 1000, 1, 2);
+        S.Std.Val = Std;
+        S.Mea.Val = 1000;  // kept from the file
+        Measure(&S, Purpose);
+        EXPECT_NE(S.Mea.Val, 1000.0f) << Type << " " << Std << " " << Purpose;
+        EXPECT_NE(S.Sts.Err, 0) << Type << " " << Std << " " << Purpose;
+      }
 }
 
 }  // namespace

@@ -603,3 +603,134 @@ TEST(Get_Ver, Known_Tags_Only) {
   EXPECT_EQ(Get_Ver("4.00\n"), 0);
   EXPECT_EQ(Get_Ver(""), 0);
 }
+
+namespace {
+
+bool Comment_Shown(const std::string& Text) {
+  for (const auto& M : plat::Recorded_Msgs())
+    if (M.Kind == plat::Msg_Kind::Comment && M.Text == Text) return true;
+  return false;
+}
+
+bool Comment_Starting(const std::string& Text) {
+  for (const auto& M : plat::Recorded_Msgs())
+    if (M.Kind == plat::Msg_Kind::Comment && M.Text.rfind(Text, 0) == 0) return true;
+  return false;
+}
+
+// The program loaded as GOOD.ICT is still in memory.
+void Expect_Good_Program_Kept() {
+  EXPECT_EQ(::Setup.Brd.Steps, 2);
+  EXPECT_STREQ(Step_Head[1]->Part_No, "C12");
+  EXPECT_EQ(::Setup.Brd.Points, 64);
+  EXPECT_EQ(O_Table[0], 3);
+  EXPECT_STREQ(::Setup.Sys.Filename, "GOOD.ICT");
+}
+
+}  // namespace
+
+// Groups and points are indexes into the tester's 1024 points and its 20
+// groups: a board record beyond them is refused whole, in every version.
+TEST(Load_File_Bad, Board_Records_Beyond_The_Capacities_Are_Refused_Whole) {
+  Set_Day(5);
+  struct Case {
+    int Groups, Points;
+    bool Loads;
+  };
+  const Case Cases[] = {
+      {1, 2000, false}, {1, -1, false},  {1, -2200, false}, {1, -32768, false}, {3, 400, false},
+      {20, 52, false},  {21, 10, false}, {-1, 10, false},   {1, 1024, true},    {2, 512, true},
+      {20, 51, true},   {1, 0, true},    {0, 0, true},
+  };
+  for (int Ver : {400, 301}) {
+    for (const auto& C : Cases) {
+      SCOPED_TRACE(std::to_string(Ver) + ": " + std::to_string(C.Groups) + " x " + std::to_string(C.Points));
+      ASSERT_EQ(Load_Built(Two_Step_Program(), "GOOD.ICT"), 1);
+      Program P = Two_Step_Program();
+      P.Ver = Ver;
+      P.Tag = Ver == 400 ? "4.00" : "3.01";
+      P.Brd.Groups = C.Groups;
+      P.Brd.Points = C.Points;
+      plat::Clear_Recorded_Msgs();
+      EXPECT_EQ(Load_Built(P, "BIG.ICT"), C.Loads ? 1 : 0);
+      if (C.Loads) {
+        EXPECT_EQ(::Setup.Brd.Points, C.Points);
+        EXPECT_EQ(::Setup.Brd.Groups, C.Groups);
+        EXPECT_FALSE(Box_Shown(CMT_NOT_ICT));
+      } else {
+        EXPECT_TRUE(Box_Shown(CMT_NOT_ICT));
+        Expect_Good_Program_Kept();
+      }
+    }
+  }
+}
+
+// A file cut short loads what it holds; the comment line says how many of
+// its steps were there.
+TEST(Load_File_Bad, A_File_That_Ends_Early_Says_How_Many_Steps_Were_Read) {
+  Set_Day(5);
+  Program P = Two_Step_Program();
+  const std::string F = File(P);
+  const std::size_t Steps_End = 48 + 2 * 101;
+  struct Case {
+    std::size_t Length;
+    const char* Comment;  // null: the file is whole
+  };
+  const Case Cases[] = {
+      {48, "The file ends early: 0 of 2 steps read"},
+      {48 + 101 + 50, "The file ends early: 1 of 2 steps read"},
+      {Steps_End, "The file ends early: 2 of 2 steps read"},
+      {Steps_End + 7, "The file ends early: 2 of 2 steps read"},
+      {F.size() - 4, "The file ends early: 2 of 2 steps read"},  // the mask list has no -1
+      {F.size() - 2, nullptr},                                   // only the second -1 is missing
+      {F.size(), nullptr},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Length);
+    Write_File(Cwd_File("CUT.ICT"), F.substr(0, C.Length));
+    plat::Clear_Recorded_Msgs();
+    ASSERT_EQ(Load_File("CUT.ICT"), 1);
+    EXPECT_EQ(::Setup.Brd.Steps, 2);
+    if (C.Comment) {
+      EXPECT_TRUE(Comment_Shown(C.Comment));
+    } else {
+      EXPECT_FALSE(Comment_Starting("The file ends early"));
+    }
+  }
+}
+
+// Only regular files are read, and none beyond a bound that no program
+// reaches: a directory, a device or a FIFO is refused at once (a FIFO
+// without a writer would block the open, /dev/zero never ends).
+TEST(Load_File_Bad, Only_Regular_Files_Of_A_Sane_Size_Are_Read) {
+  Set_Day(5);
+  ASSERT_EQ(Load_Built(Two_Step_Program(), "GOOD.ICT"), 1);
+  const std::string Fifo = Cwd_File("PIPE.ICT");
+  ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(Cwd_File("DIR.ICT"));
+  {
+    // A program header followed by zeros to 17 MB (a sparse file).
+    Write_File(Cwd_File("HUGE.ICT"), File(Program{}).substr(0, 48));
+    std::filesystem::resize_file(Cwd_File("HUGE.ICT"), 17u << 20);
+  }
+  struct Case {
+    std::string Name;
+    const char* Message;
+  };
+  const Case Cases[] = {
+      {"PIPE.ICT", NOT_REGULAR_MSG},
+      {"DIR.ICT", NOT_REGULAR_MSG},
+      {"/dev/zero", NOT_REGULAR_MSG},
+      {"HUGE.ICT", TOO_LARGE_MSG},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    for (int Merge = 0; Merge < 2; ++Merge) {
+      plat::Clear_Recorded_Msgs();
+      EXPECT_EQ(Merge ? Merge_File(C.Name.c_str()) : Load_File(C.Name.c_str()), Merge ? -1 : 0);
+      EXPECT_TRUE(Box_Text_Shown(C.Message));
+      EXPECT_EQ(File_Version(C.Name.c_str()), 0);
+      Expect_Good_Program_Kept();
+    }
+  }
+}

@@ -1,6 +1,7 @@
 #include "model/sys_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "model/ict_bytes.h"
 #include "model/program.h"
 #include "model/step_file.h"
+#include "platform/messages.h"
 #include "support/test_env.h"
 
 using tev_test::Read_File;
@@ -108,6 +110,27 @@ TEST(Sys_Config, Names_Are_Written_With_Zeros_After_Them) {
   EXPECT_TRUE(Zeros(std::string(::Setup.Sys.Filename + 5, 51 - 5)));
   ASSERT_TRUE(Write_Config());
   EXPECT_EQ(Read_File(Cnf()).substr(0, 51), std::string("A.ICT") + std::string(46, '\0'));
+}
+
+// ICT.CNF that is a directory, device or FIFO is not read (a FIFO would block
+// start-up): the defaults stay and the comment line says why.
+TEST(Sys_Config, A_Configuration_That_Is_No_Regular_File_Is_Not_Read) {
+  for (int Kind = 0; Kind < 2; ++Kind) {
+    std::filesystem::remove_all(Cnf());
+    if (Kind == 0) {
+      ASSERT_EQ(mkfifo(Cnf().c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_directory(Cnf());
+    }
+    ::Setup.Sys.Retry = 3;
+    plat::Clear_Recorded_Msgs();
+    EXPECT_EQ(Read_Config(), 0) << Kind;
+    EXPECT_EQ(::Setup.Sys.Retry, 3) << Kind;
+    bool Said = false;
+    for (const auto& M : plat::Recorded_Msgs())
+      Said |= M.Kind == plat::Msg_Kind::Comment && M.Text == "ICT.CNF: not a regular file";
+    EXPECT_TRUE(Said) << Kind;
+  }
 }
 
 TEST(Locations, Labels_For_Every_Order) {

@@ -1,7 +1,10 @@
 #include "sim/board_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "sim/panel.h"
+#include "sim/tester.h"
 #include "support/test_env.h"
 
 namespace {
@@ -149,3 +152,75 @@ TEST(Faults, Reverse_Turns_Transistors_Collector_For_Emitter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A board file of one line on disk; Load_Board_File's error for it.
+std::string Load_Error(const tev_test::Temp_Dir& D, const std::string& Line) {
+  tev_test::Write_File(D.File("v.cir"), "* values\n" + Line + "\n");
+  Board B;
+  std::string Err;
+  EXPECT_FALSE(sim::Load_Board_File(D.File("v.cir"), &B, &Err)) << Line;
+  return Err;
+}
+
+}  // namespace
+
+// Values that no part can have are refused with the file and the line: an
+// infinite value, and model parameters outside their sound range (a diode
+// with N=0 would make every resistor read open).
+TEST(Board_File, Values_No_Part_Can_Have_Name_The_File_And_Line) {
+  tev_test::Temp_Dir D;
+  const std::string F = D.File("v.cir") + ": line 2: ";
+  const std::pair<const char*, const char*> Cases[] = {
+      {"R1 1 2 1e308k", "r1 needs a value"},
+      {"C1 1 2 1e400", "c1 needs a value"},
+      {"L1 1 2 1m R=1e308meg", "bad parameter r=1e308meg of l1"},
+      {"C1 1 2 1n ESR=-1", "bad parameter esr=-1 of c1"},
+      {".model DX D (N=0)", "model dx: parameter n=0 (must be 0.1 to 100)"},
+      {".model DX D (IS=0)", "model dx: parameter is=0 (must be above 0, at most 1)"},
+      {".model DX D (IS=-1n)", "model dx: parameter is=-1e-09 (must be above 0, at most 1)"},
+      {".model DX D (RS=-1)", "model dx: parameter rs=-1 (must be 0 or more)"},
+      {".model DX D (BV=5 IBV=0)", "model dx: parameter ibv=0 (must be above 0)"},
+      {".model DX D (IS=1e308k)", "bad model parameter is=1e308k"},
+      {".model QX NPN (BF=0)", "model qx: parameter bf=0 (must be above 0)"},
+      {".model QX PNP (BR=-1)", "model qx: parameter br=-1 (must be above 0)"},
+      {".model QX NPN (VAF=-5)", "model qx: parameter vaf=-5 (must be 0 or more)"},
+      {".model QX NPN (RE=-1)", "model qx: parameter re=-1 (must be 0 or more)"},
+      {".model MX NMOS (KP=0)", "model mx: parameter kp=0 (must be above 0)"},
+      {".model MX PMOS (LAMBDA=-1)", "model mx: parameter lambda=-1 (must be 0 or more)"},
+      {".model MX NMOS (VTO=1e6)", "model mx: parameter vto=1e+06 (must be -1000 to 1000)"},
+      {".model JX NJF (BETA=-1m)", "model jx: parameter beta=-0.001 (must be above 0)"},
+      {".model KX RELAY (RCOIL=0)", "model kx: parameter rcoil=0 (must be above 0)"},
+      {".model KX RELAY (VPULL=3 VDROP=4)", "model kx: parameter vdrop above vpull (must drop out at or below its pull-in)"},
+      {".model KX RELAY (VPULL=0.5)", "model kx: parameter vdrop above vpull (must drop out at or below its pull-in)"},
+      {".model UX OPTO (CTR=0)", "model ux: parameter ctr=0 (must be above 0)"},
+      {".model UX OPTO (VF=-1)", "model ux: parameter vf=-1 (must be above 0)"},
+  };
+  for (auto [Line, Msg] : Cases) EXPECT_EQ(Load_Error(D, Line), F + Msg);
+  // The edges that are sound: no breakdown, no Early effect, no resistance.
+  Board B;
+  std::string Err;
+  EXPECT_TRUE(sim::Parse_Board("t\n.model DX D (BV=0 RS=0 N=0.1)\n.model QX NPN (VAF=0 RB=0)\n"
+                               ".model MX PMOS (VTO=-2)\n.model KX RELAY (VPULL=2 VDROP=2)\n"
+                               ".model X D (FOO=-5)\nC1 1 2 1n LEAK=0\n",
+                               &B, &Err))
+      << Err;
+}
+
+// Only regular files are read: a directory, /dev/zero and a FIFO are refused
+// at once (a directory used to load as an empty board, /dev/zero filled the
+// memory, a FIFO blocked), on the command line and on the panel line alike.
+TEST(Board_File, Only_Regular_Files_Are_Loaded) {
+  tev_test::Temp_Dir D;
+  ASSERT_EQ(mkfifo(D.File("pipe.cir").c_str(), 0600), 0);
+  for (std::string Path : {D.Path(), std::string("/dev/zero"), D.File("pipe.cir")}) {
+    Board B;
+    std::string Err;
+    EXPECT_FALSE(sim::Load_Board_File(Path, &B, &Err)) << Path;
+    EXPECT_EQ(Err, Path + ": not a regular file");
+    sim::Tester T({0, true, true});
+    EXPECT_EQ(sim::Panel_Command(T, "board " + Path), Path + ": not a regular file");
+    EXPECT_EQ(T.Loaded_Board(), nullptr);
+  }
+}

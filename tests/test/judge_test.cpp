@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "model/program.h"
 
 TEST(Check_Tol, Limits_By_Type) {
@@ -39,6 +41,37 @@ TEST(Check_Tol, Limits_By_Type) {
     }
     S.Sts.Err = 3;
     EXPECT_EQ(Check_Tol(&S), C.Want) << C.Type << " " << C.Mea;
+    EXPECT_EQ(S.Sts.Err, C.Want);
+  }
+}
+
+// A NaN compares false with every limit, so a NaN or infinite standard,
+// reading or limit would pass whatever was measured: it fails both ways,
+// whatever the tolerances (a discharge step still always passes).
+TEST(Check_Tol, Values_That_Are_No_Number_Never_Pass) {
+  const float NaN = std::numeric_limits<float>::quiet_NaN();
+  const float Inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    int Type;
+    float Std, Mea;
+    int Lo, Hi;
+    int Want;
+  };
+  const Case Cases[] = {
+      {0, NaN, 100, 10, 10, 3},   {0, 100, NaN, 10, 10, 3},  {0, NaN, NaN, 10, 10, 3},
+      {0, Inf, 100, 10, 10, 3},   {0, 100, Inf, 10, 10, 3},  {0, 100, -Inf, 10, 10, 3},
+      {2, 3.2e38f, 3.2e38f, 10, 10, 3},  // the upper limit is beyond the float range
+      {0, NaN, 100, 0, 0, 3},     {1, 1e-3f, NaN, 0, 0, 3},  // no tolerance makes it pass
+      {25, NaN, NaN, 10, 10, 0},
+  };
+  for (const auto& C : Cases) {
+    S_DATA S = Init_Val;
+    S.Sts.Mode = static_cast<uint16_t>(C.Type);
+    S.Tol_Low = static_cast<uint8_t>(C.Lo);
+    S.Tol_Hi = static_cast<uint8_t>(C.Hi);
+    S.Std.Val = C.Std;
+    S.Mea.Val = C.Mea;
+    EXPECT_EQ(Check_Tol(&S), C.Want) << C.Type << " " << C.Std << " " << C.Mea;
     EXPECT_EQ(S.Sts.Err, C.Want);
   }
 }

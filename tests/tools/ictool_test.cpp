@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "support/test_env.h"
@@ -51,4 +53,40 @@ TEST(Ictool, Convert_Writes_Version_4) {
   Tool_Run D1 = Ictool({"dump", Demo(), "--today", "2026-12-22"});
   Tool_Run D2 = Ictool({"dump", Out, "--today", "2026-12-22"});
   EXPECT_EQ(D1.Out, D2.Out);
+}
+
+// A path given to the tool is a host path, not a name the program stores: a
+// path of any length is taken.
+TEST(Ictool, Takes_Input_Paths_Of_Any_Length) {
+  const std::string Dir = std::filesystem::current_path().string() + "/" + std::string(70, 'd');
+  std::filesystem::create_directory(Dir);
+  const std::string Long = Dir + "/DEMO.ICT";
+  std::filesystem::copy_file(Demo(), Long);
+  Tool_Run R = Ictool({"dump", Long, "--today", "2026-12-22"});
+  ASSERT_EQ(R.Rc, 0) << R.Err;
+  EXPECT_EQ(R.Out, Ictool({"dump", Demo(), "--today", "2026-12-22"}).Out);
+  Tool_Run C = Ictool({"convert", Long, Dir + "/NEW.ICT", "--today", "2026-12-22"});
+  ASSERT_EQ(C.Rc, 0) << C.Err;
+  EXPECT_EQ(Ictool({"dump", Dir + "/NEW.ICT", "--today", "2026-12-22"}).Out, R.Out);
+}
+
+// Every message names the file and the system's reason.
+TEST(Ictool, Messages_Name_The_File_And_The_Reason) {
+  const std::string Here = std::filesystem::current_path().string();
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Want;
+  };
+  const Case Cases[] = {
+      {{"convert", Demo(), Here + "/no/such/dir/NEW.ICT"},
+       Here + "/no/such/dir/NEW.ICT: cannot be written: " + std::strerror(ENOENT)},
+      {{"dump", Here + "/NOSUCH.ICT"}, Here + "/NOSUCH.ICT: cannot open: " + std::strerror(ENOENT)},
+      {{"dump", Here}, Here + ": not a regular file"},
+      {{"dump", "/dev/zero"}, "/dev/zero: not a regular file"},
+  };
+  for (const auto& C : Cases) {
+    Tool_Run R = Ictool(C.Args);
+    EXPECT_EQ(R.Rc, 2) << C.Want;
+    EXPECT_EQ(R.Err, "ictool: " + C.Want + "\n");
+  }
 }

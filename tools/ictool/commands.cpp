@@ -1,5 +1,7 @@
 #include "ictool/commands.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "ictool/dump.h"
@@ -71,22 +73,33 @@ Options Parse(const std::vector<std::string>& Args) {
   return O;
 }
 
-// Why the last load failed, from the messages it showed.
-std::string Load_Failure(const std::string& File) {
+// A message box text as a tool's reason: without the key prompt.
+std::string Reason_Of(std::string Text) {
+  std::size_t Cut = Text.find(", press any key");
+  if (Cut != std::string::npos) Text.erase(Cut);
+  if (!Text.empty()) Text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(Text[0])));
+  return Text;
+}
+
+// Why the last load failed, from the messages it showed, else the system's reason.
+std::string Load_Failure(const std::string& File, int Err) {
   for (const auto& M : plat::Recorded_Msgs()) {
     if (M.Kind != plat::Msg_Kind::Box) continue;
     if (M.Entry == CMT_NOT_ICT) return File + ": not a test program, or one too large for the tester";
-    if (!M.Text.empty()) return File + ": " + M.Text;
+    if (!M.Text.empty()) return File + ": " + Reason_Of(M.Text);
   }
-  return File + ": cannot open: " + std::strerror(errno);
+  return File + ": cannot open: " + std::strerror(Err ? Err : ENOENT);
 }
 
 // Loads File into memory; on failure returns false with the reason in Err.
+// The file is a host path given to the tool, not a name the program stores:
+// any length is taken.
 bool Load(const std::string& File, std::string* Err) {
   plat::Clear_Recorded_Msgs();
   errno = 0;
-  if (Load_File(File.c_str()) == 1) return true;
-  *Err += "ictool: " + Load_Failure(File) + "\n";
+  if (Load_Program(File.c_str(), false) == 1) return true;
+  const int E = errno;
+  *Err += "ictool: " + Load_Failure(File, E) + "\n";
   return false;
 }
 
@@ -125,10 +138,13 @@ int Ictool_Main(const std::vector<std::string>& Args, std::string* Out, std::str
   if (Cmd == "convert" && O.Pos.size() == 2) {
     if (!Load(O.Pos[0], Err)) return 2;
     plat::Clear_Recorded_Msgs();
+    errno = 0;
     if (Save_File(O.Pos[1].c_str()) != 1) {
+      const int E = errno;
       std::string Why = "cannot be written";
+      if (E != 0) Why += std::string(": ") + std::strerror(E);
       for (const auto& M : plat::Recorded_Msgs())
-        if (M.Kind == plat::Msg_Kind::Box && !M.Text.empty()) Why = M.Text;
+        if (M.Kind == plat::Msg_Kind::Box && !M.Text.empty()) Why = Reason_Of(M.Text);
       *Err += "ictool: " + O.Pos[1] + ": " + Why + "\n";
       return 2;
     }
