@@ -43,7 +43,18 @@ std::string Read_File(const std::string& Path) {
 
 bool File_Exists(const std::string& Path) { return std::filesystem::exists(Path); }
 
+std::time_t Test_Time() {
+  std::time_t T = 0;
+  if (!plat::Parse_Date(TEST_DATE, &T)) std::abort();
+  return T;
+}
+
 namespace {
+
+// After the clock's own reset (order 0) and before every module that reads the
+// date at reset (order 10 and up), so that no test sees the system's date.
+void Fix_Test_Date() { plat::Set_Fixed_Time(Test_Time()); }
+const bool Date_Fixed = plat::Register_Reset(&Fix_Test_Date, 1);
 
 // Per test: a new working directory as C:, fixed time, all globals reset.
 class State_Listener : public ::testing::EmptyTestEventListener {
