@@ -122,7 +122,8 @@ TEST_F(Selector, Long_Names_Are_Shortened_And_Still_Open_The_Right_File) {
 }
 
 TEST_F(Selector, A_Directory_That_Cannot_Be_Read_Is_Not_Entered) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+  tev_test::Permission_Bits_Bind As_User;  // root too
+  if (!As_User.Ok()) GTEST_SKIP() << "root cannot be held to the permission bits here";
   std::filesystem::create_directory("LOCKED");
   chmod("LOCKED", 0);
   Keys({K_TAB, K_ENTER});
