@@ -9,11 +9,13 @@
 #include "platform/clock.h"
 #include "sim/hw_setup.h"
 
-const char* const USAGE_TEXT =
-    "\ntev32.exe [/option] [.FON] [.ICT]\noption :\n/H /?       command help\n/M          force Monochome display\n\n";
+#define DOS_USAGE \
+  "\ntev32.exe [/option] [.FON] [.ICT]\noption :\n/H /?       command help\n/M          force Monochome display\n\n"
+
+const char* const USAGE_TEXT = DOS_USAGE;
 
 const char* const LONG_USAGE_TEXT =
-    "\ntev32.exe [/option] [.FON] [.ICT]\noption :\n/H /?       command help\n/M          force Monochome display\n\n"
+    DOS_USAGE
     "Options of this version, anywhere on the line (--name VALUE or --name=VALUE):\n"
     "  --help                this text\n"
     "  --board FILE          the board in the simulated fixture (default DEMO.CIR)\n"
