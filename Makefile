@@ -7,9 +7,9 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
 PACKAGES := cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev \
-            libbenchmark-dev libncurses-dev libvterm-dev clang libclang-rt-14-dev tmux ngspice
+            libbenchmark-dev libncurses-dev libvterm-dev clang libclang-rt-14-dev tmux ngspice faketime
 
-.PHONY: all deps build run test test-sanitize fuzz ci bench clean
+.PHONY: all deps build run test test-other-day test-sanitize fuzz ci bench clean
 
 all: build
 
@@ -40,6 +40,12 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The suite once more with the system's calendar moved to a day that is not the
+# demo program's (the 22nd): no test may depend on the date. The clock runs on
+# from there; tmux and every program it starts see that date too.
+test-other-day: build
+	cd $(BUILD) && faketime '2031-03-07 10:00:00' ctest --output-on-failure -j $(JOBS)
+
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEV_SANITIZE=ON
@@ -59,7 +65,7 @@ fuzz: deps
 	  rm -rf $$work; \
 	done
 
-ci: test test-sanitize fuzz
+ci: test test-other-day test-sanitize fuzz
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x $$b ] && $$b; done

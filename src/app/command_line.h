@@ -2,6 +2,7 @@
 // the long options of this port (recognised anywhere, never changing what
 // the original arguments do).
 #pragma once
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,13 +15,18 @@ struct COMMAND_LINE {
   // Long options of our own.
   bool Long_Help = false;
   std::string Board, Hw = "sim", Ui = "tty", Speed;
+  std::string Today;         // --today YYYY-MM-DD as given ("" = the system's date)
+  std::time_t Today_T = 0;   // noon of that day
   // Options of the simulated tester (--sim-..., --no-meas-card), key and value in
   // order, for sim::Apply_Sim_Option.
   std::vector<std::pair<std::string, std::string>> Sim;
-  std::string Error;     // a long option without its value, or unknown
+  std::string Error;     // the first unknown or malformed long option
 };
 
+// The usage text of /H and /?.
 extern const char* const USAGE_TEXT;
+// --help: the usage text, then the long options.
+extern const char* const LONG_USAGE_TEXT;
 
 // Non-zero when the extension of Find_Str equals Ext_Str (".FON"), ignoring case.
 int Find_Ext(const char* Find_Str, const char* Ext_Str);

@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/front_end.h"
 #include "app/shell.h"
+#include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/key_poll.h"
 #include "platform/state.h"
@@ -20,14 +21,15 @@
 int main(int argc, char** argv) {
   COMMAND_LINE Cl = Parse_Command_Line(std::vector<std::string>(argv, argv + argc));
   if (Cl.Help || Cl.Long_Help) {
-    std::fputs(USAGE_TEXT, stdout);
+    std::fputs(Cl.Long_Help && !Cl.Help ? LONG_USAGE_TEXT : USAGE_TEXT, stdout);
     return 0;
   }
   if (!Cl.Error.empty()) {
-    std::fprintf(stderr, "tev32: %s\n", Cl.Error.c_str());
+    std::fprintf(stderr, "tev32: %s (tev32 --help lists the options)\n", Cl.Error.c_str());
     return 2;
   }
   plat::Reset_All_State();  // every module in its start-up state (drive table, tables, flags)
+  if (!Cl.Today.empty()) plat::Set_Fixed_Time(Cl.Today_T);
   const char* Env_Data = std::getenv("TEV_DATA_DIR");
 #ifdef TEV_DEFAULT_DATA_DIR
   plat::Set_Data_Dir(Env_Data ? Env_Data : TEV_DEFAULT_DATA_DIR);

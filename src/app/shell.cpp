@@ -24,6 +24,7 @@
 #include "model/program.h"
 #include "model/step_file.h"
 #include "model/sys_config.h"
+#include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/dos_files.h"
 #include "platform/file_read.h"
@@ -98,7 +99,7 @@ void Init_Global() {
   Select_Fun_Reset();
   Ins_Mode = 0;
   Init_Print(0);
-  Start_Time = Cur_Time = std::time(nullptr);
+  Start_Time = Cur_Time = plat::Now();
   Check_Exit_Key(-1000, Hot_Key);
 }
 

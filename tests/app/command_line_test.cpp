@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
+
 TEST(Command_Line, Arguments_Of_The_Program) {
   struct Case {
     std::vector<std::string> Args;
@@ -59,4 +61,63 @@ TEST(Command_Line, Simulator_Options_Are_Kept_In_Order) {
   EXPECT_EQ(L.Sim, (std::vector<P>{{"--sim-relay", "S:5:open"}, {"--no-meas-card", ""}, {"--sim-io-clock", "7000000"}}));
   EXPECT_EQ(L.Program, "demo.ict");
   EXPECT_EQ(L.Error, "--sim-relay needs a value");
+}
+
+TEST(Command_Line, Malformed_Long_Options_Are_Refused_With_Their_Name) {
+  struct Case {
+    std::vector<std::string> Args;
+    const char* Error;  // a part of the message
+  };
+  const Case Cases[] = {
+      {{"--speed", "abc"}, "--speed takes full"},
+      {{"--speed=2x"}, "--speed takes full"},
+      {{"--speed="}, "--speed takes full"},
+      {{"--speed", "-1"}, "--speed takes full"},
+      {{"--speed", "nan"}, "--speed takes full"},
+      {{"--speed", "inf"}, "--speed takes full"},
+      {{"--speed", "0.0"}, "--speed takes full"},  // 0 only as itself
+      {{"--ui", "xyz"}, "--ui takes tty or headless, not \"xyz\""},
+      {{"--ui=TTY"}, "--ui takes tty or headless"},
+      {{"--hw", "isa"}, "--hw takes sim or ports"},
+      {{"--board="}, "--board needs a file name"},
+      {{"--today", "2026-02-30"}, "--today takes a date YYYY-MM-DD, not \"2026-02-30\""},
+      {{"--today", "22.12.2026"}, "--today takes a date"},
+      {{"--today"}, "--today needs a value"},
+      {{"--help=yes"}, "--help takes no value"},
+      {{"--no-meas-card=1"}, "--no-meas-card takes no value"},
+      {{"--colour"}, "unknown option --colour"},
+      {{"demo.ict", "--speed", "fast", "--ui", "xyz"}, "--speed takes full"},  // the first one is named
+  };
+  for (const auto& C : Cases) {
+    std::vector<std::string> Argv{"tev32"};
+    Argv.insert(Argv.end(), C.Args.begin(), C.Args.end());
+    COMMAND_LINE L = Parse_Command_Line(Argv);
+    EXPECT_NE(L.Error.find(C.Error), std::string::npos) << Argv[1] << ": " << L.Error;
+  }
+}
+
+TEST(Command_Line, Well_Formed_Long_Options_Are_Taken) {
+  COMMAND_LINE L = Parse_Command_Line({"tev32", "--speed", "0.5", "--ui=headless", "--hw", "ports", "--today",
+                                       "2031-03-07", "--board=x.cir", "--no-meas-card"});
+  EXPECT_EQ(L.Error, "");
+  EXPECT_EQ(L.Speed, "0.5");
+  EXPECT_EQ(L.Ui, "headless");
+  EXPECT_EQ(L.Hw, "ports");
+  EXPECT_EQ(L.Board, "x.cir");
+  EXPECT_EQ(L.Today, "2031-03-07");
+  std::time_t T = 0;
+  ASSERT_TRUE(plat::Parse_Date("2031-03-07", &T));
+  EXPECT_EQ(L.Today_T, T);
+  for (const char* Speed : {"full", "0", "1", "2", "10"})
+    EXPECT_EQ(Parse_Command_Line({"tev32", "--speed", Speed}).Error, "") << Speed;
+  EXPECT_TRUE(Parse_Command_Line({"tev32"}).Today.empty()) << "without --today the system's date";
+}
+
+TEST(Command_Line, Long_Help_Lists_The_Original_Usage_And_Every_Long_Option) {
+  const std::string Help = LONG_USAGE_TEXT;
+  EXPECT_EQ(Help.rfind(USAGE_TEXT, 0), 0u) << "the original usage comes first";
+  for (const char* Option : {"--help", "--board FILE", "--hw sim|ports", "--ui tty|headless", "--speed N|full",
+                             "--today YYYY-MM-DD", "--sim-relay", "--sim-io-clock", "--sim-meas-clock", "--sim-slot",
+                             "--no-meas-card"})
+    EXPECT_NE(Help.find(Option), std::string::npos) << Option;
 }

@@ -6,13 +6,13 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-from tmux_harness import Tmux_Session, check, has, keys, run_scenarios, see  # noqa: E402
+from tmux_harness import Tmux_Session, check, has, keys, run_scenarios, see, tev32_argv  # noqa: E402
 
 TEV32 = os.path.abspath(sys.argv[1])
 
 
-def run(tmp, *args):
-    return Tmux_Session([TEV32, "--speed", "full", *args], cols=80, rows=27, cwd=tmp)
+def run(tmp, *args, speed="full"):
+    return Tmux_Session(tev32_argv(TEV32, *args, speed=speed), cols=80, rows=27, cwd=tmp)
 
 
 def started(s):
@@ -110,8 +110,28 @@ def dead_relay(tmp):
         leave(s)
 
 
+def default_pacing(tmp):
+    # The card self-tests at the pacing a user gets (no --speed): their timer
+    # tests pass as they do unpaced. Waits are generous; only the screen counts.
+    with run(tmp, "DEMO.ICT", speed=None) as s:
+        check(s.wait_until(lambda: has(s, "V4.20") and has(s, "F1 Test"), 90), "paced: did not start")
+        s.wait_stable()
+        start_test(s, "M-d", "i")
+        if see(s, "Test I/O 8254 : ", "paced: the I/O-card test window"):
+            s.wait_until(lambda: row(s, 15)[41:47] in ("Pass !", "Fail !", "Too Sl", "Too Fa"), 120)
+            for r in (11, 13, 15):
+                check(row(s, r)[41:47] == "Pass !", "paced: I/O card row %d: %r" % (r, row(s, r)[22:54]))
+        start_test(s, "Space", "m")
+        if see(s, "Test AC  100 KHz", "paced: the measurement-card test window", 120):
+            s.wait_until(lambda: row(s, 19)[60:66] == "Pass !", 120)
+            for r in (6, 8, 10, 15, 16, 17, 18, 19):
+                check(row(s, r)[60:66] == "Pass !", "paced: measurement card row %d: %r" % (r, row(s, r)[34:76]))
+        keys(s, "Space", "Escape")
+        leave(s)
+
+
 def main():
-    run_scenarios((sound_tester, *map(card_fault_scenario, CARD_FAULTS), dead_relay))
+    run_scenarios((sound_tester, *map(card_fault_scenario, CARD_FAULTS), dead_relay, default_pacing))
 
 
 if __name__ == "__main__":

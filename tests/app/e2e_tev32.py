@@ -8,7 +8,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-from tmux_harness import Tmux_Session, check, has, keys, run_scenarios, see  # noqa: E402
+from tmux_harness import TODAY, Tmux_Session, check, has, keys, run_scenarios, see, tev32_argv  # noqa: E402
 
 TEV32 = os.path.abspath(sys.argv[1])
 DATA = os.path.abspath(sys.argv[2])
@@ -23,8 +23,8 @@ def text(s, t):
     s.wait_stable(quiet=0.3)
 
 
-def run(tmp, *args, env=None, rows=27, sh_after=False):
-    argv = [TEV32, "--speed", "full", *args]
+def run(tmp, *args, env=None, rows=27, sh_after=False, speed="full", today=TODAY):
+    argv = tev32_argv(TEV32, *args, speed=speed, today=today)
     if sh_after:
         after = 'echo "exit status $?"; stty -a | tr " " "\\n" | grep -x -e icanon -e -icanon | tr "\\n" " "; echo; sleep 60'
         argv = ["sh", "-c", '"$0" "$@"; ' + after, *argv]
@@ -217,11 +217,46 @@ def password(tmp):
         keys(s, "Space", "Escape", "M-x", "y")
 
 
+def today_option(tmp):
+    # --today is the day the loading rule compares with the program's day: on
+    # another day than its own the demo program is saved with that day.
+    shutil.copy(os.path.join(DATA, "DEMO.ICT"), os.path.join(tmp, "DEMO.ICT"))
+    with run(tmp, "DEMO.ICT", today="2031-03-07") as s:
+        check(started(s), "today: did not start")
+        keys(s, "M-f", "s", "Enter")
+        see(s, "Save  File", "today: the save selector opens")
+        keys(s, "C-F5")
+        text(s, "SAVED")
+        keys(s, "Enter")
+        check(s.wait_until(lambda: os.path.exists(os.path.join(tmp, "SAVED.ICT")), 10), "today: saved")
+        keys(s, "M-x", "y")
+    if os.path.exists(os.path.join(tmp, "SAVED.ICT")):
+        with open(os.path.join(tmp, "SAVED.ICT"), "rb") as f:
+            saved = f.read()
+        check(saved[41:43] == bytes([7, 0]), "the board's day is the 7th: %r" % saved[41:43])
+
+
+def default_pacing(tmp):
+    # Without --speed: the pacing a user gets. Start-up reaches the main screen
+    # with the program loaded, and the exit works; waits are generous and only
+    # the screen is looked at.
+    shutil.copy(os.path.join(DATA, "DEMO.ICT"), os.path.join(tmp, "DEMO.ICT"))
+    with run(tmp, "DEMO.ICT", speed=None) as s:
+        check(s.wait_until(lambda: has(s, "V4.20") and has(s, "F1 Test"), 90), "paced: did not start")
+        check(s.wait_until(lambda: has(s, "Steps    : 0009"), 30), "paced: the program's steps shown")
+        check(has(s, "DEMO BOARD"), "paced: the program's board name shown")
+        check(s.wait_until(lambda: "Fix1" in screen(s)[25], 30), "paced: the panel line: %r" % screen(s)[25])
+        keys(s, "M-x")
+        see(s, "Leave", "paced: Alt-X asks", 30)
+        keys(s, "y")
+        check(s.wait_until(lambda: os.path.exists(os.path.join(tmp, "ICT.CNF")), 30), "paced: ICT.CNF written")
+
+
 def dos_shell(tmp):
     # The shell runs on the restored terminal; its last command's status is its own
     # business; a shell that cannot start gives entry 28.
     # tmux sets SHELL for what it starts: set it again on the way in.
-    with Tmux_Session(["env", "SHELL=/bin/sh", TEV32, "--speed", "full"], rows=27, cwd=tmp) as s:
+    with Tmux_Session(["env", "SHELL=/bin/sh", *tev32_argv(TEV32)], rows=27, cwd=tmp) as s:
         check(started(s), "shell: did not start")
         keys(s, "M-f", "d", "Enter")
         check(s.wait_until(lambda: has(s, "Type EXIT"), 10), "the shell's note is shown")
@@ -236,7 +271,7 @@ def dos_shell(tmp):
     for sh in ("/bin/bash", "/bin/sh"):
         if not os.access(sh, os.X_OK):
             continue
-        with Tmux_Session(["env", "SHELL=" + sh, "HOME=" + tmp, TEV32, "--speed", "full"], rows=27, cwd=tmp) as s:
+        with Tmux_Session(["env", "SHELL=" + sh, "HOME=" + tmp, *tev32_argv(TEV32)], rows=27, cwd=tmp) as s:
             check(started(s), "shell: did not start")
             keys(s, "M-f", "d", "Enter")
             check(s.wait_until(lambda: has(s, ">> "), 10), "%s shows the >> prompt" % sh)
@@ -244,7 +279,7 @@ def dos_shell(tmp):
             text(s, "EXIT\r")
             check(s.wait_until(lambda: has(s, "V4.20"), 10), "%s: EXIT comes back" % sh)
             keys(s, "M-x", "y")
-    with Tmux_Session(["env", "SHELL=/nonexistent/shell", TEV32, "--speed", "full"], rows=27, cwd=tmp) as s:
+    with Tmux_Session(["env", "SHELL=/nonexistent/shell", *tev32_argv(TEV32)], rows=27, cwd=tmp) as s:
         check(started(s), "shell: did not start")
         keys(s, "M-f", "d", "Enter")
         check(s.wait_until(lambda: has(s, "could not be started"), 10), "entry 28 for a missing shell")
@@ -256,6 +291,15 @@ def usage_and_missing_font(tmp):
     check(r.returncode == 0 and "[/option]" in r.stdout, "/H prints the usage: %r" % r.stdout)
     r = subprocess.run([TEV32, "x.ict", "/?"], capture_output=True, text=True, timeout=30, stdin=subprocess.DEVNULL)
     check("[/option]" not in r.stdout, "/? after the program is not looked at")
+    r = subprocess.run([TEV32, "--help"], capture_output=True, text=True, timeout=30)
+    check(r.returncode == 0 and "[/option]" in r.stdout and "--speed N|full" in r.stdout
+          and "--today YYYY-MM-DD" in r.stdout, "--help lists the long options too: %r" % r.stdout)
+    # A malformed option: its message and status 2, before any terminal is needed.
+    for args, message in ((["--speed", "abc"], "--speed takes"), (["--ui", "xyz"], "--ui takes tty or headless"),
+                          (["--today", "2026-13-01"], "--today takes a date"), (["--frobnicate"], "unknown option")):
+        r = subprocess.run([TEV32, *args], capture_output=True, text=True, timeout=30, stdin=subprocess.DEVNULL)
+        check(r.returncode == 2 and message in r.stderr and "--help" in r.stderr,
+              "%s: status %d, %r" % (" ".join(args), r.returncode, r.stderr))
     with run(tmp, "NOSUCH.FON", env={"TEV_DATA_DIR": os.path.join(tmp, "none")}) as s:
         check(s.wait_until(lambda: has(s, "Font not found"), 30), "Font not found shown")
         keys(s, "M-x", "y")
@@ -279,8 +323,8 @@ def make_run_args(tmp):
 
 
 def main():
-    run_scenarios((main_screen, terminal_restored, files, password, dos_shell, usage_and_missing_font,
-                   make_run_args))
+    run_scenarios((main_screen, terminal_restored, files, today_option, password, dos_shell, usage_and_missing_font,
+                   make_run_args, default_pacing))
 
 
 if __name__ == "__main__":

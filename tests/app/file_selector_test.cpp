@@ -217,7 +217,8 @@ TEST_F(Selector, Host_Names_In_Utf8_Show_In_Code_Page_437_And_Open_Their_Files) 
 }
 
 TEST_F(Selector, A_Directory_That_Cannot_Be_Read_Is_Not_Entered) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+  tev_test::Permission_Bits_Bind As_User;  // root too
+  if (!As_User.Ok()) GTEST_SKIP() << "root cannot be held to the permission bits here";
   std::filesystem::create_directory("LOCKED");
   chmod("LOCKED", 0);
   Keys({K_TAB, K_ENTER});

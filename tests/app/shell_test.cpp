@@ -18,6 +18,7 @@
 #include "model/program.h"
 #include "model/step_file.h"
 #include "model/sys_config.h"
+#include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "shell_fixture.h"
 #include "ui/video.h"
@@ -49,6 +50,14 @@ TEST_F(Shell, Start_Up_Without_Config_Shows_The_Main_Screen_On_An_Unnamed_Progra
   EXPECT_EQ(At(1, 23), 0x74);
   EXPECT_TRUE(File_Exists("ICT.CNF"));
   EXPECT_EQ(Read_File("ICT.CNF").size(), 165u);
+}
+
+TEST_F(Shell, The_Backup_Interval_Starts_At_Start_Up_On_The_Programs_Clock) {
+  const std::time_t T = tev_test::Test_Time() + 12345;  // not the system's time
+  plat::Set_Fixed_Time(T);
+  Start();
+  EXPECT_EQ(Start_Time, T);
+  EXPECT_EQ(Cur_Time, T);
 }
 
 TEST_F(Shell, Start_Up_Loads_The_Program_Named_In_The_Config_Or_On_The_Command_Line) {

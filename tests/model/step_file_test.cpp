@@ -284,13 +284,14 @@ TEST(Save_File, Failed_Writes_Keep_The_Old_File_And_Report_Entry_31) {
 }
 
 TEST(Save_File, Read_Only_Directory_Is_Reported) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   std::filesystem::create_directory("RO");
-  chmod("RO", 0555);
+  tev_test::Unwritable_Dir Ro(Cwd_File("RO"));
+  if (!Ro.Ok()) GTEST_SKIP() << "no way to make a directory unwritable here";
+  SCOPED_TRACE(Ro.How());
   plat::Clear_Recorded_Msgs();
   EXPECT_EQ(Save_File("RO\\X.ICT"), 0);
   EXPECT_TRUE(Box_Shown(CMT_WRITE_FAIL));
-  chmod("RO", 0755);
+  EXPECT_TRUE(std::filesystem::is_empty("RO")) << "nothing left behind";
 }
 
 TEST(Save_File, Too_Little_Space_Touches_Nothing) {

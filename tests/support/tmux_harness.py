@@ -19,6 +19,20 @@ import uuid
 
 SKIP = 77
 
+# The day every end-to-end run of tev32 takes as today (--today): the day of
+# data/DEMO.ICT's day counters and the unit tests' date, so that no run
+# depends on the calendar.
+TODAY = "2026-12-22"
+
+
+def tev32_argv(tev32, *args, speed="full", today=TODAY):
+    """The command line of a tev32 run: the fixed date, and unpaced unless
+    speed is None (the pacing a user gets)."""
+    argv = [tev32, "--today", today]
+    if speed is not None:
+        argv += ["--speed", speed]
+    return argv + list(args)
+
 # ANSI colour number -> PC colour number.
 _ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
 _SGR = re.compile(r"\x1b\[([0-9;:]*)m")
