@@ -74,6 +74,25 @@ void On_Fatal_Signal(int Sig) {
   std::raise(Sig);
 }
 
+// Every signal whose default action ends the program (SIGINT is the break;
+// SIGKILL cannot be caught). One that was ignored when we started stays
+// ignored: it ends nothing.
+void Catch_Ending_Signals() {
+  static const int Ending[] = {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+                               SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
+                               SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+  auto Catch = [](int Sig) {
+    struct sigaction Old{};
+    if (sigaction(Sig, nullptr, &Old) != 0 || Old.sa_handler == SIG_IGN) return;
+    struct sigaction Sa{};
+    Sa.sa_handler = On_Fatal_Signal;
+    sigemptyset(&Sa.sa_mask);
+    sigaction(Sig, &Sa, nullptr);
+  };
+  for (int Sig : Ending) Catch(Sig);
+  for (int Sig = SIGRTMIN; Sig <= SIGRTMAX; ++Sig) Catch(Sig);
+}
+
 void On_Winch(int) { Resized = 1; }
 void On_Cont(int) { Resumed = 1; }
 void On_Int(int) { Raise_Break(); }
@@ -203,8 +222,7 @@ bool Tty_Open(const Tty_Options& Opt) {
   Saved_Protocols = Opt.Keyboard_Protocols;
   T->Active = true;
 
-  for (int Sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-    std::signal(Sig, On_Fatal_Signal);
+  Catch_Ending_Signals();
   std::signal(SIGWINCH, On_Winch);
   std::signal(SIGCONT, On_Cont);
   std::signal(SIGINT, On_Int);
