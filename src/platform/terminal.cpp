@@ -32,6 +32,7 @@ struct Tty_State {
   std::uint64_t Last_Flush = 0;
   std::uint64_t Last_Bell = 0;
   long long Written = 0;
+  unsigned Repaints = 0;
   std::string Held_Console;  // operating-system output while the screen is ours
 };
 Tty_State* T = nullptr;
@@ -115,6 +116,12 @@ void Send(const std::string& S) {
   T->Written += static_cast<long long>(S.size());
 }
 
+// The next flush repaints the whole terminal.
+void Repaint_All() {
+  T->Renderer.Invalidate();
+  ++T->Repaints;
+}
+
 void Query_Size() {
   winsize Ws{};
   if (ioctl(T->Opt.Out_Fd, TIOCGWINSZ, &Ws) == 0 && Ws.ws_col > 0 && Ws.ws_row > 0)
@@ -130,13 +137,13 @@ void Flush(bool Force) {
     std::string S = Enter_Seq;
     if (T->Opt.Keyboard_Protocols) S += Protocols_On;
     Send(S);
-    T->Renderer.Invalidate();
+    Repaint_All();
     Force = true;
   }
   if (Resized) {
     Resized = 0;
     Query_Size();
-    T->Renderer.Invalidate();
+    Repaint_All();
     Force = true;
   }
   if (!Force && Now - T->Last_Flush < static_cast<std::uint64_t>(T->Opt.Min_Frame_Ms)) return;
@@ -237,7 +244,7 @@ bool Tty_Open(const Tty_Options& Opt) {
   if (Opt.Keyboard_Protocols) S += Protocols_On;
   Send(S);
   Query_Size();
-  T->Renderer.Invalidate();
+  Repaint_All();
   Set_Page_Flush(Flush);
   Set_Kbd_Poll(Poll);
   Set_Bell(Bell);
@@ -281,10 +288,18 @@ void Tty_Resume() {
   if (T->Opt.Keyboard_Protocols) S += Protocols_On;
   Send(S);
   Query_Size();
-  T->Renderer.Invalidate();
+  Repaint_All();
   Flush(true);
 }
 
 long long Tty_Bytes_Written() { return T ? T->Written : 0; }
+
+unsigned Tty_Repaints() { return T ? T->Repaints : 0; }
+
+void Tty_Repaint() {
+  if (!T || !T->Active) return;
+  Repaint_All();
+  Flush(true);
+}
 
 }  // namespace plat
