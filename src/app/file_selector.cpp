@@ -66,9 +66,20 @@ std::string Field_Text(const std::string& S, int Width) {
   return "..." + S.substr(S.size() - (Width - 3));
 }
 
+// Host names may hold any byte: each goes into its cell as a glyph, never
+// as a control of the output (a bell, a backspace, a line feed).
+void Prt_Name(const std::string& T, int Col, int Row, int Width) {
+  Set_Attrib(W_CHAR_ONLY);
+  for (int I = 0; I < Width; ++I) {
+    Locate(Col + I, Row);
+    Fill_Char(I < static_cast<int>(T.size()) ? T[I] : ' ');
+  }
+  Locate(Col + Width, Row);
+}
+
 void Draw_Fields(SEL_FILE* S) {
-  Prt_Str(Field_Text(S->Name, 35).c_str(), S->F_Name.Col + 12, S->F_Name.Row, W_CHAR_ONLY, 35, -1);
-  Prt_Str(Field_Text(S->Path, 35).c_str(), S->Dir.Col + 6, S->Dir.Row, W_CHAR_ONLY, 35, -1);
+  Prt_Name(Field_Text(S->Name, 35), S->F_Name.Col + 12, S->F_Name.Row, 35);
+  Prt_Name(Field_Text(S->Path, 35), S->Dir.Col + 6, S->Dir.Row, 35);
 }
 
 int Visible(const SELECT* L) { return L->Frame.End_Y - L->Frame.St_Y - 1; }
@@ -79,7 +90,7 @@ void Draw_List(SELECT* L) {
   for (int R = 0; R < V; ++R) {
     int I = L->Start + R;
     const char* T = I < L->No && L->Text[I] ? L->Text[I] : "";
-    Prt_Str(T, L->Frame.St_X + 2, L->Frame.St_Y + 1 + R, W_CHAR_ONLY, W, -1);
+    Prt_Name(T, L->Frame.St_X + 2, L->Frame.St_Y + 1 + R, W);
   }
 }
 
