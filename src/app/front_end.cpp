@@ -168,8 +168,9 @@ const char Status_Sgr[] = "\x1b[0;30;46m";
 const char Reply_Sgr[] = "\x1b[0;30;47m";
 
 // The rows below the page: the status (or, with one row only, the panel
-// line or a one-line reply), the keys, then the reply when it fits there.
-// A reply that does not fit goes into a box over the page.
+// line or a one-line reply), the keys, then the reply when it fits there
+// (in the keys' row too when it needs that row). A reply that does not fit
+// goes into a box over the page.
 std::vector<std::string> Layout(int Cols, int Rows, bool* Need_Box) {
   std::vector<std::string> Out;
   const int Below = Rows - 25;
@@ -186,10 +187,13 @@ std::vector<std::string> Layout(int Cols, int Rows, bool* Need_Box) {
     *Need_Box = R.size() > 1;
   } else {
     Out.push_back(Status_Sgr + Fit(Status, Cols));
-    Out.push_back(Status_Sgr + Fit(Keys_Glyphs(Cols), Cols));
-    if (static_cast<int>(R.size()) <= Below - 2) {
+    // The keys stay when the reply fits below them; else it takes their row.
+    const int N = static_cast<int>(R.size());
+    if (N <= Below - 2 || N == 0) Out.push_back(Status_Sgr + Fit(Keys_Glyphs(Cols), Cols));
+    if (N <= Below - 1) {
       for (const Glyphs& L : R) Out.push_back(Reply_Sgr + Fit(L, Cols));
     } else {
+      Out.push_back(Status_Sgr + Fit(Keys_Glyphs(Cols), Cols));
       *Need_Box = true;
     }
   }

@@ -170,11 +170,13 @@ TEST_F(Front_End, Replies_Show_Where_They_Can_Be_Read_Until_The_Next_Key) {
   struct Case {
     int Rows;
     const char* Line;
-    enum { Row_26, Area, Box } Where;
+    enum { Row_26, Row_27, Area, Box } Where;
   };
+  const int Help_Rows = static_cast<int>(Help_Lines().size());
   const Case Cases[] = {
       {26, "close", Case::Row_26}, {26, "help", Case::Box},  {27, "help", Case::Box},
-      {30, "help", Case::Box},     {40, "help", Case::Area}, {40, "close", Case::Area},
+      {27, "close", Case::Row_27}, {30, "help", Case::Box},  {40, "help", Case::Area},
+      {40, "close", Case::Area},   {26 + Help_Rows, "help", Case::Row_27},
   };
   for (const Case& K : Cases) {
     SCOPED_TRACE(std::string(K.Line) + " at 80 x " + std::to_string(K.Rows));
@@ -190,6 +192,7 @@ TEST_F(Front_End, Replies_Show_Where_They_Can_Be_Read_Until_The_Next_Key) {
       ASSERT_EQ(At.size(), 1u) << "shown whole once: " << Want[I];
       switch (K.Where) {
         case Case::Row_26: EXPECT_EQ(At[0], 26); break;
+        case Case::Row_27: EXPECT_EQ(At[0], 27 + static_cast<int>(I)); break;
         case Case::Area: EXPECT_EQ(At[0], 28 + static_cast<int>(I)); break;
         case Case::Box: EXPECT_LE(At[0], 25) << "over the page"; break;
       }
@@ -202,8 +205,9 @@ TEST_F(Front_End, Replies_Show_Where_They_Can_Be_Read_Until_The_Next_Key) {
     EXPECT_TRUE(Rows_With(Want[0]).empty());
     EXPECT_EQ(plat::Kbd_Pending(), K.Where == Case::Box ? 0u : 1u);
     EXPECT_EQ(S.Repaint_Calls, K.Where == Case::Box ? 1u : 0u);
-    if (K.Rows > 25) {
-      EXPECT_EQ(S.Row(26).rfind("Fix1:", 0), 0u) << S.Row(26);
+    EXPECT_EQ(S.Row(26).rfind("Fix1:", 0), 0u) << S.Row(26);
+    if (K.Rows > 26) {
+      EXPECT_EQ(S.Row(27).rfind("F11 Start", 0), 0u) << S.Row(27);
     }
   }
 }
