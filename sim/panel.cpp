@@ -14,6 +14,20 @@ void Toggle(Tester& T, int St) {
 }
 }  // namespace
 
+const char* Help_Text() {
+  return "board FILE: that board into the fixture; board: the fixture empty\n"
+         "fault TEXT: add a fault (open:R1, value:R1=5.6k, short:3,7, nail:12)\n"
+         "unfault TEXT: remove that fault; faults: list them\n"
+         "probe N: the pin-finding probe on point N (1-1024); probe off: lifted\n"
+         "close, open: the fixture closed or opened by hand\n"
+         "start, release, print, redo: press that panel button\n"
+         "stick, unstick: the micro-switch stuck closed, or free again\n"
+         "  (these eight with 2, e.g. close 2: the second station)\n"
+         "relay BUS POINT open|closed|free: a matrix relay (BUS S I G F0 F2)\n"
+         "relay clear: every relay free; relay: list the stuck relays\n"
+         "help: this list";
+}
+
 Panel_Action Panel_Key(Tester& T, int Key) {
   switch (Key) {
     case Key_F11: T.Press(Button::Start, 0); break;
@@ -117,8 +131,9 @@ std::string Panel_Command(Tester& T, const std::string& Line) {
   if (Cmd == "redo") return T.Press(Button::Redo, St), "redo";
   if (Cmd == "stick") return T.Stick_Micro_Switch(true, St), "micro-switch stuck closed";
   if (Cmd == "unstick") return T.Stick_Micro_Switch(false, St), "micro-switch free";
-  return "board FILE | fault TEXT | unfault TEXT | faults | probe N|off | close | open | start | release | print "
-         "| redo | stick | unstick | relay BUS POINT open|closed|free | relay clear | relay";
+  if (Cmd == "help") return Help_Text();
+  if (Cmd.empty()) return "";
+  return "unknown command \"" + Cmd + "\" (help: the commands)";
 }
 
 }  // namespace sim

@@ -38,7 +38,9 @@ Panel_Action Panel_Key(Tester& T, int Key);
 //   stick [2] | unstick [2]   the micro-switch stuck closed
 //   relay BUS POINT open|closed   a matrix relay stuck (bus S, I, G, F0, F2; point 1-1024)
 //   relay BUS POINT free | relay clear | relay (lists the stuck relays)
-//   help
+//   help                      the commands, one a line (Help_Text)
+// An empty line does nothing (""); an unknown command says so.
 std::string Panel_Command(Tester& T, const std::string& Line);
+const char* Help_Text();
 
 }  // namespace sim

@@ -62,12 +62,6 @@ std::string Upper(std::string S) {
   return S;
 }
 
-// Both fields show their first 35 characters.
-void Draw_Fields(SEL_FILE* S) {
-  Prt_Str(Host_To_Cp437(S->Name).c_str(), S->F_Name.Col + 12, S->F_Name.Row, W_CHAR_ONLY, 35, -1);
-  Prt_Str(Host_To_Cp437(S->Path).c_str(), S->Dir.Col + 6, S->Dir.Row, W_CHAR_ONLY, 35, -1);
-}
-
 constexpr unsigned char NAME_MARK = 0xFE;
 
 // The host name of the entry of Dir that the selector shows as Text (any
@@ -80,6 +74,23 @@ std::string Host_Name_Shown_As(const std::string& Dir, const std::string& Text) 
   return "";
 }
 
+// Host names may hold any byte: each goes into its cell as a glyph, never
+// as a control of the output (a bell, a backspace, a line feed).
+void Prt_Name(const std::string& T, int Col, int Row, int Width) {
+  Set_Attrib(W_CHAR_ONLY);
+  for (int I = 0; I < Width; ++I) {
+    Locate(Col + I, Row);
+    Fill_Char(I < static_cast<int>(T.size()) ? T[I] : ' ');
+  }
+  Locate(Col + Width, Row);
+}
+
+// Both fields show their first 35 characters.
+void Draw_Fields(SEL_FILE* S) {
+  Prt_Name(Host_To_Cp437(S->Name), S->F_Name.Col + 12, S->F_Name.Row, 35);
+  Prt_Name(Host_To_Cp437(S->Path), S->Dir.Col + 6, S->Dir.Row, 35);
+}
+
 int Visible(const SELECT* L) { return L->Frame.End_Y - L->Frame.St_Y - 1; }
 
 // The visible entries from Start, characters only.
@@ -88,7 +99,7 @@ void Draw_List(SELECT* L) {
   for (int R = 0; R < V; ++R) {
     int I = L->Start + R;
     const char* T = I < L->No && L->Text[I] ? L->Text[I] : "";
-    Prt_Str(T, L->Frame.St_X + 2, L->Frame.St_Y + 1 + R, W_CHAR_ONLY, W, -1);
+    Prt_Name(T, L->Frame.St_X + 2, L->Frame.St_Y + 1 + R, W);
   }
 }
 

@@ -24,6 +24,7 @@ Kbd_Filter_Fn Filter = nullptr;
 Break_Fn On_Break = nullptr;
 Starved_Fn On_Starved = nullptr;
 volatile std::sig_atomic_t Break_Flag = 0;
+int Break_Depth = 0;
 
 void Reset() {
   Queue.clear();
@@ -34,6 +35,7 @@ void Reset() {
   On_Break = nullptr;
   On_Starved = nullptr;
   Break_Flag = 0;
+  Break_Depth = 0;
 }
 const bool Registered = Register_Reset(&Reset, 0);
 
@@ -53,7 +55,10 @@ const unsigned char Ascii_Scan[95] = {
 void Service() {
   if (Break_Flag) {
     Break_Flag = 0;
+    ++Break_Depth;
     if (On_Break) On_Break();
+    --Break_Depth;
+    Page_Flush(true);  // the page as the question left it, before waiting on
   }
   while (!Queue.empty() && Queue.front().Action) {
     void (*A)() = Queue.front().Action;
@@ -145,6 +150,7 @@ void Set_Kbd_Poll(Kbd_Poll_Fn Fn) { Poll = Fn; }
 Kbd_Poll_Fn Get_Kbd_Poll() { return Poll; }
 void Raise_Break() { Break_Flag = 1; }
 bool Break_Pending() { return Break_Flag != 0; }
+bool Break_Running() { return Break_Depth > 0; }
 void Set_Break_Handler(Break_Fn Fn) { On_Break = Fn; }
 void Set_Kbd_Starved(Starved_Fn Fn) { On_Starved = Fn; }
 

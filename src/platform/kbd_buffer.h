@@ -57,6 +57,7 @@ void Set_Kbd_Filter(Kbd_Filter_Fn Fn);
 // break handler (the program's Ctrl-Break confirmation).
 void Raise_Break();
 bool Break_Pending();
+bool Break_Running();  // the break handler is running (its question is up)
 using Break_Fn = void (*)();
 void Set_Break_Handler(Break_Fn Fn);
 

@@ -46,6 +46,9 @@ int Mods_Of(int Param) {
   return M;
 }
 
+// Numbers in sequences stop growing here: no key needs more.
+constexpr int Param_Max = 1000000;
+
 // Parameters of a CSI sequence; sub-parameters after ':' are dropped.
 std::vector<int> Params_Of(const std::string& S) {
   std::vector<int> P;
@@ -54,7 +57,7 @@ std::vector<int> Params_Of(const std::string& S) {
   for (char C : S) {
     if (C >= '0' && C <= '9') {
       if (!Sub) Cur = (Cur < 0 ? 0 : Cur) * 10 + (C - '0');
-      if (Cur > 1000000) Cur = 1000000;
+      if (Cur > Param_Max) Cur = Param_Max;
     } else if (C == ';') {
       P.push_back(Cur);
       Cur = -1;
@@ -391,7 +394,11 @@ std::size_t Key_Decoder::Parse_Csi(std::size_t Start) {
 std::size_t Key_Decoder::Parse_Ss3(std::size_t Start, int Mods) {
   std::size_t I = Start;
   int M = 0;
-  while (I < Buf_.size() && Buf_[I] >= '0' && Buf_[I] <= '9') M = M * 10 + (Buf_[I++] - '0');
+  // A modifier number, clamped as the CSI parameters are.
+  while (I < Buf_.size() && Buf_[I] >= '0' && Buf_[I] <= '9') {
+    M = M * 10 + (Buf_[I++] - '0');
+    if (M > Param_Max) M = Param_Max;
+  }
   if (I >= Buf_.size()) return 0;
   Mods |= Mods_Of(M);
   char F = Buf_[I];

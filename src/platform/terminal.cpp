@@ -32,6 +32,7 @@ struct Tty_State {
   std::uint64_t Last_Flush = 0;
   std::uint64_t Last_Bell = 0;
   long long Written = 0;
+  unsigned Repaints = 0;
   std::string Held_Console;  // operating-system output while the screen is ours
 };
 Tty_State* T = nullptr;
@@ -74,6 +75,25 @@ void On_Fatal_Signal(int Sig) {
   std::raise(Sig);
 }
 
+// Every signal whose default action ends the program (SIGINT is the break;
+// SIGKILL cannot be caught). One that was ignored when we started stays
+// ignored: it ends nothing.
+void Catch_Ending_Signals() {
+  static const int Ending[] = {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+                               SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
+                               SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+  auto Catch = [](int Sig) {
+    struct sigaction Old{};
+    if (sigaction(Sig, nullptr, &Old) != 0 || Old.sa_handler == SIG_IGN) return;
+    struct sigaction Sa{};
+    Sa.sa_handler = On_Fatal_Signal;
+    sigemptyset(&Sa.sa_mask);
+    sigaction(Sig, &Sa, nullptr);
+  };
+  for (int Sig : Ending) Catch(Sig);
+  for (int Sig = SIGRTMIN; Sig <= SIGRTMAX; ++Sig) Catch(Sig);
+}
+
 void On_Winch(int) { Resized = 1; }
 void On_Cont(int) { Resumed = 1; }
 void On_Int(int) { Raise_Break(); }
@@ -96,6 +116,12 @@ void Send(const std::string& S) {
   T->Written += static_cast<long long>(S.size());
 }
 
+// The next flush repaints the whole terminal.
+void Repaint_All() {
+  T->Renderer.Invalidate();
+  ++T->Repaints;
+}
+
 void Query_Size() {
   winsize Ws{};
   if (ioctl(T->Opt.Out_Fd, TIOCGWINSZ, &Ws) == 0 && Ws.ws_col > 0 && Ws.ws_row > 0)
@@ -111,13 +137,13 @@ void Flush(bool Force) {
     std::string S = Enter_Seq;
     if (T->Opt.Keyboard_Protocols) S += Protocols_On;
     Send(S);
-    T->Renderer.Invalidate();
+    Repaint_All();
     Force = true;
   }
   if (Resized) {
     Resized = 0;
     Query_Size();
-    T->Renderer.Invalidate();
+    Repaint_All();
     Force = true;
   }
   if (!Force && Now - T->Last_Flush < static_cast<std::uint64_t>(T->Opt.Min_Frame_Ms)) return;
@@ -203,8 +229,7 @@ bool Tty_Open(const Tty_Options& Opt) {
   Saved_Protocols = Opt.Keyboard_Protocols;
   T->Active = true;
 
-  for (int Sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-    std::signal(Sig, On_Fatal_Signal);
+  Catch_Ending_Signals();
   std::signal(SIGWINCH, On_Winch);
   std::signal(SIGCONT, On_Cont);
   std::signal(SIGINT, On_Int);
@@ -219,7 +244,7 @@ bool Tty_Open(const Tty_Options& Opt) {
   if (Opt.Keyboard_Protocols) S += Protocols_On;
   Send(S);
   Query_Size();
-  T->Renderer.Invalidate();
+  Repaint_All();
   Set_Page_Flush(Flush);
   Set_Kbd_Poll(Poll);
   Set_Bell(Bell);
@@ -263,10 +288,18 @@ void Tty_Resume() {
   if (T->Opt.Keyboard_Protocols) S += Protocols_On;
   Send(S);
   Query_Size();
-  T->Renderer.Invalidate();
+  Repaint_All();
   Flush(true);
 }
 
 long long Tty_Bytes_Written() { return T ? T->Written : 0; }
+
+unsigned Tty_Repaints() { return T ? T->Repaints : 0; }
+
+void Tty_Repaint() {
+  if (!T || !T->Active) return;
+  Repaint_All();
+  Flush(true);
+}
 
 }  // namespace plat

@@ -32,5 +32,9 @@ Render_Caps Tty_Guess_Caps();
 
 // Bytes written to the terminal since it was opened (benchmarks, checks).
 long long Tty_Bytes_Written();
+// Full repaints of the page since the terminal was opened (each clears the
+// whole terminal, the rows below the page too); Tty_Repaint asks for one.
+unsigned Tty_Repaints();
+void Tty_Repaint();
 
 }  // namespace plat

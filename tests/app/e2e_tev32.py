@@ -70,6 +70,18 @@ def main_screen(tmp):
         text(s, "open")
         keys(s, "Enter")
         check("open" in screen(s)[25], "the panel line opens the fixture: %r" % screen(s)[25])
+        check("fixture open" in screen(s)[26], "the reply shows below the status: %r" % screen(s)[26])
+
+        # help: the whole list in a box over the page; a key closes it and the page is back.
+        page = screen(s)[:25]
+        keys(s, "C-F12")
+        text(s, "help")
+        keys(s, "Enter")
+        check(any("relay clear: every relay free" in l for l in screen(s)[:25])
+              and any("board FILE: that board" in l for l in screen(s)[:25]), "help shows whole over the page")
+        keys(s, "Space")
+        check(screen(s)[:25] == page, "the page comes back whole after the help box")
+        check("F11 Start" in screen(s)[26], "the keys come back: %r" % screen(s)[26])
 
         # F10 and every Alt key open their menu; the first item of each shows.
         first_items = ["Load", "Quick", "Open/short", "failures", "Location", "Reset",

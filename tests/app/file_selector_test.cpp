@@ -14,6 +14,8 @@
 #include "model/program.h"
 #include "model/step_file.h"
 #include "platform/dos_files.h"
+#include "platform/sound.h"
+#include "platform/text_page.h"
 #include "shell_fixture.h"
 
 namespace app_test {
@@ -214,6 +216,21 @@ TEST_F(Selector, Host_Names_In_Utf8_Show_In_Code_Page_437_And_Open_Their_Files) 
   for (const auto& E : std::filesystem::directory_iterator(".")) On_Disk.push_back(E.path().filename().string());
   std::sort(On_Disk.begin(), On_Disk.end());
   EXPECT_EQ(On_Disk, (std::vector<std::string>{Umlaut, Cjk})) << "saved over the file it was shown for";
+}
+
+TEST_F(Selector, Control_Bytes_Of_A_Name_Are_Glyphs_In_Their_Cells) {
+  std::filesystem::remove("DEMO.ICT");
+  Write_File("A\aB\bC\nD.ICT", Demo_Bytes());
+  plat::Clear_Tones();
+  Then([] {
+    const WIN& F = File_Data.F_List.Frame;
+    const std::string Row = plat::Row_Text(F.St_Y + 1);
+    EXPECT_NE(Row.find("A\u2022B\u25d8C\u25d9D.ICT"), std::string::npos) << Row;
+    EXPECT_EQ(plat::Row_Text(F.St_Y + 2).find("D.ICT"), std::string::npos) << "no line feed";
+    EXPECT_TRUE(plat::Tones().empty()) << "no bell";
+  });
+  Keys({K_ESC});
+  Load(File_Menu(), 0);
 }
 
 TEST_F(Selector, A_Directory_That_Cannot_Be_Read_Is_Not_Entered) {

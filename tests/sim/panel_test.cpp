@@ -176,3 +176,27 @@ TEST(Panel, A_Bad_Board_File_Names_The_File_And_Line) {
 }
 
 }  // namespace
+
+namespace {
+
+// Help names every command of the panel line, one group a line that fits a
+// reply box over the 80-column page; other lines say what they are.
+TEST(Panel, Help_Lists_Every_Command_In_Short_Lines) {
+  sim::Tester T;
+  const std::string Help = sim::Panel_Command(T, "help");
+  EXPECT_EQ(Help, sim::Help_Text());
+  for (const char* Cmd : {"board", "fault", "unfault", "faults", "probe", "close", "open", "start", "release",
+                          "print", "redo", "stick", "unstick", "relay", "relay clear", "help"})
+    EXPECT_NE(Help.find(Cmd), std::string::npos) << Cmd;
+  std::size_t Lines = 0;
+  for (std::size_t P = 0; P <= Help.size(); ++Lines) {
+    std::size_t E = std::min(Help.find('\n', P), Help.size());
+    EXPECT_LE(E - P, 72u) << Help.substr(P, E - P);
+    P = E + 1;
+  }
+  EXPECT_GT(Lines, 5u);
+  EXPECT_EQ(sim::Panel_Command(T, "frobnicate 3"), "unknown command \"frobnicate\" (help: the commands)");
+  EXPECT_EQ(sim::Panel_Command(T, "   "), "");
+}
+
+}  // namespace

@@ -52,14 +52,17 @@ def main():
             failures.append("fatal: message not shown after the restore")
 
     with tempfile.TemporaryDirectory() as tmp:
-        # A fatal signal.
-        with Tmux_Session(run(demo, "windows", tmp)) as s:
-            s.wait_stable()
-            pid = int(fmt(s, "#{pane_pid}"))
-            with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
-                child = int(f.read().split()[0])  # the demo under the shell we started
-            os.kill(child, signal.SIGTERM)
-            ended(s, "SIGTERM", 128 + signal.SIGTERM)
+        # Signals that end the program, whatever their kind.
+        for sig in [signal.SIGTERM, signal.SIGUSR1, signal.SIGALRM, signal.SIGPIPE, signal.SIGUSR2,
+                    signal.SIGVTALRM, signal.SIGXCPU, signal.SIGRTMIN + 3]:
+            label = signal.strsignal(sig)
+            with Tmux_Session(run(demo, "windows", tmp)) as s:
+                s.wait_stable()
+                pid = int(fmt(s, "#{pane_pid}"))
+                with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                    child = int(f.read().split()[0])  # the demo under the shell we started
+                os.kill(child, sig)
+                ended(s, label, 128 + sig)
 
         # Resize: notice below 80 x 25, full repaint above; then a normal end.
         with Tmux_Session(run(demo, "windows", tmp), cols=100, rows=30) as s:

@@ -141,4 +141,19 @@ TEST(Key_Decoder, RepliesAndUnknownSequencesAreNoKeys) {
   EXPECT_EQ(Decode("\x1b[1;5R"), (std::vector<Key>{{-96, C}})) << "Ctrl-F3";
 }
 
+// A modifier of any length is read without overflow, and the SS3 form of a
+// key means what its CSI form means.
+TEST(Key_Decoder, LongModifierNumbersAreClampedAlikeInSs3AndCsi) {
+  for (const char* Digits : {"5", "999999", "1000001", "2147483647", "99999999999", "4294967301",
+                             "123456789012345678901234567890"}) {
+    for (char Final : {'P', 'S', 'A', 'H'}) {
+      const std::string Ss3 = std::string("\x1bO") + Digits + Final;
+      const std::string Csi = std::string("\x1b[1;") + Digits + Final;
+      auto Got = Decode(Ss3);
+      EXPECT_EQ(Got.size(), 1u) << ::testing::PrintToString(Ss3);
+      EXPECT_EQ(Got, Decode(Csi)) << ::testing::PrintToString(Ss3) << " against its CSI form";
+    }
+  }
+}
+
 }  // namespace
