@@ -430,7 +430,9 @@ TEST_P(Limit_Test, The_Drivers_Stay_Within_Their_Limits) {
   Hard_Delay(8000);
   T_.Card()->Convert(0, plat::V_Now());
   EXPECT_NEAR(T_.Card()->Vm(), C.Vm, C.Vm_Tol) << C.What;
-  if (C.Rm_Tol > 0) EXPECT_NEAR(T_.Card()->V_Rm(), C.Rm, C.Rm_Tol) << C.What;
+  if (C.Rm_Tol > 0) {
+    EXPECT_NEAR(T_.Card()->V_Rm(), C.Rm, C.Rm_Tol) << C.What;
+  }
   EXPECT_EQ(T_.Card()->Failed_Solves(), 0) << C.What;
 }
 

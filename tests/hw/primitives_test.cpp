@@ -169,7 +169,9 @@ TEST_F(Part_Test, Delays_Wait_For_Charging_And_Read_The_Resistor) {
     SH_SYNC Adc;
     int Delay = C.Delay;
     EXPECT_NEAR(Rd_R_Value(&Adc, A, &Delay) / 1000, 1, 0.01) << C.Cap;
-    if (C.Delay == 9999) EXPECT_NE(Delay, 9999);  // decided: 0 or 1
+    if (C.Delay == 9999) {
+      EXPECT_NE(Delay, 9999);  // decided: 0 or 1
+    }
   }
 }
 

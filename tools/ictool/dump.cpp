@@ -130,7 +130,7 @@ std::string Dump_Program(int Version) {
   std::string Out;
   Json_Writer J(&Out);
   J.Begin_Object();
-  char V[8];
+  char V[16];
   std::snprintf(V, sizeof V, "%d.%02d", Version / 100, Version % 100);
   J.Key("version"); J.Str(Version == 200 ? "6814" : V);
   J.Key("board"); Write_Board(J, Setup.Brd);
