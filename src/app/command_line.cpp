@@ -23,7 +23,7 @@ const char* const LONG_USAGE_TEXT =
     "  --ui tty|headless     the terminal (default), or no screen at all\n"
     "  --speed N|full        virtual time paced at N times the wall clock\n"
     "                        (default 1), or unpaced (full or 0)\n"
-    "  --today YYYY-MM-DD    that day is today (the clock stands at its noon)\n"
+    "  --today YYYY-MM-DD    that day is today (the clock runs on from its noon)\n"
     "  --sim-relay BUS:POINT:open|closed\n"
     "                        a stuck matrix relay (repeatable; bus S, I, G, F0, F2)\n"
     "  --sim-io-clock HZ     the I/O card's timer clock (8000000)\n"

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   plat::Reset_All_State();  // every module in its start-up state (drive table, tables, flags)
-  if (!Cl.Today.empty()) plat::Set_Fixed_Time(Cl.Today_T);
+  if (!Cl.Today.empty()) plat::Set_Start_Time(Cl.Today_T);
   const char* Env_Data = std::getenv("TEV_DATA_DIR");
 #ifdef TEV_DEFAULT_DATA_DIR
   plat::Set_Data_Dir(Env_Data ? Env_Data : TEV_DEFAULT_DATA_DIR);

@@ -8,11 +8,12 @@ namespace plat {
 namespace {
 bool Fixed = false;
 std::time_t Fixed_T = 0;
-void Reset() { Fixed = false; Fixed_T = 0; }
+std::time_t Offset = 0;  // added to the system's time when not fixed
+void Reset() { Fixed = false; Fixed_T = 0; Offset = 0; }
 const bool Registered = Register_Reset(&Reset, 0);
 }  // namespace
 
-std::time_t Now() { return Fixed ? Fixed_T : std::time(nullptr); }
+std::time_t Now() { return Fixed ? Fixed_T : std::time(nullptr) + Offset; }
 
 std::tm Local_Now() {
   std::time_t t = Now();
@@ -24,7 +25,8 @@ std::tm Local_Now() {
 int Day_Of_Month() { return Local_Now().tm_mday; }
 
 void Set_Fixed_Time(std::time_t T) { Fixed = true; Fixed_T = T; }
-void Use_System_Time() { Fixed = false; }
+void Use_System_Time() { Fixed = false; Offset = 0; }
+void Set_Start_Time(std::time_t T) { Fixed = false; Offset = T - std::time(nullptr); }
 
 bool Parse_Date(const char* Text, std::time_t* Out) {
   int y = 0, m = 0, d = 0;

@@ -93,6 +93,19 @@ TEST(Clock, Fixed_Dates_And_Bad_Dates) {
     EXPECT_FALSE(plat::Parse_Date(Bad, &T)) << Bad;
 }
 
+// tev32 --today: that day, with the calendar running on from its noon.
+TEST(Clock, A_Start_Time_Runs_On_From_That_Day) {
+  std::time_t T;
+  ASSERT_TRUE(plat::Parse_Date("2031-03-07", &T));
+  plat::Set_Start_Time(T);
+  const std::time_t A = plat::Now();
+  EXPECT_GE(A, T);
+  EXPECT_LT(A, T + 600);
+  EXPECT_EQ(plat::Day_Of_Month(), 7);
+  plat::Set_Fixed_Time(T);
+  EXPECT_EQ(plat::Now(), T);
+}
+
 namespace {
 
 std::string Here(const std::string& Name) { return fs::current_path().string() + "/" + Name; }
