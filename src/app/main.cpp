@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     double Speed = 1.0;
     bool Full = Cl.Speed == "full" || Cl.Speed == "0";
     if (!Cl.Speed.empty() && !Full) Speed = std::atof(Cl.Speed.c_str());
-    if (!Full) plat::Pace_Virtual_Time(true, Speed > 0 ? Speed : 1.0);
+    // Paced from the first key poll on; the start-up runs unpaced (vpacer.h).
+    plat::Pace_Interactive(Full ? 0.0 : (Speed > 0 ? Speed : 1.0));
   }
   Install_Panel_Front_End(Hw->Sim(), Tty);
 

@@ -7,6 +7,7 @@
 
 #include "platform/state.h"
 #include "platform/text_page.h"
+#include "platform/vpacer.h"
 
 namespace plat {
 namespace {
@@ -102,6 +103,7 @@ std::size_t Kbd_Pending() { return Queue.size(); }
 
 bool Kbd_Hit() {
   if (Pending_Scan >= 0) return true;
+  Pace_Key_Poll();
   Page_Flush(true);
   if (Poll) Poll(false);
   Service();
@@ -114,6 +116,7 @@ int Kbd_Getch() {
     Pending_Scan = -1;
     return S;
   }
+  Pace_Key_Poll();
   Page_Flush(true);
   for (;;) {
     Service();

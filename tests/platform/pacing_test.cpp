@@ -1,11 +1,167 @@
-// The virtual clock at its limit.
+// Pacing of the virtual clock against a fake wall clock: each wait paced from
+// where it starts, the screen flushed while the program works or sleeps, the
+// unpaced start, idle polls that wait for input, and a clock that never wraps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <stdexcept>
+#include <vector>
 
+#include "platform/kbd_buffer.h"
+#include "platform/state.h"
+#include "platform/text_page.h"
 #include "platform/vclock.h"
+#include "platform/vpacer.h"
 
 namespace {
+
+using plat::Ps_Per_Ms;
+using plat::Ps_Per_S;
+using plat::VTime;
+
+constexpr std::uint64_t Ns_Per_Ms = 1000000;
+constexpr std::uint64_t Ns_Per_S = 1000 * Ns_Per_Ms;
+
+// The fake wall clock: it moves only when the test or a sleep moves it.
+std::uint64_t Wall = 0;
+std::uint64_t Slept = 0;
+std::vector<std::uint64_t> Flushes;  // wall time of every page flush
+// The fake front end: a blocking poll takes Wait_Ns and may bring a key.
+int Blocking_Polls = 0;
+std::uint64_t Wait_Ns = 0;
+int Key_On_Wait = 0;  // the key arrives with this blocking poll (1 = the first)
+
+class Pacing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Wall = 1000 * Ns_Per_S;
+    Slept = 0;
+    Flushes.clear();
+    Blocking_Polls = 0;
+    Wait_Ns = 100 * Ns_Per_Ms;
+    Key_On_Wait = 0;
+    plat::Set_Wall_Clock([] { return Wall; },
+                         [](std::uint64_t Ns) {
+                           Wall += Ns;
+                           Slept += Ns;
+                         });
+    plat::Set_Page_Flush([](bool) { Flushes.push_back(Wall); });
+  }
+  static void Front_End() {
+    plat::Set_Kbd_Poll([](bool Wait) {
+      if (!Wait) return;
+      Wall += Wait_Ns;
+      if (++Blocking_Polls == Key_On_Wait) plat::Kbd_Put_Code('A');
+    });
+  }
+  // Work that moves the virtual clock by Step at a time, costing Wall_Per
+  // of wall time each, for Total of virtual time.
+  static void Work(VTime Total, VTime Step, std::uint64_t Wall_Per) {
+    for (VTime Done = 0; Done < Total; Done += Step) {
+      plat::V_Advance(Step);
+      Wall += Wall_Per;
+    }
+  }
+  // Paced at Speed and past the unpaced start.
+  static void Paced(double Speed) {
+    plat::Pace_Interactive(Speed);
+    plat::Pace_Key_Poll();
+  }
+  // The longest stretch of wall time from From to To without a flush.
+  static std::uint64_t Longest_Without_Flush(std::uint64_t From, std::uint64_t To) {
+    std::uint64_t Last = From, Longest = 0;
+    for (std::uint64_t F : Flushes) {
+      if (F < From) continue;
+      Longest = std::max(Longest, F - Last);
+      Last = F;
+    }
+    return std::max(Longest, To - Last);
+  }
+};
+
+// A 1.6 s self-test takes its 1.6 s whatever came before it: neither idle
+// wall time nor work slower than real time is banked and spent unpaced.
+TEST_F(Pacing, Each_Wait_Is_Paced_From_Where_It_Starts) {
+  struct Case {
+    const char* Before;
+    VTime Before_Virtual;       // virtual time of what came before
+    std::uint64_t Before_Wall;  // its wall time
+    double Speed;
+  } const Cases[] = {
+      {"nothing", 0, 0, 1.0},
+      {"20 s with the clock standing", 0, 20 * Ns_Per_S, 1.0},
+      {"20 s of work that moved the clock 2 s", 2 * Ps_Per_S, 20 * Ns_Per_S, 1.0},
+      {"20 s idle at double speed", 0, 20 * Ns_Per_S, 2.0},
+  };
+  for (const Case& C : Cases) {
+    plat::Reset_All_State();
+    SetUp();
+    Paced(C.Speed);
+    if (C.Before_Virtual) Work(C.Before_Virtual, Ps_Per_Ms, C.Before_Wall / (C.Before_Virtual / Ps_Per_Ms));
+    else Wall += C.Before_Wall;
+    const std::uint64_t Start = Wall;
+    Work(1600 * Ps_Per_Ms, 10 * plat::Ps_Per_Us, 0);  // the self-test: its waits cost no host time
+    const double Want = 1.6 / C.Speed;
+    EXPECT_NEAR(double(Wall - Start) / Ns_Per_S, Want, 0.03) << C.Before;
+  }
+}
+
+// While the pacer sleeps through a long wait, and while unpaced work runs,
+// what was drawn reaches the terminal at least every 20 ms.
+TEST_F(Pacing, The_Page_Is_Flushed_While_The_Program_Sleeps_Or_Works) {
+  struct Case {
+    const char* What;
+    double Speed;  // 0: full speed
+    bool Past_Start;
+    VTime Step;
+    std::uint64_t Wall_Per_Step;
+    VTime Total;
+  } const Cases[] = {
+      {"one 3 s wait, paced", 1.0, true, 3 * Ps_Per_S, 0, 3 * Ps_Per_S},
+      {"many short waits, paced", 1.0, true, 100 * plat::Ps_Per_Us, 0, Ps_Per_S},
+      {"work slower than real time, paced", 1.0, true, plat::Ps_Per_Us, 3000, Ps_Per_S / 10},
+      {"work at full speed", 0.0, true, plat::Ps_Per_Us, 1000, Ps_Per_S / 4},
+      {"the unpaced start", 1.0, false, plat::Ps_Per_Us, 1000, Ps_Per_S / 4},
+  };
+  for (const Case& C : Cases) {
+    plat::Reset_All_State();
+    SetUp();
+    plat::Pace_Interactive(C.Speed);
+    if (C.Past_Start) plat::Pace_Key_Poll();
+    const std::uint64_t Start = Wall;
+    Work(C.Total, C.Step, C.Wall_Per_Step);
+    EXPECT_GT(Wall - Start, 100 * Ns_Per_Ms) << C.What;
+    EXPECT_LE(Longest_Without_Flush(Start, Wall), plat::Pace_Flush_Ns + Ns_Per_Ms) << C.What;
+  }
+}
+
+// Tests and batch runs: pure virtual time, no sleep, no flush.
+TEST_F(Pacing, Off_Nothing_Sleeps_Or_Flushes) {
+  Work(5 * Ps_Per_S, Ps_Per_Ms, 0);
+  EXPECT_EQ(Slept, 0u);
+  EXPECT_TRUE(Flushes.empty());
+}
+
+// The start-up calibration behind its text runs unpaced; the first key poll
+// (the main screen, or a failure window) starts the pacing.
+TEST_F(Pacing, The_Start_Is_Unpaced_Until_The_First_Key_Poll) {
+  plat::Pace_Interactive(1.0);
+  EXPECT_TRUE(plat::Pace_Held());
+  Work(5200 * Ps_Per_Ms, 10 * plat::Ps_Per_Us, 0);
+  EXPECT_EQ(Slept, 0u);
+  EXPECT_FALSE(plat::Kbd_Hit());
+  EXPECT_FALSE(plat::Pace_Held());
+  Work(Ps_Per_S, 10 * plat::Ps_Per_Us, 0);
+  EXPECT_NEAR(double(Slept) / Ns_Per_S, 1.0, 0.01);
+}
+
+TEST_F(Pacing, A_Read_Key_Also_Ends_The_Unpaced_Start) {
+  plat::Pace_Interactive(1.0);
+  plat::Kbd_Put_Code('x');
+  EXPECT_EQ(plat::Kbd_Getch(), 'x');
+  EXPECT_FALSE(plat::Pace_Held());
+}
 
 // The clock stops at its last value instead of wrapping to 0.
 TEST(Virtual_Clock, Never_Wraps) {
