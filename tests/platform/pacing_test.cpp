@@ -163,6 +163,89 @@ TEST_F(Pacing, A_Read_Key_Also_Ends_The_Unpaced_Start) {
   EXPECT_FALSE(plat::Pace_Held());
 }
 
+// A loop that only polls (the main screen) waits for input in the front end
+// instead of spinning, and the virtual clock goes on with the wall clock:
+// at full speed it stays near real time, however long nobody types.
+TEST_F(Pacing, Idle_Polls_Wait_For_Input_And_Keep_Virtual_Time_Near_The_Wall) {
+  struct Case {
+    const char* What;
+    double Speed;
+  } const Cases[] = {{"full speed", 0.0}, {"paced", 1.0}};
+  for (const Case& C : Cases) {
+    plat::Reset_All_State();
+    SetUp();
+    Front_End();
+    plat::Pace_Interactive(C.Speed);
+    const std::uint64_t Start = Wall;
+    const VTime V0 = plat::V_Now();
+    // The main loop: a key poll, then reads of the panel that the simulated
+    // bus skips to the next tick edge. Ten minutes of nobody typing.
+    int Loops = 0;
+    while (Wall - Start < 600 * Ns_Per_S && ++Loops < 100000) {
+      ASSERT_FALSE(plat::Kbd_Hit()) << C.What;
+      plat::V_Skip_To(plat::Next_Tick_Edge(plat::V_Now()));
+    }
+    const double Wall_S = double(Wall - Start) / Ns_Per_S;
+    const double Virtual_S = double(plat::V_Now() - V0) / Ps_Per_S;
+    EXPECT_GE(Wall_S, 600.0) << C.What;  // not a spin: wall time passes in the loop
+    EXPECT_GE(Virtual_S, Wall_S * 0.99) << C.What;
+    EXPECT_LE(Virtual_S, Wall_S * 1.6) << C.What;
+  }
+}
+
+// A poll between two pieces of work is not idle: no wait for input there.
+TEST_F(Pacing, Polls_Between_Work_Do_Not_Wait) {
+  Front_End();
+  plat::Pace_Interactive(0.0);
+  for (int I = 0; I < 50; ++I) {
+    EXPECT_FALSE(plat::Kbd_Hit());
+    Work(5 * Ps_Per_Ms, plat::Ps_Per_Us, 2000);  // a measurement: 10 ms of wall time
+  }
+  EXPECT_EQ(Blocking_Polls, 0);
+}
+
+// The idle wait returns the key that ended it at once.
+TEST_F(Pacing, A_Key_That_Ends_An_Idle_Wait_Is_Returned_By_That_Poll) {
+  Front_End();
+  plat::Pace_Interactive(0.0);
+  Key_On_Wait = 1;
+  EXPECT_FALSE(plat::Kbd_Hit());
+  EXPECT_TRUE(plat::Kbd_Hit());
+  EXPECT_EQ(Blocking_Polls, 1);
+}
+
+// Waiting in a key read moves the virtual clock by the wall time the wait
+// took (times the speed); tests and batch runs keep pure virtual time.
+TEST_F(Pacing, A_Key_Read_Waits_On_The_Clock_With_The_Wall) {
+  struct Case {
+    const char* What;
+    bool Interactive;
+    double Speed;
+    VTime Want;
+  } const Cases[] = {
+      {"full speed", true, 0.0, 300 * Ps_Per_Ms},
+      {"paced", true, 1.0, 300 * Ps_Per_Ms},
+      {"paced at double speed", true, 2.0, 600 * Ps_Per_Ms},
+      {"not interactive", false, 1.0, 0},
+  };
+  for (const Case& C : Cases) {
+    plat::Reset_All_State();
+    SetUp();
+    Front_End();
+    Key_On_Wait = 3;
+    if (C.Interactive) plat::Pace_Interactive(C.Speed);
+    const VTime V0 = plat::V_Now();
+    EXPECT_EQ(plat::Kbd_Getch(), 'A') << C.What;
+    EXPECT_EQ(plat::V_Now() - V0, C.Want) << C.What;
+    // The wait is not owed afterwards: the next stretch sleeps only its own time.
+    const std::uint64_t Before = Slept;
+    Work(10 * Ps_Per_Ms, Ps_Per_Ms, 0);
+    if (C.Interactive && C.Speed > 0) {
+      EXPECT_NEAR(double(Slept - Before) / Ns_Per_Ms, 10.0 / C.Speed, 2.5) << C.What;
+    }
+  }
+}
+
 // The clock stops at its last value instead of wrapping to 0.
 TEST(Virtual_Clock, Never_Wraps) {
   plat::V_Skip_To(plat::VTime_Last - 5);
