@@ -184,6 +184,8 @@ void Raise_Break() { Break_Flag = 1; }
 bool Break_Pending() { return Break_Flag != 0; }
 void Set_Break_Handler(Break_Fn Fn) { On_Break = Fn; }
 void Set_Kbd_Starved(Starved_Fn Fn) { On_Starved = Fn; }
-
+void Kbd_Poll_No_Input(bool Wait) {
+  if (Wait && Queue.empty()) Run_Out();
+}
 
 }  // namespace plat

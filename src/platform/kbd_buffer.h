@@ -68,5 +68,8 @@ void Set_Break_Handler(Break_Fn Fn);
 // runs whose script ran out). The default ends the program with a message.
 using Starved_Fn = void (*)();
 void Set_Kbd_Starved(Starved_Fn Fn);
+// The front-end poll of a run without any input (tev32 --ui headless): the
+// first wait for a key, and the first idle poll, find that keys ran out.
+void Kbd_Poll_No_Input(bool Wait);
 
 }  // namespace plat

@@ -246,6 +246,18 @@ TEST_F(Pacing, A_Key_Read_Waits_On_The_Clock_With_The_Wall) {
   }
 }
 
+// A run without input (tev32 --ui headless) ends at its first wait for a key.
+TEST_F(Pacing, Without_Input_The_First_Idle_Poll_Or_Key_Read_Runs_Out) {
+  plat::Set_Kbd_Poll(plat::Kbd_Poll_No_Input);
+  plat::Set_Kbd_Starved([] { throw std::runtime_error("out"); });
+  plat::Kbd_Put_Code('k');
+  EXPECT_TRUE(plat::Kbd_Hit());
+  EXPECT_EQ(plat::Kbd_Getch(), 'k');
+  EXPECT_FALSE(plat::Kbd_Hit());  // one empty poll may be between work
+  EXPECT_THROW(plat::Kbd_Hit(), std::runtime_error);
+  EXPECT_THROW(plat::Kbd_Getch(), std::runtime_error);
+}
+
 // The clock stops at its last value instead of wrapping to 0.
 TEST(Virtual_Clock, Never_Wraps) {
   plat::V_Skip_To(plat::VTime_Last - 5);
