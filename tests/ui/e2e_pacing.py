@@ -1,7 +1,7 @@
 """tev32 in tmux at the default pacing (speed 1) on the simulated tester:
 what the program draws during long work reaches the terminal while the work
 runs (the self-test windows of Reset hardware, "Calibrating..."), and a
-Ctrl-C pressed during the start-up is answered with the Ctrl-Break question."""
+Ctrl-C pressed as the program starts is answered with the Ctrl-Break question."""
 import os
 import sys
 
@@ -44,8 +44,11 @@ def long_work_is_shown_while_it_runs(tmp):
         keys(s, "M-x", "y")
 
 
-def ctrl_c_during_the_start_up(tmp):
+def ctrl_c_as_the_program_starts(tmp):
     with run(tmp) as s:
+        # As soon as the program has the terminal (the panel status line
+        # below the screen): before it, a Ctrl-C ends any process.
+        check(s.wait_until(lambda: has(s, "Fix1"), 30, interval=0.002), "the terminal taken")
         s.send_keys("C-c")
         see(s, "Ctrl-Break", "Ctrl-C at start-up: the Ctrl-Break question", 30)
         keys(s, "n")
@@ -55,7 +58,7 @@ def ctrl_c_during_the_start_up(tmp):
 
 
 def main():
-    run_scenarios((long_work_is_shown_while_it_runs, ctrl_c_during_the_start_up))
+    run_scenarios((long_work_is_shown_while_it_runs, ctrl_c_as_the_program_starts))
 
 
 if __name__ == "__main__":
