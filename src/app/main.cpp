@@ -9,6 +9,7 @@
 #include "app/shell.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
+#include "platform/kbd_buffer.h"
 #include "platform/key_poll.h"
 #include "platform/state.h"
 #include "platform/terminal.h"
@@ -68,7 +69,10 @@ int main(int argc, char** argv) {
     double Speed = 1.0;
     bool Full = Cl.Speed == "full" || Cl.Speed == "0";
     if (!Cl.Speed.empty() && !Full) Speed = std::atof(Cl.Speed.c_str());
-    if (!Full) plat::Pace_Virtual_Time(true, Speed > 0 ? Speed : 1.0);
+    // Paced from the first key poll on; the start-up runs unpaced (vpacer.h).
+    plat::Pace_Interactive(Full ? 0.0 : (Speed > 0 ? Speed : 1.0));
+  } else {
+    plat::Set_Kbd_Poll(plat::Kbd_Poll_No_Input);  // no input: keys run out at once
   }
   Install_Panel_Front_End(Hw->Sim(), Tty);
 

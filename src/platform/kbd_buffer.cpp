@@ -7,6 +7,7 @@
 
 #include "platform/state.h"
 #include "platform/text_page.h"
+#include "platform/vpacer.h"
 
 namespace plat {
 namespace {
@@ -25,6 +26,11 @@ Break_Fn On_Break = nullptr;
 Starved_Fn On_Starved = nullptr;
 volatile std::sig_atomic_t Break_Flag = 0;
 int Break_Depth = 0;
+// The last key poll found nothing, at this wall time.
+bool Idle_Armed = false;
+std::uint64_t Idle_Wall = 0;
+// Empty polls closer together than this are a loop that only waits.
+constexpr std::uint64_t Idle_Gap_Ns = 1000000;
 
 void Reset() {
   Queue.clear();
@@ -36,6 +42,8 @@ void Reset() {
   On_Starved = nullptr;
   Break_Flag = 0;
   Break_Depth = 0;
+  Idle_Armed = false;
+  Idle_Wall = 0;
 }
 const bool Registered = Register_Reset(&Reset, 0);
 
@@ -73,6 +81,23 @@ void Starved() {
   std::exit(99);
 }
 
+// No key can come: the starvation handler may supply some, else the end.
+void Run_Out() {
+  Starved();
+  Service();
+  if (Queue.empty()) {
+    std::fprintf(stderr, "keyboard: no key left to read\n");
+    std::exit(99);
+  }
+}
+
+// The front end blocks for input; the virtual clock goes on with the wall clock.
+void Wait_For_Input() {
+  std::uint64_t W0 = Wall_Ns();
+  Poll(true);
+  Pace_Input_Waited(Wall_Ns() - W0);
+}
+
 }  // namespace
 
 Bios_Key Bios_Key_Of(int Code, unsigned char Sh) {
@@ -107,9 +132,24 @@ std::size_t Kbd_Pending() { return Queue.size(); }
 
 bool Kbd_Hit() {
   if (Pending_Scan >= 0) return true;
+  Pace_Key_Poll();
   Page_Flush(true);
   if (Poll) Poll(false);
   Service();
+  if (!Queue.empty() || !Poll) {
+    Idle_Armed = false;
+    return !Queue.empty();
+  }
+  // A loop that does nothing but poll (the main screen, an operator wait)
+  // waits for input here instead of spinning.
+  std::uint64_t W = Wall_Ns();
+  if (Idle_Armed && W - Idle_Wall < Idle_Gap_Ns) {
+    Wait_For_Input();
+    Service();
+    W = Wall_Ns();
+  }
+  Idle_Armed = Queue.empty();
+  Idle_Wall = W;
   return !Queue.empty();
 }
 
@@ -119,20 +159,17 @@ int Kbd_Getch() {
     Pending_Scan = -1;
     return S;
   }
+  Pace_Key_Poll();
   Page_Flush(true);
+  Idle_Armed = false;
   for (;;) {
     Service();
     if (!Queue.empty()) break;
     if (!Poll) {
-      Starved();
-      Service();
-      if (Queue.empty()) {
-        std::fprintf(stderr, "keyboard: no key left to read\n");
-        std::exit(99);
-      }
+      Run_Out();
       break;
     }
-    Poll(true);
+    Wait_For_Input();
   }
   Bios_Key K = Queue.front().Key;
   Queue.pop_front();
@@ -153,5 +190,8 @@ bool Break_Pending() { return Break_Flag != 0; }
 bool Break_Running() { return Break_Depth > 0; }
 void Set_Break_Handler(Break_Fn Fn) { On_Break = Fn; }
 void Set_Kbd_Starved(Starved_Fn Fn) { On_Starved = Fn; }
+void Kbd_Poll_No_Input(bool Wait) {
+  if (Wait && Queue.empty()) Run_Out();
+}
 
 }  // namespace plat

@@ -34,10 +34,14 @@ void Kbd_Script(const std::vector<int>& Codes);
 void Kbd_Put_Action(void (*Action)());
 std::size_t Kbd_Pending();  // keys and actions still queued
 
-// Key-available test (polls the front end without waiting).
+// Key-available test (polls the front end without waiting). With a front
+// end, a poll that follows an empty one within a millisecond of wall time
+// (a loop that only polls) waits there for input for as long as the front
+// end's poll waits, and the virtual clock goes on by that time.
 bool Kbd_Hit();
 // Unbuffered read without echo: the character, or 0 and on the next call the
-// scan code. Waits (polling the front end) until a key is there.
+// scan code. Waits (polling the front end) until a key is there; the virtual
+// clock goes on while it waits (vpacer.h).
 int Kbd_Getch();
 
 unsigned char Kbd_Shift_State();
@@ -65,5 +69,8 @@ void Set_Break_Handler(Break_Fn Fn);
 // runs whose script ran out). The default ends the program with a message.
 using Starved_Fn = void (*)();
 void Set_Kbd_Starved(Starved_Fn Fn);
+// The front-end poll of a run without any input (tev32 --ui headless): the
+// first wait for a key, and the first idle poll, find that keys ran out.
+void Kbd_Poll_No_Input(bool Wait);
 
 }  // namespace plat

@@ -46,7 +46,8 @@ VTime V_Now() { return Now_Ps; }
 
 void V_Advance(VTime Dt) {
   VTime From = Now_Ps;
-  Now_Ps += Dt;
+  // Stops short of the end instead of wrapping to 0 (213 days at real time).
+  Now_Ps = Dt < VTime_Last - Now_Ps ? Now_Ps + Dt : VTime_Last;
   Moved(From);
 }
 

@@ -14,11 +14,15 @@ constexpr VTime Ps_Per_Us = 1000000;
 constexpr VTime Ps_Per_Ms = 1000 * Ps_Per_Us;
 constexpr VTime Ps_Per_S = 1000 * Ps_Per_Ms;
 constexpr VTime VTime_Never = UINT64_MAX;
+// The clock never passes this (about 213 days): it stops there rather than
+// wrap to 0 and make every later wait and timer wrong.
+constexpr VTime VTime_Last = UINT64_MAX - 1;
 
 // Cost of one port access (an ISA I/O cycle) and of one tick or key poll.
 constexpr VTime Port_Access_Cost = Ps_Per_Us;
 
 VTime V_Now();
+// Moves the clock on by Dt (at most to VTime_Last).
 void V_Advance(VTime Dt);
 // Moves the clock forward to T; an earlier T changes nothing.
 void V_Skip_To(VTime T);
