@@ -194,7 +194,11 @@ float AdcCnt_To_Vol(int Adc_Cnt, int Adc_Port) {
     double C = Adc_Cnt;
     if (Adc_Port == 10 || Adc_Port == 11 || Adc_Port == 14 || Adc_Port == 15) C /= Off_Times;
     float U = Adc_Cnt > 0 ? std::max(R.Unit[0], R.Unit[1]) : std::min(R.Unit[0], R.Unit[1]);
-    V = static_cast<int32_t>(C * U);
+    // A synchronous count over no integration (a frequency index outside the
+    // table, as a crafted program may hold) saturates instead of overflowing.
+    const double P = C * U;
+    constexpr double Lim = 2147483647.0;
+    V = std::isnan(P) ? INT32_MAX : P >= Lim ? INT32_MAX : P <= -Lim ? -INT32_MAX : static_cast<int32_t>(P);
   }
   return static_cast<float>(Plus == (Adc_Cnt > 0) ? V : -V);
 }

@@ -82,6 +82,14 @@ TEST_F(Adc_Test, Counts_To_Microvolts) {
   Off_Times = 2;
   Src.Func.Ang = 3;
   EXPECT_FLOAT_EQ(AdcCnt_To_Vol(2000, 11), std::trunc(1000 * Sync[1].VmY.Unit[0]));
+  // No integration set (a frequency index outside 0-3): the count saturates with its sign.
+  const bool Positive = AdcCnt_To_Vol(2000, 11) > 0;
+  Off_Times = 0;
+  const float Pos = AdcCnt_To_Vol(2000, 11), Neg = AdcCnt_To_Vol(-2000, 11);
+  EXPECT_GE(std::fabs(Pos), 2.1e9f);
+  EXPECT_EQ(Pos > 0, Positive);
+  EXPECT_EQ(Pos, -Neg);
+  Off_Times = 2;
   // Before any calibration the records are zero: every count reads +-1.
   Vmdc = {};
   EXPECT_EQ(AdcCnt_To_Vol(500, 0), -1.0f);
