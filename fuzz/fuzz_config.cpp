@@ -5,8 +5,6 @@
 // text file in the input are kept to the private directory that is drive C:,
 // the current directory and the data directory (holding copies of the demo
 // program and the text file); drive Z: is taken away.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include "app/command_line.h"
 #include "app/menu_bar.h"
 #include "app/shell.h"
+#include "fuzz_dir.h"
 #include "model/records.h"
 #include "model/sys_config.h"
 #include "platform/data_dir.h"
@@ -28,24 +27,15 @@
 
 namespace {
 
-std::string Dir;
-
-void Copy(const std::string& From, const std::string& To) {
-  FILE* In = std::fopen(From.c_str(), "rb");
-  FILE* Out = std::fopen(To.c_str(), "wb");
-  if (!In || !Out) std::abort();
-  char Buf[4096];
-  for (size_t N; (N = std::fread(Buf, 1, sizeof Buf, In)) > 0;) std::fwrite(Buf, 1, N, Out);
-  std::fclose(In);
-  std::fclose(Out);
-}
-
-void Make_Dir() {
-  char T[] = "/tmp/tevfuzzXXXXXX";
-  if (!mkdtemp(T)) std::abort();
-  Dir = T;
-  Copy(TEV_SOURCE_DIR "/data/DEMO.ICT", Dir + "/DEMO.ICT");
-  Copy(TEV_SOURCE_DIR "/data/USA.FON", Dir + "/USA.FON");
+// The demo program and the text file in the private directory.
+const std::string& Dir() {
+  static const bool Made = [] {
+    Fuzz_Copy(TEV_SOURCE_DIR "/data/DEMO.ICT", "DEMO.ICT");
+    Fuzz_Copy(TEV_SOURCE_DIR "/data/USA.FON", "USA.FON");
+    return true;
+  }();
+  (void)Made;
+  return Fuzz_Dir();
 }
 
 struct Out_Of_Keys {};
@@ -70,7 +60,6 @@ void Confine(char* Field, size_t Size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  if (Dir.empty()) Make_Dir();
   if (Size > sizeof(SYS) + 16) return 0;  // only the record's bytes are read
   SYS S;
   unsigned char* Raw = reinterpret_cast<unsigned char*>(&S);
@@ -80,17 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Confine(S.Font, sizeof S.Font);
   std::string Cnf(reinterpret_cast<const char*>(Raw), Size < sizeof S ? Size : sizeof S);
   if (Size > sizeof S) Cnf.append(reinterpret_cast<const char*>(Data + sizeof S), Size - sizeof S);
-  FILE* F = std::fopen((Dir + "/ICT.CNF").c_str(), "wb");
+  FILE* F = std::fopen((Dir() + "/ICT.CNF").c_str(), "wb");
   if (!F) std::abort();
   std::fwrite(Cnf.data(), 1, Cnf.size(), F);
   std::fclose(F);
 
   plat::Reset_All_State();
-  plat::Set_Drive('C', Dir);
+  plat::Set_Drive('C', Dir());
   plat::Clear_Drive('Z');
   plat::Set_Current_Drive(3);
   plat::Change_Dir("C:\\");
-  plat::Set_Data_Dir(Dir);
+  plat::Set_Data_Dir(Dir());
   plat::Set_Kbd_Poll(Feed);
   In_Main_Loop = false;
   Hunger = 0;

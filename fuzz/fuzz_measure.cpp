@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "hw/calibration.h"
 #include "hw/ict_bus.h"
 #include "meas/meas_switch.h"
 #include "meas/measure.h"
@@ -98,20 +99,36 @@ std::string Board_Text(Bytes& B, int Points) {
   if (B.Next() & 1) T += ".fixture RNAIL=0 RWIRE=0 SPREAD=0 CWIRE=0 CADJ=0 CFAR=0\n";
   const int Parts = 1 + static_cast<int>(B.Pick(6));
   for (int I = 1; I <= Parts; ++I) {
+    // Each byte is read in its own statement, so that every compiler reads
+    // the same board from the same input.
     const std::string N = std::to_string(I);
-    const std::string A = Node(B, Points), C = Node(B, Points);
-    switch (B.Pick(12)) {
-      case 0: case 1: T += "R" + N + " " + A + " " + C + " " + Value(B, -1, 7); break;
-      case 2: T += "C" + N + " " + A + " " + C + " " + Value(B, -12, -3); break;
-      case 3: T += "L" + N + " " + A + " " + C + " " + Value(B, -6, 0) + " R=" + Value(B, -1, 2); break;
-      case 4: T += "W" + N + " " + A + " " + C; break;
-      case 5: T += "D" + N + " " + A + " " + C + (B.Next() & 1 ? " DM" : " DZ"); break;
-      case 6: T += "Q" + N + " " + A + " " + C + " " + Node(B, Points) + (B.Next() & 1 ? " QN" : " QP"); break;
-      case 7: T += "M" + N + " " + A + " " + C + " " + Node(B, Points) + (B.Next() & 1 ? " MN" : " MP"); break;
-      case 8: T += "J" + N + " " + A + " " + C + " " + Node(B, Points) + (B.Next() & 1 ? " JN" : " JP"); break;
-      case 9: T += "K" + N + " " + A + " " + C + " " + Node(B, Points) + " " + Node(B, Points) + " KR"; break;
-      case 10: T += "U" + N + " " + A + " " + C + " " + Node(B, Points) + " " + Node(B, Points) + " UO"; break;
-      default: T += "C" + N + " " + A + " " + C + " " + Value(B, -9, -3) + " ESR=" + Value(B, -1, 1); break;
+    const std::string A = Node(B, Points);
+    const std::string C = Node(B, Points);
+    const unsigned Kind = B.Pick(12);
+    const std::string D = Node(B, Points);
+    const std::string E = Node(B, Points);
+    const bool Other = B.Next() & 1;
+    const std::string Two = N + " " + A + " " + C;
+    switch (Kind) {
+      case 0: case 1: T += "R" + Two + " " + Value(B, -1, 7); break;
+      case 2: T += "C" + Two + " " + Value(B, -12, -3); break;
+      case 3: {
+        const std::string L = Value(B, -6, 0);
+        T += "L" + Two + " " + L + " R=" + Value(B, -1, 2);
+        break;
+      }
+      case 4: T += "W" + Two; break;
+      case 5: T += "D" + Two + (Other ? " DM" : " DZ"); break;
+      case 6: T += "Q" + Two + " " + D + (Other ? " QN" : " QP"); break;
+      case 7: T += "M" + Two + " " + D + (Other ? " MN" : " MP"); break;
+      case 8: T += "J" + Two + " " + D + (Other ? " JN" : " JP"); break;
+      case 9: T += "K" + Two + " " + D + " " + E + " KR"; break;
+      case 10: T += "U" + Two + " " + D + " " + E + " UO"; break;
+      default: {
+        const std::string Cap = Value(B, -9, -3);
+        T += "C" + Two + " " + Cap + " ESR=" + Value(B, -1, 1);
+        break;
+      }
     }
     T += "\n";
   }
@@ -174,7 +191,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                  S.Attr.Amp, S.Attr.Mode, Purpose);
   sim::Board Brd;
   std::string Err;
-  if (!sim::Parse_Board(Text, &Brd, &Err)) return 0;
+  // A reader without the fixture line takes the board with the default fixture.
+  const size_t Fix = Text.find(".fixture ");
+  if (!sim::Parse_Board(Text, &Brd, &Err) &&
+      (Fix == std::string::npos ||
+       !sim::Parse_Board(Text.substr(0, Fix) + Text.substr(Text.find('\n', Fix) + 1), &Brd, &Err))) {
+    if (Show) std::fprintf(stderr, "board refused: %s\n", Err.c_str());
+    return 0;
+  }
 
   Started_Ms.store(Now_Ms());
   plat::Reset_All_State();
@@ -183,12 +207,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     sim::Tester T;
     T.Set_Board(Brd);
     T.Install();
-    // Start-up on a card whose converter check fails takes the quick path
-    // (nominal tables, no calibration): the calibration is not what is fuzzed.
-    const double Offset = T.Card()->Errors().Adc_Offset;
-    T.Card()->Errors().Adc_Offset = 1000;
-    Init_Hard(1, 0);
-    T.Card()->Errors().Adc_Offset = Offset;
+    // Start-up without the card's self-test and calibration (nominal tables,
+    // as when the calibration fails): they are not what is fuzzed here.
+    Init_Hard(0, 0);
+    Set_Std_R(0);
     T.Close_Fixture();
     Discharge_Walk();
     Measure(&S, Purpose);

@@ -2,37 +2,31 @@
 // with the demo board in the fixture. A board command may name only a file
 // of a private directory: the demo board, a board without parts, or a name
 // that is not there; no other host file is read.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
+#include "fuzz_dir.h"
 #include "platform/state.h"
 #include "sim/panel.h"
 #include "sim/tester.h"
 
 namespace {
 
-std::string Dir;
-
-void Make_Dir() {
-  char T[] = "/tmp/tevfuzzXXXXXX";
-  if (!mkdtemp(T)) std::abort();
-  Dir = T;
-  FILE* In = std::fopen(TEV_SOURCE_DIR "/data/DEMO.CIR", "rb");
-  FILE* Out = std::fopen((Dir + "/DEMO.CIR").c_str(), "wb");
-  if (!In || !Out) std::abort();
-  char Buf[4096];
-  for (size_t N; (N = std::fread(Buf, 1, sizeof Buf, In)) > 0;) std::fwrite(Buf, 1, N, Out);
-  std::fclose(In);
-  std::fclose(Out);
-  FILE* Empty = std::fopen((Dir + "/EMPTY.CIR").c_str(), "wb");
-  if (!Empty) std::abort();
-  std::fputs("* no parts\n.points 8\n.end\n", Empty);
-  std::fclose(Empty);
+// The demo board and a board without parts in the private directory.
+const std::string& Dir() {
+  static const bool Made = [] {
+    Fuzz_Copy(TEV_SOURCE_DIR "/data/DEMO.CIR", "DEMO.CIR");
+    FILE* Empty = std::fopen((Fuzz_Dir() + "/EMPTY.CIR").c_str(), "wb");
+    if (!Empty) std::abort();
+    std::fputs("* no parts\n.points 8\n.end\n", Empty);
+    std::fclose(Empty);
+    return true;
+  }();
+  (void)Made;
+  return Fuzz_Dir();
 }
 
 // The line with the file of a board command moved into the private directory.
@@ -48,17 +42,16 @@ std::string Confined(const std::string& Line) {
       Name += C;
   if (Name.size() > 32) Name.resize(32);
   if (Name.empty() || Name[0] == '.') Name = "x" + Name;
-  return "board " + Dir + "/" + Name;
+  return "board " + Dir() + "/" + Name;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  if (Dir.empty()) Make_Dir();
   plat::Reset_All_State();
   sim::Tester T;
   std::string Err;
-  if (!T.Load_Board(Dir + "/DEMO.CIR", &Err)) std::abort();
+  if (!T.Load_Board(Dir() + "/DEMO.CIR", &Err)) std::abort();
   const std::string Text(reinterpret_cast<const char*>(Data), Size);
   int Lines = 0;
   for (size_t At = 0; At <= Text.size() && Lines < 64; ++Lines) {
