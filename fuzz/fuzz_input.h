@@ -1,24 +1,18 @@
 // The fuzz input as a file on a C: drive of its own, for loaders that open files.
 #pragma once
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_dir.h"
 #include "platform/dos_files.h"
 #include "platform/state.h"
 
 // Resets the program, makes C: a private directory and writes the input
 // there as Name; returns the name to open.
 inline const char* Fuzz_Input_File(const uint8_t* Data, size_t Size, const char* Name) {
-  static std::string Dir;
-  if (Dir.empty()) {
-    char T[] = "/tmp/tevfuzzXXXXXX";
-    if (!mkdtemp(T)) std::abort();
-    Dir = T;
-  }
+  const std::string& Dir = Fuzz_Dir();
   plat::Reset_All_State();
   plat::Set_Drive('C', Dir);
   const std::string Path = Dir + "/" + Name;

@@ -21,22 +21,16 @@ const char* const Usage =
     "  measure --board BOARD.CIR FILE.ICT [--group G] [--fault TEXT]... [--step N]...\n"
     "                                             measure steps on the simulated tester\n";
 
-struct Options {
-  std::vector<std::string> Pos;
-  std::string Today;
-  std::string Error;
-  Measure_Options Meas;
-  bool Has_Board = false;
-};
-
 // A whole positive number, or 0.
 int Number(const std::string& S) {
   if (S.empty() || S.size() > 6 || S.find_first_not_of("0123456789") != std::string::npos) return 0;
   return std::stoi(S);
 }
 
-Options Parse(const std::vector<std::string>& Args) {
-  Options O;
+}  // namespace
+
+Ictool_Options Parse_Ictool_Args(const std::vector<std::string>& Args) {
+  Ictool_Options O;
   for (std::size_t i = 1; i < Args.size(); ++i) {
     if (Args[i] == "--today") {
       if (i + 1 >= Args.size()) {
@@ -72,6 +66,8 @@ Options Parse(const std::vector<std::string>& Args) {
   }
   return O;
 }
+
+namespace {
 
 // A message box text as a tool's reason: without the key prompt.
 std::string Reason_Of(std::string Text) {
@@ -110,7 +106,7 @@ int Ictool_Main(const std::vector<std::string>& Args, std::string* Out, std::str
     (Args.empty() ? *Err : *Out) += Usage;
     return Args.empty() ? 1 : 0;
   }
-  Options O = Parse(Args);
+  Ictool_Options O = Parse_Ictool_Args(Args);
   if (!O.Error.empty()) {
     *Err += "ictool: " + O.Error + "\n";
     return 1;
