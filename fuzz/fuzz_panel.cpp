@@ -57,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (size_t At = 0; At <= Text.size() && Lines < 64; ++Lines) {
     size_t Nl = Text.find('\n', At);
     if (Nl == std::string::npos) Nl = Text.size();
-    const std::string Reply = sim::Panel_Command(T, Confined(Text.substr(At, Nl - At)));
-    if (Reply.empty()) std::abort();  // every command answers
+    const std::string Line = Confined(Text.substr(At, Nl - At));
+    const std::string Reply = sim::Panel_Command(T, Line);
+    // Every command answers; a line of blanks is no command.
+    if (Reply.empty() && Line.find_first_not_of(" \t\r\v\f") != std::string::npos) std::abort();
     At = Nl + 1;
   }
   // The board as each group sits in the fixture, faults applied.

@@ -91,7 +91,7 @@ int Read_Config() {
   }
   if (Code != 0) return 0;
   size_t N = std::min(Buf.size(), static_cast<size_t>(SYS_SIZE));
-  std::memcpy(&Setup.Sys, Buf.data(), N);
+  if (N > 0) std::memcpy(&Setup.Sys, Buf.data(), N);
   return static_cast<int>(N);
 }
 

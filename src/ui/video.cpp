@@ -224,14 +224,14 @@ void Prt_Str(const char* Str, ...) {
   for (int i = 0; i < Len; ++i) Out_Char(i < N ? Str[i] : ' ');
 }
 
-void Prt_Char(char Symbol, ...) {
+void Prt_Char(int Symbol, ...) {
   va_list Ap;
   va_start(Ap, Symbol);
   Items It{&Ap};
   It.Position();
   It.Attribute();
   va_end(Ap);
-  Out_Char(Symbol);
+  Out_Char(static_cast<char>(Symbol));
 }
 
 void Prt_Num(const char* Fmt, int Num, ...) {

@@ -57,7 +57,7 @@ void Clear_Scr(int St_X, int St_Y, int End_X, int End_Y, int Attr);
 // Item lists: ints ended by -1 (see the routines for their order).
 void Repeat_Char(char Symbol, int Num, ...);      // attribute, position
 void Prt_Str(const char* Str, ...);               // position, attribute, length
-void Prt_Char(char Symbol, ...);                  // position, attribute
+void Prt_Char(int Symbol, ...);  // a character (int: it stands before the variable list), position, attribute
 void Prt_Num(const char* Fmt, int Num, ...);      // attribute, position
 void Save_Screen(WIN* Frame);
 void Restore_Screen(WIN* Frame);

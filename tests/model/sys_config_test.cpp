@@ -38,6 +38,9 @@ TEST(Sys_Config, Built_In_Defaults) {
 TEST(Sys_Config, Read_Missing_Short_Exact_And_Long_Files) {
   EXPECT_EQ(Read_Config(), 0);
   EXPECT_EQ(std::memcmp(&::Setup.Sys, &SYS_VAL, sizeof SYS_VAL), 0);
+  Write_File(Cnf(), "");  // empty: nothing is taken (and nothing copied from no bytes)
+  EXPECT_EQ(Read_Config(), 0);
+  EXPECT_EQ(std::memcmp(&::Setup.Sys, &SYS_VAL, sizeof SYS_VAL), 0);
 
   // 53 bytes: a file name and Press only; Show and everything after keep their defaults.
   std::string Short(53, '\0');
