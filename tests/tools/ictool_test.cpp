@@ -1,6 +1,7 @@
 #include "ictool/commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -73,6 +74,7 @@ TEST(Ictool, Takes_Input_Paths_Of_Any_Length) {
 // Every message names the file and the system's reason.
 TEST(Ictool, Messages_Name_The_File_And_The_Reason) {
   const std::string Here = std::filesystem::current_path().string();
+  ASSERT_EQ(mkfifo((Here + "/PIPE.ICT").c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> Args;
     std::string Want;
@@ -80,6 +82,7 @@ TEST(Ictool, Messages_Name_The_File_And_The_Reason) {
   const Case Cases[] = {
       {{"convert", Demo(), Here + "/no/such/dir/NEW.ICT"},
        Here + "/no/such/dir/NEW.ICT: cannot be written: " + std::strerror(ENOENT)},
+      {{"convert", Demo(), Here + "/PIPE.ICT"}, Here + "/PIPE.ICT: cannot be written: not a regular file"},
       {{"dump", Here + "/NOSUCH.ICT"}, Here + "/NOSUCH.ICT: cannot open: " + std::strerror(ENOENT)},
       {{"dump", Here}, Here + ": not a regular file"},
       {{"dump", "/dev/zero"}, "/dev/zero: not a regular file"},

@@ -138,7 +138,8 @@ int Ictool_Main(const std::vector<std::string>& Args, std::string* Out, std::str
     if (Save_File(O.Pos[1].c_str()) != 1) {
       const int E = errno;
       std::string Why = "cannot be written";
-      if (E != 0) Why += std::string(": ") + std::strerror(E);
+      // A save refuses what is no regular file (a FIFO, a device) with EINVAL.
+      if (E != 0) Why += std::string(": ") + (E == EINVAL ? "not a regular file" : std::strerror(E));
       for (const auto& M : plat::Recorded_Msgs())
         if (M.Kind == plat::Msg_Kind::Box && !M.Text.empty()) Why = Reason_Of(M.Text);
       *Err += "ictool: " + O.Pos[1] + ": " + Why + "\n";
