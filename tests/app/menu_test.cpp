@@ -1,6 +1,8 @@
 // The menu bar: layout, the keys inside a menu, the command table, the
 // password key, and text files with too few or too many titles and items.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/font_file.h"
 #include "app/menu_bar.h"
@@ -36,17 +38,45 @@ int Highlighted_Item() {
 class Menus : public Shell {};
 
 TEST_F(Menus, Titles_Start_At_Column_3_With_Equal_Gaps) {
+  // The titles of data/USA.FON, 58 characters with their "&": (70 - 58) / 7 = 1.
+  struct Title {
+    const char* Messg;
+    int Col;
+  } const Bar[] = {{"&File", 3},         {"&Edit", 9},          {"&Learn", 15}, {"&Print", 22},
+                   {"&Statistics", 29},  {"&Diagnostics", 41},  {"&Config", 54}, {"&Other", 62}};
   Start();
-  int Total = 0;
-  for (int I = 0; I < 8; ++I) Total += static_cast<int>(std::strlen(Menu_Bar[I].Title.Messg));
-  const int Gap = (70 - Total) / 7;
-  int C = 3;
   for (int I = 0; I < 8; ++I) {
-    EXPECT_EQ(Menu_Bar[I].Title.Col, C) << I;
-    C += static_cast<int>(std::strlen(Menu_Bar[I].Title.Messg)) + Gap;
+    ASSERT_NE(Menu_Bar[I].Title.Messg, nullptr) << I;
+    EXPECT_STREQ(Menu_Bar[I].Title.Messg, Bar[I].Messg) << I;
+    EXPECT_EQ(Menu_Bar[I].Title.Col, Bar[I].Col) << Bar[I].Messg;
+    EXPECT_EQ(Menu_Bar[I].Title.Row, 0) << Bar[I].Messg;
   }
   EXPECT_EQ(Menu_Bar[0].Body.Item_No, 7);
   EXPECT_EQ(Menu_Bar[5].Body.Item_No, 8);
+}
+
+TEST_F(Menus, The_Gap_Shares_Out_70_Columns_And_Truncates_Toward_Zero) {
+  struct Case {
+    const char* Why;
+    const char* Titles;  // the [MAIN_MENU_BAR] lines
+    std::vector<int> Cols;
+  } const Cases[] = {
+      {"46 characters: gap 3", "&File\n&Edit\n&Learn\n&Print\n&Stat\n&Diag\n&Config\n&Others\n",
+       {3, 11, 19, 28, 37, 45, 53, 63}},
+      {"two titles of 4 characters: gap 66", "&A\n&B\n", {3, 71}},
+      {"75 characters: -5 / 7 is 0, not -1", "&AAAAAAAA\n&BBBBBBBB\n&CCCCCCCC\n&DDDDDDDD\n&EEEEEEEE\n"
+       "&FFFFFFFF\n&GGGGGGGG\n&HHHHHHHHHHH\n", {3, 12, 21, 30, 39, 48, 57, 66}},
+      {"84 characters: -14 / 7 is -2", "&AAAAAAAAAA\n&BBBBBBBBBB\n&CCCCCCCCCC\n&DDDDDDDDDD\n"
+       "&EEEEEEEEEE\n&FFFFFFFFFF\n&GGGGGGGGGG\n&HHHHHH\n", {3, 12, 21, 30, 39, 48, 57, 66}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Why);
+    Fresh();
+    Write_File("T.FON", std::string("[MAIN_MENU_BAR]\n") + C.Titles + "NULL\n[END]\n");
+    Start({"T.FON"});
+    ASSERT_EQ(Menu_Bar_Count(Menu_Bar), static_cast<int>(C.Cols.size()));
+    for (size_t I = 0; I < C.Cols.size(); ++I) EXPECT_EQ(Menu_Bar[I].Title.Col, C.Cols[I]) << I;
+  }
 }
 
 TEST_F(Menus, Arrows_Wrap_Over_Items_And_Menus) {

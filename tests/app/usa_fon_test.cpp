@@ -73,39 +73,36 @@ bool Blank(const char* Line, int From, int Width) {
   return true;
 }
 
+// The titles of the file, 58 characters with their "&", and the columns the bar
+// gives them: from 3, each title's length plus a gap of (70 - 58) / 7 = 1.
+struct Bar_Title {
+  const char* Messg;
+  int Col;
+};
+const Bar_Title Bar[] = {{"&File", 3},        {"&Edit", 9},         {"&Learn", 15}, {"&Print", 22},
+                         {"&Statistics", 29}, {"&Diagnostics", 41}, {"&Config", 54}, {"&Other", 62}};
+
 class Usa_Fon : public ::testing::Test {
  protected:
   void SetUp() override {
     Load_Scr_Font(Fon_Path.c_str());
     ASSERT_NE(Scr_Text.Menu_Title[0], nullptr) << Fon_Path << " did not load";
-    Bar_Columns();
   }
 
-  // Columns of the menu titles on the bar: from 3, spread by the equal gap.
-  void Bar_Columns() {
-    int N = Count(Scr_Text.Menu_Title, MENU_TITLES), Total = 0;
-    for (int I = 0; I < N; ++I) Total += Len(Scr_Text.Menu_Title[I]);
-    Gap = N > 1 ? (70 - Total) / (N - 1) : 0;
-    int C = 3;
-    for (int I = 0; I < N; ++I) {
-      Title_Col.push_back(C);
-      C += Len(Scr_Text.Menu_Title[I]) + Gap;
-    }
-  }
-  Box Pull_Down_Box(int Menu) { return Menu_Box(Scr_Text.Pull_Down[Menu], Title_Col[Menu], 0); }
-
-  int Gap = 0;
-  std::vector<int> Title_Col;
+  Box Pull_Down_Box(int Menu) { return Menu_Box(Scr_Text.Pull_Down[Menu], Bar[Menu].Col, 0); }
 };
 
 TEST_F(Usa_Fon, Menu_Bar_Has_Eight_Titles_With_Their_Alt_Letters_And_Room_Between) {
   ASSERT_EQ(Count(Scr_Text.Menu_Title, MENU_TITLES), 8);
   EXPECT_EQ(Scr_Text.Menu_Title[8], nullptr);
+  for (int I = 0; I < 8; ++I) EXPECT_STREQ(Scr_Text.Menu_Title[I], Bar[I].Messg) << I;
   // The Alt keys of the menus in bar order: Alt-F, E, L, P, S, D, C, O.
   EXPECT_EQ(Hot_Letters(Scr_Text.Menu_Title, 8), "FELPSDCO");
-  EXPECT_GE(Gap, 1);
+  // At least one blank between a title's last shown column and the next title.
+  for (int I = 0; I + 1 < 8; ++I)
+    EXPECT_LT(Bar[I].Col + Shown_Len(Scr_Text.Menu_Title[I]), Bar[I + 1].Col) << Bar[I].Messg;
   // The last title ends before the version text at column 72.
-  EXPECT_LT(Title_Col[7] + Shown_Len(Scr_Text.Menu_Title[7]) - 1, 72);
+  EXPECT_LT(Bar[7].Col + Shown_Len(Scr_Text.Menu_Title[7]) - 1, 72);
 }
 
 TEST_F(Usa_Fon, Every_Menu_Has_One_Item_And_Help_Line_Per_Command_With_Its_Hot_Letter) {

@@ -47,11 +47,36 @@ TEST_F(Printer, InitPrintResetsAndSelects) {
 }
 
 TEST_F(Printer, OffLineGivesUpAfterTheCountedReads) {
+  // The status wait gives up at the busy read that has more than 800 000 busy
+  // reads before it: the 800 002nd. A printer that is busy for a given number
+  // of reads after a byte shows where that edge is, call after call.
+  struct Case {
+    int Busy_Reads;  // status reads that show busy after the strobe
+    int Status[3];   // three Print_Status calls in a row
+  } const Cases[] = {
+      {800001, {0, 0, 0}},   // ready on the 800 002nd read
+      {800002, {1, 0, 0}},   // gives up on the last busy read, the next read is ready
+      {800003, {1, 0, 0}},   // one busy read left over for the second call
+      {1600003, {1, 0, 0}},  // 800 001 left: the second call still sees ready
+      {1600004, {1, 1, 0}},  // two full waits
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Busy_Reads);
+    Init_Print(0);
+    plat::Set_Printer_Busy_Reads(C.Busy_Reads);
+    ASSERT_EQ(Prt_Out_Ch(0, 'a'), 0);
+    for (int K = 0; K < 3; ++K) EXPECT_EQ(Print_Status(0), C.Status[K]) << "call " << K;
+  }
+  // A byte whose wait gives up is not strobed.
   Init_Print(0);
+  plat::Set_Printer_Busy_Reads(800002);
+  EXPECT_EQ(Prt_Out_Ch(0, 'b'), 0);
+  EXPECT_EQ(Prt_Out_Ch(0, 'c'), 1);
+  EXPECT_EQ(Prt_Out_Ch(0, 'd'), 0) << "the busy reads were used up by the wait";
   plat::Set_Printer_Online(false);
   EXPECT_EQ(Print_Status(0), 1);
   EXPECT_EQ(Prt_Out_Ch(0, 'A'), 1);
-  EXPECT_EQ(Sink(), "") << "no strobe for a byte that was not taken";
+  EXPECT_EQ(Sink(), std::string(5, 'a') + "bd") << "no strobe for a byte that was not taken";
 }
 
 TEST_F(Printer, OperatorDeclinesInTheMiddleOfAJob) {
