@@ -1,4 +1,4 @@
-#include "app/front_end.h"
+#include "tev32/front_end.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
