@@ -9,7 +9,7 @@
 
 #include "app/command_line.h"
 #include "platform/state.h"
-#include "sim/hw_setup.h"
+#include "backend/hw_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::vector<std::string> Argv{"tev32"};
@@ -24,24 +24,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   if (Size) Argv.push_back(Arg);
 
-  const COMMAND_LINE C = Parse_Command_Line(Argv);
+  const COMMAND_LINE C = Parse_Command_Line(Argv, backend::Is_Sim_Option);
   if (C.Help) return 0;
   // What was taken is what its rule says.
   if (!C.Font.empty() && !Find_Ext(C.Font.c_str(), ".FON")) std::abort();
   if (!C.Program.empty() && !Find_Ext(C.Program.c_str(), ".ICT")) std::abort();
   for (const auto& [Key, Value] : C.Sim) {
     bool Takes = false;
-    if (!sim::Is_Sim_Option(Key, &Takes)) std::abort();
+    if (!backend::Is_Sim_Option(Key, &Takes)) std::abort();
   }
   if (!C.Error.empty()) return 0;
 
   plat::Reset_All_State();
-  sim::Hw_Options Opt;
+  backend::Hw_Options Opt;
   std::string Err;
   for (const auto& [Key, Value] : C.Sim)
-    if (!sim::Apply_Sim_Option(Key, Value, &Opt, &Err)) return 0;
+    if (!backend::Apply_Sim_Option(Key, Value, &Opt, &Err)) return 0;
   if (C.Hw != "sim") return 0;
-  auto Hw = sim::Open_Hardware(Opt, &Err);
+  auto Hw = backend::Open_Hardware(Opt, &Err);
   if (!Hw) std::abort();  // an empty fixture with accepted options always opens
   return 0;
 }

@@ -22,7 +22,7 @@
 #include "platform/dos_files.h"
 #include "platform/kbd_buffer.h"
 #include "platform/state.h"
-#include "sim/hw_setup.h"
+#include "backend/hw_setup.h"
 #include "ui/keys.h"
 
 namespace {
@@ -83,10 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   plat::Set_Kbd_Poll(Feed);
   In_Main_Loop = false;
   Hunger = 0;
-  sim::Hw_Options Opt;
+  backend::Hw_Options Opt;
   Opt.Meas_Card = false;
   std::string Err;
-  auto Hw = sim::Open_Hardware(Opt, &Err);
+  auto Hw = backend::Open_Hardware(Opt, &Err);
   if (!Hw) std::abort();
   try {
     Initial_System(Parse_Command_Line({"tev32"}));

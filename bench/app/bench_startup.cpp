@@ -18,7 +18,7 @@
 #include "platform/state.h"
 #include "platform/vclock.h"
 #include "platform/vpacer.h"
-#include "sim/hw_setup.h"
+#include "backend/hw_setup.h"
 #include "ui/keys.h"
 
 namespace {
@@ -33,7 +33,7 @@ void Run_Start_Up(benchmark::State& S, bool Pace_Start_Up) {
     plat::Set_Current_Drive(3);
     plat::Set_Data_Dir(std::string(TEV_SOURCE_DIR) + "/data");
     std::string Err;
-    auto Hw = sim::Open_Hardware(sim::Hw_Options{}, &Err);
+    auto Hw = backend::Open_Hardware(backend::Hw_Options{}, &Err);
     if (!Hw) return S.SkipWithError(Err.c_str());
     plat::Pace_Interactive(1.0);
     if (Pace_Start_Up) plat::Pace_Key_Poll();

@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
-#include "sim/hw_setup.h"
 
 #define DOS_USAGE \
   "\ntev32.exe [/option] [.FON] [.ICT]\noption :\n/H /?       command help\n/M          force Monochome display\n\n"
@@ -67,7 +66,7 @@ int Find_Ext(const char* Find_Str, const char* Ext_Str) {
   return strcasecmp(Name.c_str() + Dot, Ext_Str) == 0;
 }
 
-COMMAND_LINE Parse_Command_Line(const std::vector<std::string>& Argv) {
+COMMAND_LINE Parse_Command_Line(const std::vector<std::string>& Argv, Pass_Through_Fn Pass_Through) {
   COMMAND_LINE C;
   // Long options first: they may stand anywhere and are taken out of the list.
   std::vector<std::string> Own;
@@ -93,7 +92,7 @@ COMMAND_LINE Parse_Command_Line(const std::vector<std::string>& Argv) {
       continue;
     }
     bool Takes_Value = false;
-    if (sim::Is_Sim_Option(Key, &Takes_Value)) {
+    if (Pass_Through && Pass_Through(Key, &Takes_Value)) {
       if (!Takes_Value && Has_Value) {
         Fail(Key + " takes no value");
         continue;

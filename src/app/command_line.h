@@ -17,8 +17,8 @@ struct COMMAND_LINE {
   std::string Board, Hw = "sim", Ui = "tty", Speed;
   std::string Today;         // --today YYYY-MM-DD as given ("" = the system's date)
   std::time_t Today_T = 0;   // noon of that day
-  // Options of the simulated tester (--sim-..., --no-meas-card), key and value in
-  // order, for sim::Apply_Sim_Option.
+  // Options of the tester backend (--sim-..., --no-meas-card), key and value in
+  // order, as the caller's Pass_Through named them; the caller applies them.
   std::vector<std::pair<std::string, std::string>> Sim;
   std::string Error;     // the first unknown or malformed long option
 };
@@ -31,5 +31,10 @@ extern const char* const LONG_USAGE_TEXT;
 // Non-zero when the extension of Find_Str equals Ext_Str (".FON"), ignoring case.
 int Find_Ext(const char* Find_Str, const char* Ext_Str);
 
-// Argv[0] is the program name.
-COMMAND_LINE Parse_Command_Line(const std::vector<std::string>& Argv);
+// Whether Key is a long option of the caller's that the command line passes
+// through in COMMAND_LINE::Sim, and whether it takes a value.
+using Pass_Through_Fn = bool (*)(const std::string& Key, bool* Takes_Value);
+
+// Argv[0] is the program name. Without Pass_Through every other long option
+// is an unknown one.
+COMMAND_LINE Parse_Command_Line(const std::vector<std::string>& Argv, Pass_Through_Fn Pass_Through = nullptr);

@@ -302,4 +302,16 @@ void Tty_Repaint() {
   Flush(true);
 }
 
+bool Tty_Size(int* Cols, int* Rows) {
+  winsize Ws{};
+  if (!T || ioctl(T->Opt.Out_Fd, TIOCGWINSZ, &Ws) != 0 || Ws.ws_col == 0 || Ws.ws_row == 0) return false;
+  *Cols = Ws.ws_col;
+  *Rows = Ws.ws_row;
+  return true;
+}
+
+void Tty_Write(const std::string& Bytes) {
+  if (T && T->Active) Raw_Write(T->Opt.Out_Fd, Bytes.data(), Bytes.size());
+}
+
 }  // namespace plat

@@ -37,4 +37,10 @@ long long Tty_Bytes_Written();
 unsigned Tty_Repaints();
 void Tty_Repaint();
 
+// For a writer beside the page (the rows below it): the terminal's size now
+// (false: not open, or the size is unknown), and bytes straight to it while
+// it is ours. Those bytes are not counted in Tty_Bytes_Written.
+bool Tty_Size(int* Cols, int* Rows);
+void Tty_Write(const std::string& Bytes);
+
 }  // namespace plat

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/hw_setup.h"
 #include "platform/clock.h"
+
+namespace {
+
+// The command line as tev32 reads it: the backend's options pass through.
+COMMAND_LINE Parse(const std::vector<std::string>& Argv) { return Parse_Command_Line(Argv, backend::Is_Sim_Option); }
+
+}  // namespace
 
 TEST(Command_Line, Arguments_Of_The_Program) {
   struct Case {
@@ -26,7 +34,7 @@ TEST(Command_Line, Arguments_Of_The_Program) {
   for (const auto& C : Cases) {
     std::vector<std::string> Argv{"tev32"};
     Argv.insert(Argv.end(), C.Args.begin(), C.Args.end());
-    COMMAND_LINE L = Parse_Command_Line(Argv);
+    COMMAND_LINE L = Parse(Argv);
     std::string What = Argv.size() > 1 ? Argv[1] : "(none)";
     EXPECT_EQ(L.Help, C.Help) << What;
     EXPECT_EQ(L.Mono, C.Mono) << What;
@@ -36,15 +44,15 @@ TEST(Command_Line, Arguments_Of_The_Program) {
 }
 
 TEST(Command_Line, Long_Options_Anywhere) {
-  COMMAND_LINE L = Parse_Command_Line({"tev32", "demo.ict", "--board", "demo.cir", "--hw=ports", "/H"});
+  COMMAND_LINE L = Parse({"tev32", "demo.ict", "--board", "demo.cir", "--hw=ports", "/H"});
   EXPECT_EQ(L.Program, "demo.ict");
   EXPECT_FALSE(L.Help);  // still after the program
   EXPECT_EQ(L.Board, "demo.cir");
   EXPECT_EQ(L.Hw, "ports");
   EXPECT_TRUE(L.Error.empty());
-  EXPECT_FALSE(Parse_Command_Line({"tev32", "--board"}).Error.empty());
-  EXPECT_FALSE(Parse_Command_Line({"tev32", "--colour"}).Error.empty());
-  EXPECT_TRUE(Parse_Command_Line({"tev32", "--help"}).Long_Help);
+  EXPECT_FALSE(Parse({"tev32", "--board"}).Error.empty());
+  EXPECT_FALSE(Parse({"tev32", "--colour"}).Error.empty());
+  EXPECT_TRUE(Parse({"tev32", "--help"}).Long_Help);
 }
 
 TEST(Command_Line, Find_Ext) {
@@ -55,7 +63,7 @@ TEST(Command_Line, Find_Ext) {
 }
 
 TEST(Command_Line, Simulator_Options_Are_Kept_In_Order) {
-  COMMAND_LINE L = Parse_Command_Line(
+  COMMAND_LINE L = Parse(
       {"tev32", "--sim-relay", "S:5:open", "--no-meas-card", "--sim-io-clock=7000000", "demo.ict", "--sim-relay"});
   using P = std::pair<std::string, std::string>;
   EXPECT_EQ(L.Sim, (std::vector<P>{{"--sim-relay", "S:5:open"}, {"--no-meas-card", ""}, {"--sim-io-clock", "7000000"}}));
@@ -91,13 +99,13 @@ TEST(Command_Line, Malformed_Long_Options_Are_Refused_With_Their_Name) {
   for (const auto& C : Cases) {
     std::vector<std::string> Argv{"tev32"};
     Argv.insert(Argv.end(), C.Args.begin(), C.Args.end());
-    COMMAND_LINE L = Parse_Command_Line(Argv);
+    COMMAND_LINE L = Parse(Argv);
     EXPECT_NE(L.Error.find(C.Error), std::string::npos) << Argv[1] << ": " << L.Error;
   }
 }
 
 TEST(Command_Line, Well_Formed_Long_Options_Are_Taken) {
-  COMMAND_LINE L = Parse_Command_Line({"tev32", "--speed", "0.5", "--ui=headless", "--hw", "ports", "--today",
+  COMMAND_LINE L = Parse({"tev32", "--speed", "0.5", "--ui=headless", "--hw", "ports", "--today",
                                        "2031-03-07", "--board=x.cir", "--no-meas-card"});
   EXPECT_EQ(L.Error, "");
   EXPECT_EQ(L.Speed, "0.5");
@@ -109,8 +117,8 @@ TEST(Command_Line, Well_Formed_Long_Options_Are_Taken) {
   ASSERT_TRUE(plat::Parse_Date("2031-03-07", &T));
   EXPECT_EQ(L.Today_T, T);
   for (const char* Speed : {"full", "0", "1", "2", "10"})
-    EXPECT_EQ(Parse_Command_Line({"tev32", "--speed", Speed}).Error, "") << Speed;
-  EXPECT_TRUE(Parse_Command_Line({"tev32"}).Today.empty()) << "without --today the system's date";
+    EXPECT_EQ(Parse({"tev32", "--speed", Speed}).Error, "") << Speed;
+  EXPECT_TRUE(Parse({"tev32"}).Today.empty()) << "without --today the system's date";
 }
 
 TEST(Command_Line, Long_Help_Lists_The_Original_Usage_And_Every_Long_Option) {
@@ -120,4 +128,19 @@ TEST(Command_Line, Long_Help_Lists_The_Original_Usage_And_Every_Long_Option) {
                              "--today YYYY-MM-DD", "--sim-relay", "--sim-io-clock", "--sim-meas-clock", "--sim-slot",
                              "--no-meas-card"})
     EXPECT_NE(Help.find(Option), std::string::npos) << Option;
+}
+
+TEST(Command_Line, Only_The_Callers_Options_Pass_Through) {
+  // The command line itself knows no backend option: without a pass-through
+  // each is unknown; with one, exactly the keys it names come through.
+  EXPECT_EQ(Parse_Command_Line({"tev32", "--no-meas-card"}).Error, "unknown option --no-meas-card");
+  EXPECT_TRUE(Parse_Command_Line({"tev32", "--no-meas-card"}).Sim.empty());
+  auto Own = [](const std::string& Key, bool* Takes_Value) {
+    *Takes_Value = Key == "--x-value";
+    return Key == "--x-value" || Key == "--x-flag";
+  };
+  COMMAND_LINE L = Parse_Command_Line({"tev32", "--x-flag", "--x-value", "7", "--sim-slot", "4"}, Own);
+  using P = std::pair<std::string, std::string>;
+  EXPECT_EQ(L.Sim, (std::vector<P>{{"--x-flag", ""}, {"--x-value", "7"}}));
+  EXPECT_EQ(L.Error, "unknown option --sim-slot");
 }

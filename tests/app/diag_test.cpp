@@ -43,15 +43,15 @@ class Diag : public Shell {
   }
   // The tester with these options instead of the plain one, with the key
   // seams (which a fresh start clears).
-  void Reopen(const sim::Hw_Options& O) {
+  void Reopen(const backend::Hw_Options& O) {
     Hw_.reset();
     std::string Err;
-    Hw_ = sim::Open_Hardware(O, &Err);
+    Hw_ = backend::Open_Hardware(O, &Err);
     ASSERT_TRUE(Hw_) << Err;
     Key_Seams();
   }
-  static sim::Hw_Options Demo_Board() {
-    sim::Hw_Options O;
+  static backend::Hw_Options Demo_Board() {
+    backend::Hw_Options O;
     O.Board = std::string(TEV_SOURCE_DIR) + "/data/DEMO.CIR";
     return O;
   }
@@ -106,7 +106,7 @@ TEST_F(Diag, The_Card_Self_Tests_Pass_From_The_Menu_And_Keep_It_Open) {
 }
 
 TEST_F(Diag, A_Missing_Measurement_Card_Is_Reported_At_Start_And_Fails_In_The_Menu) {
-  sim::Hw_Options O;
+  backend::Hw_Options O;
   O.Meas_Card = false;
   Reopen(O);
   Then([] { Expect_Shown({{37, 6, "Measure card is not found !"}}); });
@@ -239,7 +239,7 @@ struct Panel_Reads : plat::Port_IO {
 };
 
 TEST_F(Diag, The_Panel_Test_Of_Two_Cards_Leaves_The_Card_Read_Last_Selected) {
-  sim::Hw_Options O;
+  backend::Hw_Options O;
   O.Second_Io = true;
   Reopen(O);
   Start();
@@ -290,7 +290,7 @@ TEST_F(Diag, The_Printer_Test_Off_Line_Prints_Nothing) {
 }
 
 TEST_F(Diag, A_Stuck_Relay_Marks_Its_Point_In_The_Switch_Test) {
-  sim::Hw_Options O = Demo_Board();
+  backend::Hw_Options O = Demo_Board();
   O.Stuck_Relays = {sim::Stuck_Relay{sim::Sw_Bus::S, 5, false}, sim::Stuck_Relay{sim::Sw_Bus::G, 20, true}};
   Reopen(O);
   Start({"DEMO.ICT"});
@@ -315,7 +315,7 @@ TEST_F(Diag, Slow_Card_Timers_Fail_At_Start_And_In_The_Menu) {
     SCOPED_TRACE(C.Hot);
     EXPECT_TRUE(Pending_Checks().empty()) << "a check of the case before was never reached";
     Fresh();
-    sim::Hw_Options O;
+    backend::Hw_Options O;
     O.Io_Clock_Hz = C.Io_Hz;
     O.Meas_Clock_Hz = C.Meas_Hz;
     Reopen(O);
@@ -344,7 +344,7 @@ TEST_F(Diag, The_Measurement_Timer_Edge_Depends_On_The_Mains_Frequency) {
   for (const auto& C : Cases) {
     SCOPED_TRACE(std::to_string(C.Mains) + " Hz, " + std::to_string(C.Meas_Hz));
     Fresh();
-    sim::Hw_Options O;
+    backend::Hw_Options O;
     O.Meas_Clock_Hz = C.Meas_Hz;
     Reopen(O);
     Keys({K_SPACE, K_SPACE});  // for start-up self-tests that fail on the slow clock

@@ -20,7 +20,7 @@
 #include "platform/kbd_buffer.h"
 #include "platform/state.h"
 #include "platform/text_page.h"
-#include "sim/hw_setup.h"
+#include "backend/hw_setup.h"
 #include "support/test_env.h"
 #include "ui/keys.h"
 
@@ -52,7 +52,7 @@ class Shell : public ::testing::Test {
     plat::Set_Kbd_Starved([] { throw std::runtime_error("the test ran out of keys"); });
     plat::Set_Data_Dir(std::string(TEV_SOURCE_DIR) + "/data");
     std::string Err;
-    Hw_ = sim::Open_Hardware(sim::Hw_Options{}, &Err);
+    Hw_ = backend::Open_Hardware(backend::Hw_Options{}, &Err);
     ASSERT_TRUE(Hw_) << Err;
   }
   void TearDown() override {
@@ -63,7 +63,7 @@ class Shell : public ::testing::Test {
   // Start-up with these arguments (after the program name).
   void Start(std::vector<std::string> Args = {}) {
     Args.insert(Args.begin(), "tev32");
-    Initial_System(Parse_Command_Line(Args));
+    Initial_System(Parse_Command_Line(Args, backend::Is_Sim_Option));
   }
   static void Keys(const std::vector<int>& K) { plat::Kbd_Script(K); }
   static void Text_Keys(const std::string& S) {
@@ -89,7 +89,7 @@ class Shell : public ::testing::Test {
   }
   sim::Tester* Sim() { return Hw_->Sim(); }
 
-  std::unique_ptr<sim::Hw_Session> Hw_;
+  std::unique_ptr<backend::Hw_Session> Hw_;
 };
 
 }  // namespace app_test

@@ -4,7 +4,7 @@
 
 #include "platform/port_io.h"
 #include "platform/vclock.h"
-#include "sim/hw_setup.h"
+#include "sim/tester.h"
 #include "support/test_env.h"
 
 namespace {
@@ -67,31 +67,6 @@ TEST(Panel, Commands_Change_The_Board_And_Probe) {
   EXPECT_EQ(sim::Panel_Command(T, "board /nonexistent.cir"), "cannot open /nonexistent.cir");
 }
 
-TEST(Hw_Setup, Simulated_Tester_With_Board_Faults_And_Trace) {
-  tev_test::Temp_Dir D;
-  tev_test::Write_File(D.File("b.cir"), Board_Text);
-  sim::Hw_Options O;
-  O.Board = D.File("b.cir");
-  O.Faults = {"G1:value:R2=3k"};
-  O.Trace_File = D.File("trace.txt");
-  std::string Err;
-  {
-    auto S = sim::Open_Hardware(O, &Err);
-    ASSERT_TRUE(S) << Err;
-    ASSERT_NE(S->Sim(), nullptr);
-    EXPECT_EQ(plat::Get_Port_IO(), S->Trace());
-    EXPECT_DOUBLE_EQ(S->Sim()->Board_In_Group(1).Find("r2")->Value, 3000);
-    plat::Outp(0x102, 0xFF);
-  }
-  EXPECT_EQ(plat::Get_Port_IO(), nullptr);
-  EXPECT_EQ(tev_test::Read_File(D.File("trace.txt")), "0 W8 0x102 0xFF\n");
-  O.Faults = {"open:Q7"};
-  EXPECT_FALSE(sim::Open_Hardware(O, &Err));
-  EXPECT_EQ(Err, "no such part: open:Q7");
-  O.Mode = "pci";
-  EXPECT_FALSE(sim::Open_Hardware(O, &Err));
-}
-
 TEST(Switch_Cards, A_Stuck_Relay_Ignores_Commands_Until_Freed) {
   sim::Switch_Cards Sw;
   Sw.Stick(sim::Sw_Bus::S, 4, true);
@@ -131,39 +106,6 @@ TEST(Panel, Relay_Commands_Stick_And_Free_Matrix_Relays) {
     }
   }
   EXPECT_FALSE(T.Switches().Closed(sim::Sw_Bus::G, 6));
-}
-
-TEST(Hw_Setup, Simulator_Options_Make_A_Faulty_Tester) {
-  sim::Hw_Options O;
-  std::string Err;
-  const std::pair<const char*, const char*> Good[] = {
-      {"--sim-relay", "S:5:open"}, {"--sim-relay", "I:9:closed"}, {"--sim-io-clock", "7000000"},
-      {"--sim-meas-clock", "3000000"}, {"--no-meas-card", ""}, {"--sim-slot", "4"}};
-  for (auto [K, V] : Good) EXPECT_TRUE(sim::Apply_Sim_Option(K, V, &O, &Err)) << K << " " << Err;
-  const std::pair<const char*, const char*> Bad[] = {{"--sim-relay", "S:5"},      {"--sim-io-clock", "fast"},
-                                                     {"--sim-meas-clock", "0"},   {"--sim-slot", "17"},
-                                                     {"--sim-nothing", "1"}};
-  for (auto [K, V] : Bad) {
-    Err.clear();
-    EXPECT_FALSE(sim::Apply_Sim_Option(K, V, &O, &Err)) << K;
-    EXPECT_FALSE(Err.empty()) << K;
-  }
-  bool Value = false;
-  EXPECT_TRUE(sim::Is_Sim_Option("--sim-relay", &Value));
-  EXPECT_TRUE(Value);
-  EXPECT_TRUE(sim::Is_Sim_Option("--no-meas-card", &Value));
-  EXPECT_FALSE(Value);
-  EXPECT_FALSE(sim::Is_Sim_Option("--board", &Value));
-  auto S = sim::Open_Hardware(O, &Err);
-  ASSERT_TRUE(S) << Err;
-  sim::Tester& T = *S->Sim();
-  EXPECT_EQ(T.Meas(), nullptr);
-  EXPECT_EQ(T.Config().Io_Clock_Hz, 7000000u);
-  EXPECT_EQ(T.Config().Meas_Clock_Hz, 3000000u);
-  EXPECT_EQ(T.Switches().Slot(), 4);
-  ASSERT_EQ(T.Stuck_Relays().size(), 2u);
-  EXPECT_TRUE(T.Switches().Stuck(sim::Sw_Bus::S, 4));
-  EXPECT_TRUE(T.Switches().Closed(sim::Sw_Bus::I, 8));
 }
 
 TEST(Panel, A_Bad_Board_File_Names_The_File_And_Line) {

@@ -6,7 +6,7 @@
 #include "meas/meas_switch.h"
 #include "meas/measure.h"
 #include "model/program.h"
-#include "sim/hw_setup.h"
+#include "backend/hw_setup.h"
 
 int Measure_Program(const Measure_Options& O, std::string* Out, std::string* Err) {
   const int Groups = Setup.Brd.Groups > 0 ? Setup.Brd.Groups : 1;
@@ -22,11 +22,11 @@ int Measure_Program(const Measure_Options& O, std::string* Out, std::string* Err
       return 1;
     }
   }
-  sim::Hw_Options H;
+  backend::Hw_Options H;
   H.Board = O.Board;
   H.Faults = O.Faults;
   std::string Why;
-  auto Hw = sim::Open_Hardware(H, &Why);
+  auto Hw = backend::Open_Hardware(H, &Why);
   if (!Hw) {
     *Err += "ictool: " + Why + "\n";
     return 2;

@@ -3,7 +3,7 @@
 // reply area, or a box over the page that gives the page back), every byte
 // of a text is a glyph, and a break question takes the keys from the panel
 // line.
-#include "app/front_end.h"
+#include "tev32/front_end.h"
 
 #include <gtest/gtest.h>
 

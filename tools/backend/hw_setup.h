@@ -1,6 +1,6 @@
-// Start-up wiring of the tester hardware: the simulated tester (default) or
-// the real ports, optionally behind a port trace, installed as the program's
-// port backend for as long as the session lives.
+// The choice of the tester backend for tev32 and ictool: the simulated tester
+// (default) or the real ports, optionally behind a port trace, installed as
+// the program's port backend for as long as the session lives.
 #pragma once
 #include <memory>
 #include <string>
@@ -10,7 +10,7 @@
 #include "platform/port_trace.h"
 #include "sim/tester.h"
 
-namespace sim {
+namespace backend {
 
 struct Hw_Options {
   std::string Mode = "sim";  // "sim" or "ports"
@@ -22,7 +22,7 @@ struct Hw_Options {
   int Slot = 0;              // user-relay slot of the simulated tester (0: the board's .slot)
   std::string Trace_File;    // every port access to this file
   // Tester faults for the diagnostics.
-  std::vector<Stuck_Relay> Stuck_Relays;
+  std::vector<sim::Stuck_Relay> Stuck_Relays;
   uint32_t Io_Clock_Hz = 8000000;    // the I/O card's timer clock
   uint32_t Meas_Clock_Hz = 6400000;  // the measurement card's oscillator
 };
@@ -38,12 +38,12 @@ class Hw_Session {
  public:
   ~Hw_Session();
   // The simulated tester, nullptr with real ports.
-  Tester* Sim() { return Tester_.get(); }
+  sim::Tester* Sim() { return Tester_.get(); }
   plat::Port_Trace* Trace() { return Tester_ ? Tester_->Trace() : Trace_.get(); }
 
  private:
   friend std::unique_ptr<Hw_Session> Open_Hardware(const Hw_Options&, std::string*);
-  std::unique_ptr<Tester> Tester_;
+  std::unique_ptr<sim::Tester> Tester_;
   std::unique_ptr<plat::Port_IO> Ports_;
   std::unique_ptr<plat::Port_Trace> Trace_;
 };
@@ -51,4 +51,4 @@ class Hw_Session {
 // nullptr with the reason in Error (bad board file or fault, ports refused).
 std::unique_ptr<Hw_Session> Open_Hardware(const Hw_Options& Opt, std::string* Error);
 
-}  // namespace sim
+}  // namespace backend

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/front_end.h"
 #include "app/shell.h"
+#include "backend/hw_setup.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/kbd_buffer.h"
@@ -14,13 +14,13 @@
 #include "platform/state.h"
 #include "platform/terminal.h"
 #include "platform/vpacer.h"
-#include "sim/hw_setup.h"
+#include "tev32/front_end.h"
 #include "ui/keyboard.h"
 #include "ui/printer.h"
 #include "ui/video.h"
 
 int main(int argc, char** argv) {
-  COMMAND_LINE Cl = Parse_Command_Line(std::vector<std::string>(argv, argv + argc));
+  COMMAND_LINE Cl = Parse_Command_Line(std::vector<std::string>(argv, argv + argc), backend::Is_Sim_Option);
   if (Cl.Help || Cl.Long_Help) {
     std::fputs(Cl.Long_Help && !Cl.Help ? LONG_USAGE_TEXT : USAGE_TEXT, stdout);
     return 0;
@@ -38,18 +38,18 @@ int main(int argc, char** argv) {
   if (Env_Data) plat::Set_Data_Dir(Env_Data);
 #endif
 
-  sim::Hw_Options Opt;
+  backend::Hw_Options Opt;
   Opt.Mode = Cl.Hw;
   Opt.Board = Cl.Board;
   if (Opt.Board.empty() && Opt.Mode == "sim") Opt.Board = plat::Find_Data_File("DEMO.CIR");
   std::string Err;
   for (const auto& [Key, Value] : Cl.Sim) {
-    if (!sim::Apply_Sim_Option(Key, Value, &Opt, &Err)) {
+    if (!backend::Apply_Sim_Option(Key, Value, &Opt, &Err)) {
       std::fprintf(stderr, "tev32: %s\n", Err.c_str());
       return 2;
     }
   }
-  auto Hw = sim::Open_Hardware(Opt, &Err);
+  auto Hw = backend::Open_Hardware(Opt, &Err);
   if (!Hw) {
     std::fprintf(stderr, "tev32: %s\n", Err.c_str());
     return 2;

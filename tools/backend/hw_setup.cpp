@@ -1,11 +1,11 @@
-#include "sim/hw_setup.h"
+#include "backend/hw_setup.h"
 
 #include <cstdlib>
 
 #include "platform/port_real.h"
 #include "platform/vclock.h"
 
-namespace sim {
+namespace backend {
 
 Hw_Session::~Hw_Session() {
   if (Tester_) {
@@ -40,9 +40,9 @@ std::unique_ptr<Hw_Session> Open_Hardware(const Hw_Options& Opt, std::string* Er
     if (Error) *Error = "--hw takes sim or ports";
     return nullptr;
   }
-  Tester_Config Config{Opt.Io_Set, Opt.Second_Io, Opt.Meas_Card, Opt.Slot, Opt.Io_Clock_Hz, Opt.Meas_Clock_Hz};
-  S->Tester_ = std::make_unique<Tester>(Config);
-  Tester& T = *S->Tester_;
+  sim::Tester_Config Config{Opt.Io_Set, Opt.Second_Io, Opt.Meas_Card, Opt.Slot, Opt.Io_Clock_Hz, Opt.Meas_Clock_Hz};
+  S->Tester_ = std::make_unique<sim::Tester>(Config);
+  sim::Tester& T = *S->Tester_;
   for (const auto& R : Opt.Stuck_Relays) T.Stick_Relay(R);
   if (!Opt.Board.empty() && !T.Load_Board(Opt.Board, Error)) return nullptr;
   for (const auto& F : Opt.Faults)
@@ -78,8 +78,8 @@ bool Apply_Sim_Option(const std::string& Key, const std::string& Value, Hw_Optio
   };
   long N = 0;
   if (Key == "--sim-relay") {
-    Stuck_Relay R;
-    if (!Parse_Stuck_Relay(Value, &R, Error)) return false;
+    sim::Stuck_Relay R;
+    if (!sim::Parse_Stuck_Relay(Value, &R, Error)) return false;
     Opt->Stuck_Relays.push_back(R);
     return true;
   }
@@ -106,4 +106,4 @@ bool Apply_Sim_Option(const std::string& Key, const std::string& Value, Hw_Optio
   return false;
 }
 
-}  // namespace sim
+}  // namespace backend

@@ -18,7 +18,8 @@ void Install_Panel_Front_End(sim::Tester* Tester, bool Status);
 std::string Panel_Status_Text();
 
 // The terminal the front end draws on. The default is the controlling
-// terminal; tests put their own in its place (before installing).
+// terminal through the platform (platform/terminal.h); tests put their own
+// in its place (before installing).
 struct Panel_Terminal {
   bool (*Size)(int* Cols, int* Rows);      // false: size unknown, nothing drawn
   void (*Write)(const std::string& Bytes);

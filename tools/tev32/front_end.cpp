@@ -1,10 +1,6 @@
-#include "app/front_end.h"
-
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "tev32/front_end.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include "platform/bios_ticks.h"
@@ -16,26 +12,6 @@
 #include "sim/tester.h"
 
 namespace {
-
-bool Tty_Size(int* Cols, int* Rows) {
-  winsize Ws{};
-  if (ioctl(1, TIOCGWINSZ, &Ws) != 0 || Ws.ws_col == 0 || Ws.ws_row == 0) return false;
-  *Cols = Ws.ws_col;
-  *Rows = Ws.ws_row;
-  return true;
-}
-
-void Tty_Write(const std::string& S) {
-  const char* P = S.data();
-  std::size_t N = S.size();
-  while (N > 0) {
-    ssize_t W = ::write(1, P, N);
-    if (W < 0 && errno == EINTR) continue;
-    if (W <= 0) return;
-    P += W;
-    N -= static_cast<std::size_t>(W);
-  }
-}
 
 // A line of text as the glyphs it shows, one string per column.
 using Glyphs = std::vector<std::string>;
@@ -350,8 +326,8 @@ void Install_Panel_Front_End(sim::Tester* Tester, bool Status) {
   T = Tester;
   Status_On = Status && Tester;
   if (!Term_Set) {
-    Term = Panel_Terminal{Tty_Size,      Tty_Write,   plat::Tty_Repaints,         plat::Tty_Repaint,
-                          plat::Tty_Bytes_Written, plat::Host_Ms, plat::Tty_Guess_Caps().Utf8};
+    Term = Panel_Terminal{plat::Tty_Size,          plat::Tty_Write, plat::Tty_Repaints, plat::Tty_Repaint,
+                          plat::Tty_Bytes_Written, plat::Host_Ms,   plat::Tty_Guess_Caps().Utf8};
     if (!Status_On) Term.Size = nullptr;  // nothing of ours on the terminal
     Term_Set = true;
   }
