@@ -34,6 +34,19 @@ const Field<H_ATTR> Attr_Fields[] = {
     {"mode", [](Json_Writer& J, const H_ATTR& A) { J.Num(static_cast<uint8_t>(A.Mode)); }},
 };
 
+// The zener/high-voltage and transistor views of a value.
+const Field<ZEN> Zen_Fields[] = {
+    {"v_fr", [](Json_Writer& J, const ZEN& Z) { J.Num(Z.V_fr); }},
+    {"v_zen", [](Json_Writer& J, const ZEN& Z) { J.Num(Z.V_zen); }},
+};
+
+const Field<TR> Tr_Fields[] = {
+    {"v_be", [](Json_Writer& J, const TR& T) { J.Num(T.V_be); }},
+    {"v_bc", [](Json_Writer& J, const TR& T) { J.Num(T.V_bc); }},
+    {"v_ce", [](Json_Writer& J, const TR& T) { J.Num(T.V_ce); }},
+    {"v_ib", [](Json_Writer& J, const TR& T) { J.Num(T.V_ib); }},
+};
+
 const Field<STATIS> Stats_Fields[] = {
     {"os_test", [](Json_Writer& J, const STATIS& S) { J.Num(S.Os_Test); }},
     {"os_fail", [](Json_Writer& J, const STATIS& S) { J.Num(S.Os_Fail); }},
@@ -149,15 +162,11 @@ void Write_Nets(Json_Writer& J, const int16_t* T, int Capacity) {
 void Write_Value(Json_Writer& J, int Type, const VALUE& V) {
   if (Type == 4 || Type == 26) {  // ZEN, HV
     J.Begin_Object();
-    J.Key("v_fr"); J.Num(V.Zen.V_fr);
-    J.Key("v_zen"); J.Num(V.Zen.V_zen);
+    Write_Fields(J, V.Zen, Zen_Fields);
     J.End_Object();
   } else if (Type == 5) {  // TR
     J.Begin_Object();
-    J.Key("v_be"); J.Num(V.Tr.V_be);
-    J.Key("v_bc"); J.Num(V.Tr.V_bc);
-    J.Key("v_ce"); J.Num(V.Tr.V_ce);
-    J.Key("v_ib"); J.Num(V.Tr.V_ib);
+    Write_Fields(J, V.Tr, Tr_Fields);
     J.End_Object();
   } else {
     J.Real(V.Val);
