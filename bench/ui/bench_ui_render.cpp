@@ -28,42 +28,42 @@ void Typical_Screen() {
   Comment("Ready");
 }
 
-void BM_One_Cell_Change(benchmark::State& S) {
-  Typical_Screen();
-  plat::Screen_Renderer R;
+// One flush per iteration after Change(R), with the cursor at Row, Col;
+// reports the bytes written per flush.
+template <class Fn>
+void Count_Flush_Bytes(benchmark::State& S, plat::Screen_Renderer& R, const unsigned char* Page, int Row,
+                       int Col, int Cur_Type, Fn Change) {
   std::string Out;
-  R.Render(plat::Shown_Page(), 0, 0, 0x2000, false, Out);
-  unsigned char* Cell = plat::Shown_Page() + (12 * 80 + 40) * 2;
   std::size_t Bytes = 0;
   long N = 0;
   for (auto _ : S) {
-    Cell[0] = static_cast<unsigned char>(Cell[0] == 'x' ? 'y' : 'x');
-    Cell[1] = static_cast<unsigned char>(Cell[1] ^ 0x40);
+    Change(R);
     Out.clear();
-    R.Render(plat::Shown_Page(), 12, 41, 0x0607, false, Out);
+    R.Render(Page, Row, Col, Cur_Type, false, Out);
     Bytes += Out.size();
     ++N;
     benchmark::DoNotOptimize(Out.data());
   }
   S.counters["bytes_per_flush"] = static_cast<double>(Bytes) / static_cast<double>(N);
 }
+
+void BM_One_Cell_Change(benchmark::State& S) {
+  Typical_Screen();
+  plat::Screen_Renderer R;
+  std::string Out;
+  R.Render(plat::Shown_Page(), 0, 0, 0x2000, false, Out);
+  unsigned char* Cell = plat::Shown_Page() + (12 * 80 + 40) * 2;
+  Count_Flush_Bytes(S, R, plat::Shown_Page(), 12, 41, 0x0607, [Cell](plat::Screen_Renderer&) {
+    Cell[0] = static_cast<unsigned char>(Cell[0] == 'x' ? 'y' : 'x');
+    Cell[1] = static_cast<unsigned char>(Cell[1] ^ 0x40);
+  });
+}
 BENCHMARK(BM_One_Cell_Change);
 
 void BM_Full_Repaint(benchmark::State& S) {
   Typical_Screen();
   plat::Screen_Renderer R;
-  std::string Out;
-  std::size_t Bytes = 0;
-  long N = 0;
-  for (auto _ : S) {
-    R.Invalidate();
-    Out.clear();
-    R.Render(plat::Shown_Page(), 0, 0, 0x2000, false, Out);
-    Bytes += Out.size();
-    ++N;
-    benchmark::DoNotOptimize(Out.data());
-  }
-  S.counters["bytes_per_flush"] = static_cast<double>(Bytes) / static_cast<double>(N);
+  Count_Flush_Bytes(S, R, plat::Shown_Page(), 0, 0, 0x2000, [](plat::Screen_Renderer& X) { X.Invalidate(); });
 }
 BENCHMARK(BM_Full_Repaint);
 
@@ -75,17 +75,7 @@ void BM_Full_Repaint_All_Attributes(benchmark::State& S) {
     Page[2 * i + 1] = static_cast<unsigned char>(i * 11);
   }
   plat::Screen_Renderer R;
-  std::string Out;
-  std::size_t Bytes = 0;
-  long N = 0;
-  for (auto _ : S) {
-    R.Invalidate();
-    Out.clear();
-    R.Render(Page, 0, 0, 0x2000, false, Out);
-    Bytes += Out.size();
-    ++N;
-  }
-  S.counters["bytes_per_flush"] = static_cast<double>(Bytes) / static_cast<double>(N);
+  Count_Flush_Bytes(S, R, Page, 0, 0, 0x2000, [](plat::Screen_Renderer& X) { X.Invalidate(); });
 }
 BENCHMARK(BM_Full_Repaint_All_Attributes);
 

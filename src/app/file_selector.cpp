@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <unordered_map>
 
@@ -15,6 +14,7 @@
 #include "platform/text_page.h"
 #include "ui/keyboard.h"
 #include "ui/keys.h"
+#include "ui/letter_case.h"
 #include "ui/video.h"
 
 SEL_FILE File_Data;
@@ -56,11 +56,6 @@ void Reset() {
 const bool Registered = plat::Register_Reset(&Reset, 40);
 
 bool Mono() { return Get_Vmode() == 7; }
-
-std::string Upper(std::string S) {
-  for (char& C : S) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
-  return S;
-}
 
 constexpr unsigned char NAME_MARK = 0xFE;
 

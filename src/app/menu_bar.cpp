@@ -11,6 +11,7 @@
 #include "platform/state.h"
 #include "ui/keyboard.h"
 #include "ui/keys.h"
+#include "ui/letter_case.h"
 #include "ui/video.h"
 
 const int Hot_Key[] = {K_F1,    K_F2,    K_F5,    K_F7,    K_F9,    K_F10,     K_ALT_X, K_ALT_F,
@@ -52,8 +53,6 @@ void Reset() {
   }
 }
 const bool Registered = plat::Register_Reset(&Reset, 40);
-
-int Upper(int Ch) { return (Ch >= 'a' && Ch <= 'z') ? Ch - 'a' + 'A' : Ch; }
 
 void Park_Cursor() {
   Locate(78, 0);

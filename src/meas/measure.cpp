@@ -146,7 +146,7 @@ float Measure(S_DATA* Cur, int Type) {
   int Left = Cur->Rep + 1;
   bool Have_Reading = false;
   float Result = 0;
-  int Fail;
+  int Out_Of_Tol;
   do {
     const S_DATA Old = *Cur;
     Connect(Cur);
@@ -157,9 +157,9 @@ float Measure(S_DATA* Cur, int Type) {
       Have_Reading = true;
     else if (!Comp_Old_Val(Cur, &Old))
       *Cur = Old;
-    Fail = Check_Tol(Cur);
+    Out_Of_Tol = Check_Tol(Cur);
     --Left;
-  } while ((Fail != 0 || Type == MEAS_CHECK) && Left > 0);
+  } while ((Out_Of_Tol != 0 || Type == MEAS_CHECK) && Left > 0);
   return Result;
 }
 

@@ -36,9 +36,11 @@ static BRD Make_Brd_Val() {
 const BRD BRD_VAL = Make_Brd_Val();
 
 S_DATA* Step_Head[STEP_HEAD_SIZE];
+namespace edit {
 S_DATA** Start;
 S_DATA** Cur;
 S_DATA** Tail;
+}  // namespace edit
 S_DATA* Cmp_Err_Tbl[STEP_HEAD_SIZE];
 
 int16_t Mask_Pin[MASK_PIN_SIZE];
@@ -129,7 +131,7 @@ void Init_Program_State() {
     Step_Head[i] = nullptr;
     Cmp_Err_Tbl[i] = nullptr;
   }
-  Start = Cur = Tail = nullptr;
+  edit::Start = edit::Cur = edit::Tail = nullptr;
   Step_Head[0] = Alloc_Step();
   std::memset(Mask_Pin, 0, sizeof Mask_Pin);
   std::memset(Jump_Table, 0, sizeof Jump_Table);

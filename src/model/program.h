@@ -27,9 +27,13 @@ extern const S_DATA Init_Val;  // blank step: all 0, Sts.Mode 27, Attr.Scale 1
 extern const BRD BRD_VAL;      // built-in board defaults
 
 extern S_DATA* Step_Head[STEP_HEAD_SIZE];
-extern S_DATA** Start;  // editor: first step on the screen
-extern S_DATA** Cur;    // editor: current step
-extern S_DATA** Tail;   // editor: last step
+// The editor's place in the step list; in their own namespace, so that the
+// many routines with a step parameter Cur do not hide them.
+namespace edit {
+extern S_DATA** Start;  // first step on the screen
+extern S_DATA** Cur;    // current step
+extern S_DATA** Tail;   // last step
+}  // namespace edit
 extern S_DATA* Cmp_Err_Tbl[STEP_HEAD_SIZE];
 
 extern int16_t Mask_Pin[MASK_PIN_SIZE];

@@ -14,18 +14,77 @@ enum Named {
   N_Tab, N_Enter, N_Esc, N_Bksp, N_None
 };
 
-// Scan codes: plain, Shift, Ctrl, Alt.
-struct Scans {
-  unsigned char Plain, Shift, Ctrl, Alt;
+// What a named key gives plain, with Shift, with Ctrl and with Alt (the
+// first of Alt, Ctrl, Shift held wins): ASCII and scan code.
+struct Code {
+  unsigned char Ascii, Scan;
 };
-const Scans Named_Scan[] = {
-    {72, 72, 141, 152}, {80, 80, 145, 160}, {75, 75, 115, 155}, {77, 77, 116, 157},
-    {71, 71, 119, 151}, {79, 79, 117, 159}, {73, 73, 132, 153}, {81, 81, 118, 161},
-    {82, 82, 146, 162}, {83, 83, 147, 163},
-    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},  {62, 87, 97, 107},
-    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110}, {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+struct Forms {
+  Code Plain, Shift, Ctrl, Alt;
 };
+const Forms Named_Forms[] = {
+    {{0, 72}, {0, 72}, {0, 141}, {0, 152}},   // Up
+    {{0, 80}, {0, 80}, {0, 145}, {0, 160}},   // Down
+    {{0, 75}, {0, 75}, {0, 115}, {0, 155}},   // Left
+    {{0, 77}, {0, 77}, {0, 116}, {0, 157}},   // Right
+    {{0, 71}, {0, 71}, {0, 119}, {0, 151}},   // Home
+    {{0, 79}, {0, 79}, {0, 117}, {0, 159}},   // End
+    {{0, 73}, {0, 73}, {0, 132}, {0, 153}},   // PgUp
+    {{0, 81}, {0, 81}, {0, 118}, {0, 161}},   // PgDn
+    {{0, 82}, {0, 82}, {0, 146}, {0, 162}},   // Ins
+    {{0, 83}, {0, 83}, {0, 147}, {0, 163}},   // Del
+    {{0, 59}, {0, 84}, {0, 94}, {0, 104}},    // F1
+    {{0, 60}, {0, 85}, {0, 95}, {0, 105}},    // F2
+    {{0, 61}, {0, 86}, {0, 96}, {0, 106}},    // F3
+    {{0, 62}, {0, 87}, {0, 97}, {0, 107}},    // F4
+    {{0, 63}, {0, 88}, {0, 98}, {0, 108}},    // F5
+    {{0, 64}, {0, 89}, {0, 99}, {0, 109}},    // F6
+    {{0, 65}, {0, 90}, {0, 100}, {0, 110}},   // F7
+    {{0, 66}, {0, 91}, {0, 101}, {0, 111}},   // F8
+    {{0, 67}, {0, 92}, {0, 102}, {0, 112}},   // F9
+    {{0, 68}, {0, 93}, {0, 103}, {0, 113}},   // F10
+    {{0, 133}, {0, 135}, {0, 137}, {0, 139}}, // F11
+    {{0, 134}, {0, 136}, {0, 138}, {0, 140}}, // F12
+    {{9, 15}, {0, 15}, {0, 148}, {0, 165}},   // Tab
+    {{13, 28}, {13, 28}, {10, 28}, {0, 28}},  // Enter
+    {{27, 1}, {27, 1}, {27, 1}, {0, 1}},      // Esc
+    {{8, 14}, {8, 14}, {127, 14}, {0, 14}},   // Backspace
+};
+static_assert(sizeof Named_Forms / sizeof Named_Forms[0] == N_None - N_Up);
+
+// The final letter of a cursor or function key sequence, the same in the CSI
+// and SS3 forms; N_None for a letter that is none.
+int Key_Of_Letter(char F) {
+  static const struct {
+    char Letter;
+    int Key;
+  } Rows[] = {
+      {'A', N_Up}, {'B', N_Down}, {'C', N_Right}, {'D', N_Left}, {'H', N_Home},
+      {'F', N_End}, {'P', N_F1},  {'Q', N_F2},    {'R', N_F3},   {'S', N_F4},
+  };
+  for (const auto& R : Rows)
+    if (R.Letter == F) return R.Key;
+  return N_None;
+}
+
+// The number of a CSI ~ sequence (VT220 editing and function keys); rxvt and
+// the Linux console send Shift-F1.. as F11..F20, codes 23-34.
+struct Tilde_Row {
+  int Number, Key, Mods;
+};
+const Tilde_Row Tilde_Keys[] = {
+    {1, N_Home, 0}, {7, N_Home, 0}, {2, N_Ins, 0}, {3, N_Del, 0}, {4, N_End, 0},
+    {8, N_End, 0}, {5, N_PgUp, 0}, {6, N_PgDn, 0},
+    {11, N_F1, 0}, {12, N_F2, 0}, {13, N_F3, 0}, {14, N_F4, 0}, {15, N_F5, 0},
+    {17, N_F6, 0}, {18, N_F7, 0}, {19, N_F8, 0}, {20, N_F9, 0}, {21, N_F10, 0},
+    {23, N_F11, 0}, {24, N_F12, 0},
+    {25, N_F3, M_Shift}, {26, N_F4, M_Shift}, {28, N_F5, M_Shift}, {29, N_F6, M_Shift},
+    {31, N_F7, M_Shift}, {32, N_F8, M_Shift}, {33, N_F9, M_Shift}, {34, N_F10, M_Shift},
+};
+
+// Application keypad finals and the characters they stand for.
+constexpr char Keypad_Final[] = "pqrstuvwxykmjon";
+constexpr char Keypad_Char[] = "0123456789+-*/.";
 
 unsigned char Shift_Byte(int Mods) {
   unsigned char S = 0;
@@ -88,31 +147,19 @@ void Key_Decoder::Push(unsigned char Ascii, unsigned char Scan, int Mods) {
 
 void Key_Decoder::Emit(int Key, int Mods) {
   Mods |= Extra_Mods_;
-  if (Key >= N_Up && Key <= N_F12) {
-    const Scans& S = Named_Scan[Key - N_Up];
-    unsigned char Scan = (Mods & M_Alt) ? S.Alt : (Mods & M_Ctrl) ? S.Ctrl : (Mods & M_Shift) ? S.Shift : S.Plain;
-    return Push(0, Scan, Mods);
-  }
-  switch (Key) {
-    case N_Tab:
-      if (Mods & M_Alt) return Push(0, 165, Mods);
-      if (Mods & M_Ctrl) return Push(0, 148, Mods);
-      if (Mods & M_Shift) return Push(0, 15, Mods);
-      return Push(9, 15, Mods);
-    case N_Enter:
-      if (Mods & M_Alt) return Push(0, 28, Mods);
-      if (Mods & M_Ctrl) return Push(10, 28, Mods);
-      return Push(13, 28, Mods);
-    case N_Esc:
-      if (Mods & M_Alt) return Push(0, 1, Mods);
-      return Push(27, 1, Mods);
-    case N_Bksp:
-      if (Mods & M_Alt) return Push(0, 14, Mods);
-      if (Mods & M_Ctrl) return Push(127, 14, Mods);
-      return Push(8, 14, Mods);
-    default:
-      return;
-  }
+  if (Key < N_Up || Key >= N_None) return;
+  const Forms& F = Named_Forms[Key - N_Up];
+  const Code& C = (Mods & M_Alt) ? F.Alt : (Mods & M_Ctrl) ? F.Ctrl : (Mods & M_Shift) ? F.Shift : F.Plain;
+  Push(C.Ascii, C.Scan, Mods);
+}
+
+// A key named by its character code (kitty protocol, modifyOtherKeys).
+void Key_Decoder::Code_Key(int Code, int Mods) {
+  if (Code == 27) Emit(N_Esc, Mods);
+  else if (Code == 13) Emit(N_Enter, Mods);
+  else if (Code == 9) Emit(N_Tab, Mods);
+  else if (Code == 127 || Code == 8) Emit(N_Bksp, Mods);
+  else if (Code >= 0x20 && Code < 0x7F) Char_Key(static_cast<unsigned>(Code), Mods);
 }
 
 // A character key with modifiers, in the BIOS's terms.
@@ -316,77 +363,27 @@ std::size_t Key_Decoder::Parse_Csi(std::size_t Start) {
   }
   std::vector<int> P = Params_Of(Body);
   int Mods = Mods_Of(Param(P, 1, 1));
-  switch (Final) {
-    case 'A': Emit(N_Up, Mods); break;
-    case 'B': Emit(N_Down, Mods); break;
-    case 'C': Emit(N_Right, Mods); break;
-    case 'D': Emit(N_Left, Mods); break;
-    case 'H': Emit(N_Home, Mods); break;
-    case 'F': Emit(N_End, Mods); break;
-    case 'P': Emit(N_F1, Mods); break;
-    case 'Q': Emit(N_F2, Mods); break;
-    case 'R':  // F3 with a modifier; other rows are cursor reports
-      if (P.size() > 1 && Param(P, 0, 1) == 1) Emit(N_F3, Mods);
-      break;
-    case 'S': Emit(N_F4, Mods); break;
-    case 'Z': Emit(N_Tab, Mods | M_Shift); break;
-    // rxvt: Shift arrows.
-    case 'a': Emit(N_Up, M_Shift); break;
-    case 'b': Emit(N_Down, M_Shift); break;
-    case 'c': Emit(N_Right, M_Shift); break;
-    case 'd': Emit(N_Left, M_Shift); break;
-    case 'u': {
-      // kitty keyboard protocol: code ; modifiers
-      int Code = Param(P, 0, 0);
-      if (Code == 27) Emit(N_Esc, Mods);
-      else if (Code == 13) Emit(N_Enter, Mods);
-      else if (Code == 9) Emit(N_Tab, Mods);
-      else if (Code == 127 || Code == 8) Emit(N_Bksp, Mods);
-      else if (Code >= 0x20 && Code < 0x7F) Char_Key(static_cast<unsigned>(Code), Mods);
-      break;
+  // F3 with a modifier; other R rows are cursor reports.
+  if (Final == 'R' && !(P.size() > 1 && Param(P, 0, 1) == 1)) return Used;
+  if (int Key = Key_Of_Letter(Final); Key != N_None) {
+    Emit(Key, Mods);
+  } else if (Final == 'Z') {
+    Emit(N_Tab, Mods | M_Shift);
+  } else if (Final >= 'a' && Final <= 'd') {  // rxvt: Shift arrows
+    Emit(Key_Of_Letter(static_cast<char>(Final - 'a' + 'A')), M_Shift);
+  } else if (Final == 'u') {  // kitty keyboard protocol: code ; modifiers
+    Code_Key(Param(P, 0, 0), Mods);
+  } else if (Final == '~' || Final == '^' || Final == '$' || Final == '@') {
+    int N = Param(P, 0, 0);
+    if (N == 27 && Final == '~') {  // modifyOtherKeys: 27 ; modifiers ; code
+      Code_Key(Param(P, 2, 0), Mods);
+      return Used;
     }
-    case '~':
-    case '^':
-    case '$':
-    case '@': {
-      int N = Param(P, 0, 0);
-      if (Final == '^') Mods |= M_Ctrl;
-      if (Final == '$') Mods |= M_Shift;
-      if (Final == '@') Mods |= M_Ctrl | M_Shift;
-      if (N == 27 && Final == '~') {
-        // modifyOtherKeys: 27 ; modifiers ; code
-        int Code = Param(P, 2, 0);
-        int M = Mods_Of(Param(P, 1, 1));
-        if (Code == 27) Emit(N_Esc, M);
-        else if (Code == 13) Emit(N_Enter, M);
-        else if (Code == 9) Emit(N_Tab, M);
-        else if (Code == 127 || Code == 8) Emit(N_Bksp, M);
-        else if (Code >= 0x20 && Code < 0x7F) Char_Key(static_cast<unsigned>(Code), M);
-        break;
-      }
-      int Key = N_None;
-      switch (N) {
-        case 1: case 7: Key = N_Home; break;
-        case 2: Key = N_Ins; break;
-        case 3: Key = N_Del; break;
-        case 4: case 8: Key = N_End; break;
-        case 5: Key = N_PgUp; break;
-        case 6: Key = N_PgDn; break;
-        case 11: case 12: case 13: case 14: case 15: Key = N_F1 + (N - 11); break;
-        case 17: case 18: case 19: case 20: case 21: Key = N_F6 + (N - 17); break;
-        case 23: Key = N_F11; break;
-        case 24: Key = N_F12; break;
-        // rxvt and the Linux console: Shift-F1.. as F11..F20 codes 23-34.
-        case 25: case 26: Key = N_F3 + (N - 25); Mods |= M_Shift; break;
-        case 28: case 29: Key = N_F5 + (N - 28); Mods |= M_Shift; break;
-        case 31: case 32: case 33: case 34: Key = N_F7 + (N - 31); Mods |= M_Shift; break;
-        default: break;
-      }
-      if (Key != N_None) Emit(Key, Mods);
-      break;
-    }
-    default:
-      break;
+    if (Final == '^') Mods |= M_Ctrl;
+    if (Final == '$') Mods |= M_Shift;
+    if (Final == '@') Mods |= M_Ctrl | M_Shift;
+    for (const Tilde_Row& R : Tilde_Keys)
+      if (R.Number == N) Emit(R.Key, Mods | R.Mods);
   }
   return Used;
 }
@@ -402,32 +399,14 @@ std::size_t Key_Decoder::Parse_Ss3(std::size_t Start, int Mods) {
   if (I >= Buf_.size()) return 0;
   Mods |= Mods_Of(M);
   char F = Buf_[I];
-  switch (F) {
-    case 'A': Emit(N_Up, Mods); break;
-    case 'B': Emit(N_Down, Mods); break;
-    case 'C': Emit(N_Right, Mods); break;
-    case 'D': Emit(N_Left, Mods); break;
-    case 'H': Emit(N_Home, Mods); break;
-    case 'F': Emit(N_End, Mods); break;
-    case 'P': Emit(N_F1, Mods); break;
-    case 'Q': Emit(N_F2, Mods); break;
-    case 'R': Emit(N_F3, Mods); break;
-    case 'S': Emit(N_F4, Mods); break;
-    case 'M': Emit(N_Enter, Mods); break;
-    // rxvt: Ctrl arrows.
-    case 'a': Emit(N_Up, M_Ctrl); break;
-    case 'b': Emit(N_Down, M_Ctrl); break;
-    case 'c': Emit(N_Right, M_Ctrl); break;
-    case 'd': Emit(N_Left, M_Ctrl); break;
-    default:
-      // Application keypad: digits and operators.
-      if (F >= 'p' && F <= 'y') Char_Key('0' + (F - 'p'), Mods);
-      else if (F == 'k') Char_Key('+', Mods);
-      else if (F == 'm') Char_Key('-', Mods);
-      else if (F == 'j') Char_Key('*', Mods);
-      else if (F == 'o') Char_Key('/', Mods);
-      else if (F == 'n') Char_Key('.', Mods);
-      break;
+  if (int Key = Key_Of_Letter(F); Key != N_None) {
+    Emit(Key, Mods);
+  } else if (F == 'M') {
+    Emit(N_Enter, Mods);
+  } else if (F >= 'a' && F <= 'd') {  // rxvt: Ctrl arrows
+    Emit(Key_Of_Letter(static_cast<char>(F - 'a' + 'A')), M_Ctrl);
+  } else if (const char* K = F ? std::strchr(Keypad_Final, F) : nullptr) {
+    Char_Key(static_cast<unsigned char>(Keypad_Char[K - Keypad_Final]), Mods);
   }
   return I + 1;
 }

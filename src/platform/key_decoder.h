@@ -44,6 +44,7 @@ class Key_Decoder {
   std::size_t Parse_Ss3(std::size_t Start, int Mods);
   void Char_Key(unsigned Ch, int Mods);
   void Emit(int Key, int Mods);
+  void Code_Key(int Code, int Mods);
   void Push(unsigned char Ascii, unsigned char Scan, int Mods);
 
   Options Opt_;

@@ -14,6 +14,7 @@
 #include "platform/state.h"
 #include "platform/text_page.h"
 #include "ui/keys.h"
+#include "ui/letter_case.h"
 #include "ui/printer.h"
 #include "ui/video.h"
 #include "ui/window.h"
@@ -43,8 +44,6 @@ bool In_List(const int* List, int Key) {
     if (*List == Key) return true;
   return false;
 }
-
-int Upper(int Ch) { return (Ch >= 'a' && Ch <= 'z') ? Ch - 'a' + 'A' : Ch; }
 
 bool Is_Exit(int Ch) { return Check_Exit_Key(Ch, nullptr) != 0; }
 

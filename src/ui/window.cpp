@@ -7,6 +7,7 @@
 
 #include "ui/keyboard.h"
 #include "ui/keys.h"
+#include "ui/letter_case.h"
 #include "ui/video.h"
 
 namespace {
@@ -81,8 +82,6 @@ int Strip_Hot(const char* Src, char* Dst, int Max, bool Cut_At_Marker, bool* Had
   if (Hot >= n) Hot = -1;  // '&' at the end marks nothing
   return Hot;
 }
-
-int Upper(int Ch) { return (Ch >= 'a' && Ch <= 'z') ? Ch - 'a' + 'A' : Ch; }
 
 void Write_At(int Col, int Row, int Attr, const char* S) {
   Locate(Col, Row);

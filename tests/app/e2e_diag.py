@@ -39,20 +39,29 @@ def leave(s):
     keys(s, "M-x", "y")
 
 
+def card_self_tests(s, label):
+    """From the main screen: the I/O-card test, then the measurement-card
+    test; every row of both passes. True when the measurement-card window
+    is up (its meter row is then on the screen)."""
+    start_test(s, "M-d", "i")
+    if see(s, "Test I/O 8254 : ", label + "the I/O-card test window"):
+        s.wait_until(lambda: row(s, 15)[41:47] in ("Pass !", "Fail !", "Too Sl", "Too Fa"), 120)
+        for r in (11, 13, 15):
+            check(row(s, r)[41:47] == "Pass !", label + "I/O card row %d: %r" % (r, row(s, r)[22:54]))
+    start_test(s, "Space", "m")
+    if not see(s, "Test AC  100 KHz", label + "the measurement-card test window", 120):
+        return False
+    s.wait_until(lambda: row(s, 19)[60:66] == "Pass !", 120)
+    for r in (6, 8, 10, 15, 16, 17, 18, 19):
+        check(row(s, r)[60:66] == "Pass !", label + "measurement card row %d: %r" % (r, row(s, r)[34:76]))
+    return True
+
+
 def sound_tester(tmp):
     with run(tmp, "DEMO.ICT") as s:
         check(started(s), "sound tester: did not start")
         s.wait_stable()
-        start_test(s, "M-d", "i")
-        if see(s, "Test I/O 8254 : ", "the I/O-card test window"):
-            s.wait_until(lambda: row(s, 15)[41:47] == "Pass !", 120)
-            for r in (11, 13, 15):
-                check(row(s, r)[41:47] == "Pass !", "I/O card row %d: %r" % (r, row(s, r)[22:54]))
-        start_test(s, "Space", "m")
-        if see(s, "Test AC  100 KHz", "the measurement-card test window", 120):
-            s.wait_until(lambda: row(s, 19)[60:66] == "Pass !", 120)
-            for r in (6, 8, 10, 15, 16, 17, 18, 19):
-                check(row(s, r)[60:66] == "Pass !", "measurement card row %d: %r" % (r, row(s, r)[34:76]))
+        if card_self_tests(s, ""):
             check(row(s, 13)[57:66] == "   Pass !", "meter row: %r" % row(s, 13)[34:76])
         start_test(s, "Space", "s", "Enter", "s")
         if see(s, "Switch Test", "the switch test window", 60):
@@ -116,16 +125,7 @@ def default_pacing(tmp):
     with run(tmp, "DEMO.ICT", speed=None) as s:
         check(s.wait_until(lambda: has(s, "V4.20") and has(s, "F1 Test"), 90), "paced: did not start")
         s.wait_stable()
-        start_test(s, "M-d", "i")
-        if see(s, "Test I/O 8254 : ", "paced: the I/O-card test window"):
-            s.wait_until(lambda: row(s, 15)[41:47] in ("Pass !", "Fail !", "Too Sl", "Too Fa"), 120)
-            for r in (11, 13, 15):
-                check(row(s, r)[41:47] == "Pass !", "paced: I/O card row %d: %r" % (r, row(s, r)[22:54]))
-        start_test(s, "Space", "m")
-        if see(s, "Test AC  100 KHz", "paced: the measurement-card test window", 120):
-            s.wait_until(lambda: row(s, 19)[60:66] == "Pass !", 120)
-            for r in (6, 8, 10, 15, 16, 17, 18, 19):
-                check(row(s, r)[60:66] == "Pass !", "paced: measurement card row %d: %r" % (r, row(s, r)[34:76]))
+        card_self_tests(s, "paced: ")
         keys(s, "Space", "Escape")
         leave(s)
 

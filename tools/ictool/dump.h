@@ -1,5 +1,6 @@
 // JSON views of the program in memory.
 #pragma once
+#include <initializer_list>
 #include <string>
 
 #include "ictool/json.h"
@@ -10,6 +11,9 @@ std::string Dump_Program(int Version);
 
 // One step's fields, shared with later commands.
 void Write_Step(Json_Writer& J, int Index);
+// The fields of step number Number (1 up) with the given keys of the dump's
+// step view, in that order.
+void Write_Step_Keys(Json_Writer& J, const S_DATA& S, int Number, std::initializer_list<const char*> Keys);
 
 // The measured value of a step in the view its type uses.
 void Write_Value(Json_Writer& J, int Type, const VALUE& V);

@@ -49,13 +49,8 @@ int Measure_Program(const Measure_Options& O, std::string* Out, std::string* Err
   for (int N : Chosen) {
     S_DATA* S = Step_Head[N - 1];
     Measure(S, MEAS_CHECK);
-    const int Type = S->Sts.Mode;
     J.Begin_Object();
-    J.Key("step"); J.Num(N);
-    J.Key("part_no"); J.Str(Text_Field(S->Part_No, sizeof S->Part_No));
-    J.Key("type_name"); J.Str(Type_Name(Type));
-    J.Key("mea"); Write_Value(J, Type, S->Mea);
-    J.Key("err"); J.Num(S->Sts.Err);
+    Write_Step_Keys(J, *S, N, {"step", "part_no", "type_name", "mea", "err"});
     Write_Attr(J, S->Attr);
     J.End_Object();
   }
