@@ -17,6 +17,7 @@
 #include "app/font_file.h"
 #include "app/menu_bar.h"
 #include "app/screen_text.h"
+#include "hw/start_up.h"
 #include "test/select_fun.h"
 #include "hw/fixture.h"
 #include "hw/ict_bus.h"

@@ -6,11 +6,13 @@
 
 #include "hw/adc.h"
 #include "hw/calibration.h"
+#include "hw/card_regs.h"
 #include "hw/ict_bus.h"
+#include "hw/rest_state.h"
 #include "hw/rlc.h"
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
-#include "meas/ranges.h"
+#include "model/ranges.h"
 
 namespace {
 void Write_Meter() { ICT_Outp(0x19, Meter.Wfunc); }

@@ -12,6 +12,7 @@
 #include "hw/ict_bus.h"
 #include "hw/rlc.h"
 #include "hw/source.h"
+#include "hw/start_up.h"
 #include "hw/switch_matrix.h"
 #include "hw_fixture.h"
 
