@@ -27,6 +27,7 @@
 #include "ui/keyboard.h"
 #include "ui/keys.h"
 #include "ui/printer.h"
+#include "ui/speaker.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
