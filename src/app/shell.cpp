@@ -217,6 +217,7 @@ void Initial_System(const COMMAND_LINE& Cl) {
   Init_Display(1, nullptr, Cl.Mono ? 1 : 0);
   Install_Msg_Handlers();
   Install_Diag_Screen();
+  Install_Meas_Screen();
   Init_V_Color();
   Init_Global();
   Clear_Scr(0, 0, 79, 24, Tev.Start * 256 + (Is_Chinese(0) ? ' ' : 0xB0));
