@@ -16,6 +16,7 @@
 #include "hw/diag_screen.h"
 #include "hw/fixture.h"
 #include "hw/ict_bus.h"
+#include "hw/meter_cal.h"
 #include "hw/start_up.h"
 #include "hw/switch_matrix.h"
 #include "meas/meas_screen.h"

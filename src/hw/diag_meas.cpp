@@ -9,6 +9,7 @@
 #include "hw/card_regs.h"
 #include "hw/diag_screen.h"
 #include "hw/ict_bus.h"
+#include "hw/meter_cal.h"
 #include "hw/rest_state.h"
 #include "platform/key_poll.h"
 #include "platform/messages.h"

@@ -1,6 +1,8 @@
 // The meter's self-calibration: offsets on the zero input, gains on the
 // 100 mV and 2.5 V references, the current paths through the 100 ohm
 // standard resistor, the DC range check and the AC correction tables.
+#include "hw/meter_cal.h"
+
 #include <algorithm>
 #include <cmath>
 
