@@ -19,10 +19,11 @@
 
 #include "hw/calibration.h"
 #include "hw/ict_bus.h"
+#include "hw/start_up.h"
 #include "meas/meas_switch.h"
 #include "meas/measure.h"
-#include "meas/ranges.h"
 #include "model/program.h"
+#include "model/ranges.h"
 #include "platform/state.h"
 #include "sim/board_file.h"
 #include "sim/tester.h"

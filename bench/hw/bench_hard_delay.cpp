@@ -5,6 +5,7 @@
 
 #include "hw/ict_bus.h"
 #include "hw/fixture.h"
+#include "hw/start_up.h"
 #include "platform/state.h"
 #include "platform/vclock.h"
 #include "sim/tester.h"

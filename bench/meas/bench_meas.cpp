@@ -8,8 +8,9 @@
 #include "hw/calibration.h"
 #include "hw/ict_bus.h"
 #include "hw/rlc.h"
+#include "hw/start_up.h"
 #include "hw/switch_matrix.h"
-#include "meas/ranges.h"
+#include "model/ranges.h"
 #include "platform/state.h"
 #include "sim/tester.h"
 

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "hw/ict_bus.h"
+#include "hw/start_up.h"
 #include "meas/measure.h"
-#include "meas/ranges.h"
 #include "model/program.h"
+#include "model/ranges.h"
 #include "platform/state.h"
 #include "platform/vclock.h"
 #include "analog/sparse_lu.h"

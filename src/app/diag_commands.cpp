@@ -16,7 +16,10 @@
 #include "hw/diag_screen.h"
 #include "hw/fixture.h"
 #include "hw/ict_bus.h"
+#include "hw/meter_cal.h"
+#include "hw/start_up.h"
 #include "hw/switch_matrix.h"
+#include "meas/meas_screen.h"
 #include "meas/meas_switch.h"
 #include "model/program.h"
 #include "platform/port_io.h"
@@ -26,6 +29,7 @@
 #include "ui/keyboard.h"
 #include "ui/keys.h"
 #include "ui/printer.h"
+#include "ui/speaker.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -121,6 +125,12 @@ void Wait_Esc() {
 }  // namespace
 
 void Install_Diag_Screen() { Set_Diag_Screen(DIAG_SCREEN{Win_Open, Win_Clear, Win_Print, Win_Close}); }
+
+void Install_Meas_Screen() {
+  Set_Meas_Screen(MEAS_SCREEN{[](int X, int Y, const char* Text) {
+    Prt_Str(Text, X, Y, Vmode == 7 ? 0x0F : 0x4E, -1);
+  }});
+}
 
 int Reset_Hardware(MENU*, int) { return Init_Hard(1, Setup.Sys.Freq) == 0 ? K_ESC : 0; }
 

@@ -7,6 +7,8 @@ struct MENU;
 
 // Windows of the I/O-card and measurement-card self-tests on the screen.
 void Install_Diag_Screen();
+// The high-voltage caution of a discharge step on the screen.
+void Install_Meas_Screen();
 
 // Switch sub-menu tests (the matrix is reset before each).
 void SW_Test();

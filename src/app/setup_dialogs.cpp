@@ -6,7 +6,7 @@
 #include "app/font_file.h"
 #include "app/screen_text.h"
 #include "edit/password.h"
-#include "hw/ict_bus.h"
+#include "hw/start_up.h"
 #include "model/program.h"
 #include "model/sys_config.h"
 #include "platform/state.h"

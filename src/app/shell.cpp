@@ -17,6 +17,7 @@
 #include "app/font_file.h"
 #include "app/menu_bar.h"
 #include "app/screen_text.h"
+#include "hw/start_up.h"
 #include "test/select_fun.h"
 #include "hw/fixture.h"
 #include "hw/ict_bus.h"
@@ -216,6 +217,7 @@ void Initial_System(const COMMAND_LINE& Cl) {
   Init_Display(1, nullptr, Cl.Mono ? 1 : 0);
   Install_Msg_Handlers();
   Install_Diag_Screen();
+  Install_Meas_Screen();
   Init_V_Color();
   Init_Global();
   Clear_Scr(0, 0, 79, 24, Tev.Start * 256 + (Is_Chinese(0) ? ' ' : 0xB0));

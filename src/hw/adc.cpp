@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "hw/card_regs.h"
 #include "hw/ict_bus.h"
-#include "hw/source.h"
 #include "platform/port_io.h"
 #include "platform/state.h"
 #include "platform/vclock.h"

@@ -6,9 +6,11 @@
 
 #include "hw/adc.h"
 #include "hw/calibration.h"
+#include "hw/card_regs.h"
 #include "hw/diag_screen.h"
 #include "hw/ict_bus.h"
-#include "hw/source.h"
+#include "hw/meter_cal.h"
+#include "hw/rest_state.h"
 #include "platform/key_poll.h"
 #include "platform/messages.h"
 #include "platform/port_io.h"

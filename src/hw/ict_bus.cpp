@@ -1,11 +1,5 @@
 #include "hw/ict_bus.h"
 
-#include "hw/calibration.h"
-#include "hw/diag_io.h"
-#include "hw/diag_meas.h"
-#include "hw/fixture.h"
-#include "hw/source.h"
-#include "hw/switch_matrix.h"
 #include "platform/port_io.h"
 #include "platform/state.h"
 #include "platform/vclock.h"
@@ -22,7 +16,7 @@ const IO_ADDR Io_Addr_Tbl[3] = {
 };
 
 namespace {
-int Io_Found, Io2_Found, Timer_Found, Meas_Found, Sync_Found;
+int Io_Found, Io2_Found, Timer_Found, Meas_Found;
 
 void Load_Ports(const IO_ADDR& A) {
   Ict_Data_L = A.Ict_Data_L;
@@ -41,20 +35,14 @@ void Reset() {
   IO_Flag = 0;
   Power_Freq = 60;
   Std_Sync_Time = 1 / Power_Freq;
-  // The 60 Hz table until Init_Hard sets the mains frequency.
+  // The 60 Hz table until the start-up sets the mains frequency.
   AC_Freq[0] = 120;
   AC_Freq[1] = 1020;
   AC_Freq[2] = 10000;
   AC_Freq[3] = 100000;
-  Io_Found = Io2_Found = Timer_Found = Meas_Found = Sync_Found = 0;
+  Io_Found = Io2_Found = Timer_Found = Meas_Found = 0;
 }
 const bool Registered = plat::Register_Reset(&Reset, 30);
-
-void Write_Mode_Words() {
-  plat::Outp(Active_Bus_Ctrl(), 0x80);
-  plat::Outp(Active_Bus_Sts(), 0x9B);
-  plat::Outp(Active_Fix_Ctrl(), 0x80);
-}
 
 // Writes Pattern to both data ports and checks what they read back.
 bool Pattern_Check(int Bus_Port, int Fix_Port, uint16_t Pattern) {
@@ -68,18 +56,19 @@ bool Pattern_Check(int Bus_Port, int Fix_Port, uint16_t Pattern) {
 bool Card_Answers(int Bus_Port, int Fix_Port) {
   return Pattern_Check(Bus_Port, Fix_Port, 0x5555) && Pattern_Check(Bus_Port, Fix_Port, 0xAAAA);
 }
+}  // namespace
+
+void Write_Mode_Words() {
+  plat::Outp(Active_Bus_Ctrl(), 0x80);
+  plat::Outp(Active_Bus_Sts(), 0x9B);
+  plat::Outp(Active_Fix_Ctrl(), 0x80);
+}
 
 void Wait_Tick_Edge() {
   uint32_t T = plat::Bios_Ticks();
   while (plat::Bios_Ticks() == T) {
   }
 }
-
-int Sync_Gate_Status() {
-  ICT_Outp(0x03, 0xE8);
-  return ICT_Inp(0xFF02);
-}
-}  // namespace
 
 int Active_Bus_Ctrl() { return IO_2nd ? Io2_Bus_Ctrl : Ict_Bus_Ctrl; }
 int Active_Bus_Sts() { return IO_2nd ? Io2_Bus_Sts : Ict_Bus_Sts; }
@@ -171,47 +160,6 @@ int Exist_Meas_Card(int Op) {
   return Meas_Found;
 }
 
-int Exist_Sync_Timer(int Op) {
-  if (Op != -1) return Sync_Found;
-  Sync_Found = 0;
-  if (!Exist_Meas_Card(0)) return 0;
-  Src.Func.Osc = 1;
-  ICT_Outp(0x10, Src.Wfunc);
-  Src.Func.Sinout = 1;
-  ICT_Outp(0x10, Src.Wfunc);
-  Src.Func.SynStart = 1;
-  ICT_Outp(0x14, Src.Wfunc);
-  Src.Func.Discharg = 1;
-  ICT_Outp(0x14, Src.Wfunc);
-  Hard_Delay(400000);
-  Set_Std_Freq(-1);
-  Wait_Tick_Edge();
-  uint32_t T0 = plat::Bios_Ticks();
-  // Restart the synchronous gate.
-  Src.Func.Sinout = 0;
-  ICT_Outp(0x10, Src.Wfunc);
-  Src.Func.SynStart = 0;
-  ICT_Outp(0x14, Src.Wfunc);
-  Src.Func.Sinout = 1;
-  ICT_Outp(0x10, Src.Wfunc);
-  Src.Func.SynStart = 1;
-  ICT_Outp(0x14, Src.Wfunc);
-  int Polls = 0, Status;
-  do {
-    Status = Sync_Gate_Status();
-    ++Polls;
-  } while ((Status & 0x80) && Polls < 100);
-  while (plat::Bios_Ticks() == T0) {
-  }
-  Status = Sync_Gate_Status();
-  Sync_Found = Polls < 100 && (Status & 0x80) ? 1 : 0;
-  Src.Func.Sinout = 0;
-  ICT_Outp(0x10, Src.Wfunc);
-  Src.Func.SynStart = 0;
-  ICT_Outp(0x14, Src.Wfunc);
-  return Sync_Found;
-}
-
 void Init_IO_8254(unsigned char Counter, unsigned char Mode, unsigned int Rate) {
   plat::Outp(Io_8254 + 3, static_cast<uint8_t>((Counter << 6) | (Mode << 1) | 0x30));
   plat::Outp(Io_8254 + Counter, Rate & 0xFF);
@@ -247,60 +195,3 @@ void Amp_Beep(int Freq, int Times) {
   plat::Outp(Io_8255 + 3, 0x0C);
 }
 
-int Init_Hard(int Learn, int Freq) {
-  int Err = 1;
-  Power_Freq = Freq ? 50.0f : 60.0f;
-  Std_Sync_Time = 1 / Power_Freq;
-  AC_Freq[0] = 2 * Power_Freq;
-  AC_Freq[1] = Power_Freq * static_cast<int>(1000 / Power_Freq + 0.5f);
-  AC_Freq[2] = 10000;
-  AC_Freq[3] = 100000;
-  Err = Diag_IO(-1);
-  if (Err == 0 && Learn) {
-    Err |= Diag_Meas(-1);
-    if (Err) {
-      Reset_SW(0x2000);
-      Default_GainOffset();
-    }
-    Set_Std_R(0);
-    Hard_Delay(8000);
-  } else {
-    Write_Mode_Words();
-    ICT_Outp(0x1B, 0x8080);
-    Reset_SW(0x2000);
-    Default_GainOffset();
-  }
-  Dischg_On();
-  return Err;
-}
-
-void Src_At_Rest() {
-  Src.Func.Osc = 1;
-  ICT_Outp(0x10, Src.Wfunc);
-  Src.Func.Sinout = 0;
-  ICT_Outp(0x10, Src.Wfunc);
-  Src.Func.SynStart = 0;
-  ICT_Outp(0x14, Src.Wfunc);
-  Src.Func.Discharg = 1;
-  ICT_Outp(0x14, Src.Wfunc);
-}
-
-void Hard_Default_Sts() {
-  Set_Fix_Off();
-  plat::Outp(Active_Lamps(), 0x10);
-  ICT_Outp(0xFF1D, 0);
-  Src_At_Rest();
-  Drv.Func.IshortFS = 1;
-  ICT_Outp(0x16, Drv.Wfunc);
-  Drv.Func.SshortFS = 1;
-  ICT_Outp(0x12, Drv.Wfunc);
-  Meter.Func.GuadSel = 2;
-  ICT_Outp(0x15, Meter.Wfunc);
-  Src.Func.GuadAdj = 0;
-  ICT_Outp(0x14, Src.Wfunc);
-  Std_Sync_Time = 1 / Power_Freq;
-  Set_Std_Freq(-1);
-  Std_Sync_Time = Sync_Int_Time;
-  H_ATTR Off{0, 0, 0, 0};
-  Set_Source(Off, 0, 0);
-}

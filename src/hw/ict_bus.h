@@ -1,4 +1,4 @@
-// Tester bus, card detection, start-up and busy waits.
+// Tester bus, card detection and busy waits.
 #pragma once
 #include <cstdint>
 
@@ -38,14 +38,13 @@ int Exist_IO_Card(int Op);
 int Exist_IO_Card_2nd(int Op);
 int Exist_Timer(int Op);
 int Exist_Meas_Card(int Op);
-int Exist_Sync_Timer(int Op);
 
 void Init_IO_8254(unsigned char Counter, unsigned char Mode, unsigned int Rate);
 void Init_Src_8254(unsigned char Counter, unsigned char Mode, unsigned int Rate);
 void Hard_Delay(unsigned long Time);
 void Amp_Beep(int Freq, int Times);
 
-int Init_Hard(int Learn, int Freq);
-void Hard_Default_Sts();
-// Oscillator on, sine output and gate off, integrator held discharged (four writes).
-void Src_At_Rest();
+// The 8255 mode words of the bus, its status port and the fixture port.
+void Write_Mode_Words();
+// Waits for the next change of the BIOS tick count.
+void Wait_Tick_Edge();

@@ -1,16 +1,20 @@
 // The meter's self-calibration: offsets on the zero input, gains on the
 // 100 mV and 2.5 V references, the current paths through the 100 ohm
 // standard resistor, the DC range check and the AC correction tables.
+#include "hw/meter_cal.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "hw/adc.h"
 #include "hw/calibration.h"
+#include "hw/card_regs.h"
 #include "hw/ict_bus.h"
+#include "hw/rest_state.h"
 #include "hw/rlc.h"
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
-#include "meas/ranges.h"
+#include "model/ranges.h"
 
 namespace {
 void Write_Meter() { ICT_Outp(0x19, Meter.Wfunc); }

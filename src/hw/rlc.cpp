@@ -8,7 +8,7 @@
 #include "hw/adc.h"
 #include "hw/ict_bus.h"
 #include "hw/source.h"
-#include "meas/ranges.h"
+#include "model/ranges.h"
 
 const RLC_VALUE U_Flow = {-OVER_RANGE, -OVER_RANGE, OVER_RANGE};
 const RLC_VALUE O_Flow = {OVER_RANGE, OVER_RANGE, -OVER_RANGE};

@@ -5,33 +5,22 @@
 #include <cstdlib>
 
 #include "hw/adc.h"
+#include "hw/card_regs.h"
 #include "hw/ict_bus.h"
 #include "platform/state.h"
 
-SRC Src;
-METER Meter;
-DRV Drv;
 H_ATTR Src_Attr;
 int Port_S_Vol, Port_I_Vol, Port_S_ACV;
 int Zero_S_DCV, Zero_I_DCV, Zero_Off;
-int Freq_Idx;
-float Sine_Freq, Sync_Int_Time, Off_Times;
-const int Point2Div[4] = {1024, 256, 128, 64};
 
 namespace {
 constexpr int Not_Set = 0x7FFF;
-constexpr float Osc_Hz = 6400000.0f;
 
 void Reset() {
-  Src.Wfunc = Meter.Wfunc = Drv.Wfunc = 0;
   Src_Attr = {3, 0, 0, 0};
   Port_S_Vol = Port_I_Vol = Port_S_ACV = Not_Set;
   Zero_S_DCV = Zero_I_DCV = 128;
   Zero_Off = 0;
-  Freq_Idx = -3;
-  Sine_Freq = 1020;
-  Sync_Int_Time = 0;
-  Off_Times = 0;
 }
 const bool Registered = plat::Register_Reset(&Reset, 30);
 
@@ -40,27 +29,6 @@ int Clamp_Code(int C) { return std::clamp(C, 0, 255); }
 // Mode bits of H_ATTR used here.
 constexpr int Src_V_I = 0x01, Ac_Dc = 0x02, M_Sync = 0x04, Bi_Src = 0x08;
 }  // namespace
-
-void Set_VmPrAmp(int Gain) {
-  Meter.Func.VmPrAmp = Gain & 3;
-  ICT_Outp(0x11, Meter.Wfunc);
-}
-
-void Set_Imscale(int Scale) {
-  Meter.Func.Imscale = Scale & 7;  // the 3-bit field
-  ICT_Outp(0x15, Meter.Wfunc);
-}
-
-void Set_GuadSel(int Guard) {
-  Meter.Func.GuadSel = Guard & 7;
-  ICT_Outp(0x15, Meter.Wfunc);
-}
-
-void Set_Vmeter(int P, int N) {
-  Meter.Func.VmeterP = P & 7;
-  Meter.Func.VmeterN = N & 7;
-  ICT_Outp(0x19, Meter.Wfunc);
-}
 
 void Set_I_Level(int Vol) {
   Set_Vol_Gain(4, Vol, 1);
@@ -167,62 +135,6 @@ DRV Set_Source(H_ATTR Attr, int S_Vol, int I_Vol) {
   ICT_Outp(0x19, Meter.Wfunc);
   Src_Attr = Attr;
   return Drv;
-}
-
-void Set_Std_Freq(int F_Idx) {
-  if (F_Idx == Freq_Idx) return;
-  int Ppc = F_Idx == 3 ? 3 : 2;
-  float Int_Time = F_Idx == 1 ? 1 / (4 * Power_Freq) : 1 / Power_Freq;
-  if (F_Idx == -1) F_Idx = 1;
-  Set_Sine_Freq(0, Ppc, F_Idx);
-  Sync_Work_Cnt(Int_Time);
-  Src.Func.Ang = F_Idx < 3 ? 1 : 0;
-  ICT_Outp(0x10, Src.Wfunc);
-}
-
-float Set_Sine_Freq(float Freq, int Sin_Div, int F_Idx) {
-  if (F_Idx >= 0 && F_Idx <= 3) {
-    Freq_Idx = F_Idx;
-    Freq = AC_Freq[F_Idx];
-  } else {
-    Freq_Idx = -3;
-  }
-  if (Freq < 1) return -1;
-  if (Sin_Div == -1) {
-    float Best = 0;
-    for (int I = 0; I < 4; ++I) {
-      long D = static_cast<long>(Osc_Hz / (Point2Div[I] * Freq));
-      float Got = Osc_Hz / (Point2Div[I] * static_cast<float>(std::max(D, 1L)));
-      float Dist = std::abs(Got - Freq);
-      if (I == 0 || Dist < Best) {
-        Best = Dist;
-        Sin_Div = I;
-      }
-    }
-  } else if (Sin_Div == -2) {
-    Sin_Div = Src.Func.Div;
-  }
-  Sin_Div &= 3;
-  long Divide = static_cast<long>(Osc_Hz / (Point2Div[Sin_Div] * Freq));
-  Src.Func.Div = Sin_Div;
-  ICT_Outp(0x10, Src.Wfunc);
-  Src.Func.ClkSel = Divide < 2 ? 1 : 0;
-  ICT_Outp(0x10, Src.Wfunc);
-  Init_Src_8254(0, 2, static_cast<unsigned>(Divide));
-  Sine_Freq = Osc_Hz / (Point2Div[Sin_Div] * static_cast<float>(std::max(Divide, 1L)));
-  return Sine_Freq;
-}
-
-float Sync_Work_Cnt(float Int_Time) {
-  long Ticks = static_cast<long>(Sine_Freq * Int_Time + 0.5f) * 32;
-  if (Ticks < 32) Ticks = Int_Time > 0.01f ? 16 : 32;
-  Ticks -= Ticks % (Int_Time > 0.01f ? 16 : 32);
-  long Prescale = std::max(Ticks >> 16, 2L);
-  Init_Src_8254(1, 3, static_cast<unsigned>(Prescale));
-  Init_Src_8254(2, 1, static_cast<unsigned>(Ticks / Prescale));
-  Sync_Int_Time = Ticks / (32 * Sine_Freq);
-  Off_Times = Sync_Int_Time / Std_Sync_Time;
-  return Sync_Int_Time;
 }
 
 int Set_Adj_Vol(int Port, int Vol, int* Src_Gain, int* Off_Gain) {

@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
+#include "hw/card_regs.h"
 #include "hw/ict_bus.h"
-#include "hw/source.h"
 #include "platform/state.h"
 
 int All_On_Flag;

@@ -5,8 +5,8 @@
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
 #include "meas/measure.h"
-#include "meas/ranges.h"
 #include "meas/samples.h"
+#include "model/ranges.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "meas/meas_hv.h"
 #include "meas/meas_rlc.h"
 #include "meas/measure.h"
-#include "meas/ranges.h"
 #include "model/program.h"
+#include "model/ranges.h"
 
 namespace {
 

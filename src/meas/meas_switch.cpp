@@ -10,12 +10,12 @@
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
 #include "meas/meas_hv.h"
+#include "meas/meas_screen.h"
 #include "meas/measure.h"
-#include "meas/ranges.h"
 #include "model/program.h"
+#include "model/ranges.h"
 #include "platform/port_io.h"
 #include "test/alarm.h"
-#include "ui/video.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ int Meas_Discharge(S_DATA* Cur, int Type) {
   SH_SYNC Adc{};
   int V = HV_Reading(&Adc);
   if (V > 500 && Type == MEAS_TEST) {
-    Prt_Str("   CAUTION HIGH VOLTAGE !!!    ", 4, 10, Vmode == 7 ? 0x0F : 0x4E, -1);
+    Meas_Caution(4, 10, "   CAUTION HIGH VOLTAGE !!!    ");
     Alarm(4);
   }
   HV_Control(15);

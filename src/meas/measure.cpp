@@ -12,9 +12,9 @@
 #include "meas/meas_rlc.h"
 #include "meas/meas_semi.h"
 #include "meas/meas_switch.h"
-#include "meas/ranges.h"
 #include "meas/samples.h"
 #include "model/program.h"
+#include "model/ranges.h"
 #include "test/judge.h"
 
 namespace {

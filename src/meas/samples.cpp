@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "meas/ranges.h"
+#include "model/ranges.h"
 
 int Check_Out_Tol(const S_DATA* Cur, float Meas_Val) {
   double Hi = Cur->Std.Val * (1.0 + Cur->Tol_Hi / 100.0);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "model/program.h"
+#include "ui/printer.h"
 #include "ui/video.h"
 
 void End_Prt() {

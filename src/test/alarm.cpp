@@ -2,7 +2,7 @@
 
 #include "hw/ict_bus.h"
 #include "model/program.h"
-#include "ui/keyboard.h"
+#include "ui/speaker.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Keys, the exit-key stack, line input and the small readers of dialogs,
-// the speaker beep, the tick delay and the fatal exit.
+// and the fatal exit.
 #pragma once
 
 struct INP_DATA;
@@ -21,8 +21,6 @@ int Get_Func_Key(int Col, int Row, int* Value, int No);
 int Get_Edit_Char(int Col, int Row, int* Value, const char* Key);
 int Get_Dir_Key(INP_DATA* Inp, int Col, int Row);
 
-void Beep(unsigned Tone, unsigned Time);
-void Soft_Delay(long Time);
 [[noreturn]] void Exit_Code(int Idx);
 
 // Run by Exit_Code before the program ends (the shell restores its

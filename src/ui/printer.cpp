@@ -9,11 +9,13 @@
 #include "platform/printer_port.h"
 #include "platform/state.h"
 #include "ui/keyboard.h"
+#include "ui/speaker.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
 PRT_ADDR Prt_Addr[4];
 char Prt_Err;
+FILE* Conout;
 
 namespace {
 int Prt_Port;
@@ -24,8 +26,12 @@ void Reset() {
   Prt_Err = 0;
   Prt_Port = 0;
   Cent.Cent_Ctrl = 0;
+  Conout = Std_Out();
 }
-const bool Registered = plat::Register_Reset(&Reset, 10);
+const bool Registered = [] {
+  Conout = Std_Out();
+  return plat::Register_Reset(&Reset, 10);
+}();
 
 void Write_Cent(int Port) { plat::Pc_Outp(Prt_Addr[Port].Ctrl, Cent.Cent_Ctrl); }
 

@@ -39,6 +39,9 @@ int prite(int Handle, const char* Buffer, unsigned Count);
 FILE* Std_Out();
 FILE* Std_Aux();
 FILE* Std_Prn();
+// The console stream of report code: the screen, or the printer while a
+// report prints.
+extern FILE* Conout;
 
 // Makes the run time's own standard output (printf, puts) the screen stream,
 // so that every formatted print lands at Video_Ptr; returns the stream it

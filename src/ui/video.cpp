@@ -5,9 +5,7 @@
 
 #include "platform/state.h"
 #include "platform/text_page.h"
-#include "ui/keyboard.h"
-#include "ui/printer.h"
-#include "ui/window.h"
+#include "ui/speaker.h"
 
 COLOR Tev;
 char* Video_Seg;
@@ -16,7 +14,6 @@ char* Video_Ptr;
 int Attrib;
 int Vmode;
 char Db_Byte;
-FILE* Conout;
 char Ins_Mode;
 
 namespace {
@@ -36,7 +33,6 @@ void Reset() {
   Attrib = 0x07;
   Vmode = 3;
   Db_Byte = 0;
-  Conout = Std_Out();
   Ins_Mode = 0;
 }
 const bool Registered = [] {
@@ -92,7 +88,6 @@ void Init_Display(int First, WIN* Frame, int Mono) {
     Video_Cursor(CUR_HIDE);
   }
   Is_Chinese(1);
-  Conout = Std_Out();
   Ins_Mode = 0;
 }
 

@@ -1,9 +1,7 @@
 // The text page: current write position and attribute word, standard output
 // into the page, cursor, rectangles and the positioned output routines.
 #pragma once
-#include <cstdio>
-
-struct WIN;
+#include "ui/win.h"
 
 // Colour scheme of the user interface (20 attribute bytes).
 struct COLOR {
@@ -19,7 +17,6 @@ extern char* Video_Ptr;       // current write position
 extern int Attrib;            // low byte colour, high byte write operation
 extern int Vmode;             // 3 colour scheme, 7 monochrome scheme
 extern char Db_Byte;          // 1 with the double-byte display extension
-extern FILE* Conout;          // console stream of report code
 extern char Ins_Mode;         // insert mode of line input
 
 // Write operations (high byte of Attrib).

@@ -2,21 +2,12 @@
 // menus, dialogs, the confirmation box, and the help, comment and
 // function-key lines. Windows nest strictly: each saves what it covers.
 #pragma once
+#include "ui/win.h"
 
-// Fields hold char values in ints: -1 and 255 both mean "none" for Shadow
-// and Border.
 struct TITLE {
   int Col, Row;
   const char* Messg;  // may hold one '&' before the hot letter; null = none
   int Color, Hot_Color;
-};
-
-struct WIN {
-  int St_X, St_Y, End_X, End_Y;
-  int Color, Hot_Color;
-  int Shadow;   // -1 none, 0 default, else the shadow attribute
-  int Border;   // -1 none, 0-3 border style
-  unsigned short* Mem_Ptr;  // save area; null while closed
 };
 
 struct MENU;

@@ -17,6 +17,7 @@
 #include "analog/circuit.h"
 #include "hw/ict_bus.h"
 #include "hw/source.h"
+#include "hw/start_up.h"
 #include "hw/switch_matrix.h"
 #include "platform/state.h"
 #include "platform/vclock.h"

@@ -11,6 +11,7 @@
 #include "app/screen_text.h"
 #include "hw/calibration.h"
 #include "hw/ict_bus.h"
+#include "hw/start_up.h"
 #include "model/program.h"
 #include "platform/key_poll.h"
 #include "platform/port_io.h"

@@ -9,7 +9,7 @@
 #include "hw/rlc.h"
 #include "hw/source.h"
 #include "hw_fixture.h"
-#include "meas/ranges.h"
+#include "model/ranges.h"
 
 using namespace hw_test;
 

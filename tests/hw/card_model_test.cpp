@@ -17,9 +17,10 @@
 #include "hw/source.h"
 #include "hw/calibration.h"
 #include "hw/rlc.h"
+#include "hw/start_up.h"
 #include "hw/switch_matrix.h"
 #include "hw_fixture.h"
-#include "meas/ranges.h"
+#include "model/ranges.h"
 #include "platform/state.h"
 
 using namespace hw_test;

@@ -12,6 +12,7 @@
 #include "hw/diag_screen.h"
 #include "hw/ict_bus.h"
 #include "hw/source.h"
+#include "hw/start_up.h"
 #include "hw_fixture.h"
 #include "platform/state.h"
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "hw/ict_bus.h"
+#include "hw/rest_state.h"
+#include "hw/start_up.h"
 #include "hw_fixture.h"
 #include "platform/key_poll.h"
 #include "platform/messages.h"

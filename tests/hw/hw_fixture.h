@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hw/ict_bus.h"
+#include "hw/start_up.h"
 #include "platform/port_trace.h"
 #include "sim/tester.h"
 #include "support/test_env.h"

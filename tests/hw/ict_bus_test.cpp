@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "hw/calibration.h"
+#include "hw/card_regs.h"
 #include "hw/diag_screen.h"
 #include "hw/source.h"
+#include "hw/start_up.h"
 #include "hw/switch_matrix.h"
 #include "hw_fixture.h"
 #include "platform/port_io.h"

@@ -1,10 +1,12 @@
 // The measurement card's digital side as the program's bus cycles see it.
 #include <gtest/gtest.h>
 
+#include "hw/card_regs.h"
 #include "hw/diag_meas.h"
 #include "hw/diag_screen.h"
 #include "hw/ict_bus.h"
 #include "hw/source.h"
+#include "hw/start_up.h"
 #include "hw_fixture.h"
 #include "platform/port_io.h"
 #include "platform/vclock.h"

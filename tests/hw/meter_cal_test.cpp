@@ -10,8 +10,10 @@
 #include "hw/calibration.h"
 #include "hw/diag_screen.h"
 #include "hw/ict_bus.h"
+#include "hw/meter_cal.h"
 #include "hw/rlc.h"
 #include "hw/source.h"
+#include "hw/start_up.h"
 #include "hw/switch_matrix.h"
 #include "hw_fixture.h"
 

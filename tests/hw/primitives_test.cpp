@@ -12,7 +12,7 @@
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
 #include "hw_fixture.h"
-#include "meas/ranges.h"
+#include "model/ranges.h"
 
 using namespace hw_test;
 

@@ -3,7 +3,9 @@
 
 #include "hw/fixture.h"
 #include "hw/ict_bus.h"
+#include "hw/rest_state.h"
 #include "hw/source.h"
+#include "hw/start_up.h"
 #include "hw_fixture.h"
 
 using namespace hw_test;

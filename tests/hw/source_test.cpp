@@ -6,6 +6,7 @@
 
 #include "hw/calibration.h"
 #include "hw/ict_bus.h"
+#include "hw/start_up.h"
 #include "hw_fixture.h"
 
 using namespace hw_test;

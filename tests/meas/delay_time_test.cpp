@@ -11,7 +11,7 @@
 
 #include "hw/rlc.h"
 #include "meas/measure.h"
-#include "meas/ranges.h"
+#include "model/ranges.h"
 #include "semi_fixture.h"
 
 using namespace semi_test;

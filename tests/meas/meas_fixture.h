@@ -8,8 +8,8 @@
 #include <string>
 
 #include "hw/hw_fixture.h"
-#include "meas/ranges.h"
 #include "model/program.h"
+#include "model/ranges.h"
 #include "sim/board_file.h"
 
 namespace meas_test {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "meas/ranges.h"
 #include "meas/samples.h"
 #include "model/program.h"
+#include "model/ranges.h"
 
 TEST(Reduction, Five_Samples_Average_The_Three_In_Tolerance_Around_The_Middle) {
   S_DATA S = Init_Val;

@@ -13,8 +13,8 @@
 #include "hw/ict_bus.h"
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
-#include "meas/ranges.h"
 #include "model/program.h"
+#include "model/ranges.h"
 
 namespace semi_test {
 

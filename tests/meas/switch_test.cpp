@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "app/diag_commands.h"
 #include "hw/hw_fixture.h"
 #include "hw/adc.h"
 #include "hw/fixture.h"
 #include "hw/ict_bus.h"
 #include "hw/source.h"
 #include "hw/switch_matrix.h"
-#include "meas/ranges.h"
+#include "meas/meas_screen.h"
 #include "model/program.h"
+#include "model/ranges.h"
 #include "sim/board_file.h"
 #include "ui/video.h"
 
@@ -303,7 +305,8 @@ TEST_F(User_Relay_Test, Discharge_Step_Words_In_Order) {
 // of the card in slot 3, on a capacitor first charged by the card's source.
 class Discharge_Test : public Switch_Test {
  protected:
-  Discharge_Test() : Switch_Test(With_Slot(3)) {}
+  // The caution on the screen, as the program installs it.
+  Discharge_Test() : Switch_Test(With_Slot(3)) { Install_Meas_Screen(); }
   static constexpr int K = 128;
   void Charge(const std::string& Parts, int Ms) {
     Board(".points 8\n.slot 3\n.hvpin 1 1\n.hvpin 2 2\n" + Parts);
@@ -363,6 +366,18 @@ TEST_F(Discharge_Test, A_Charged_Capacitor_Is_Discharged_With_A_Warning_When_Tes
   EXPECT_EQ(Caution_Attr(), 0x4E);
   EXPECT_LE(Volts(), 3.0);
   for (int P = 0; P < 64; ++P) EXPECT_FALSE(T_.Switches().Special(2, P)) << "every position off again: " << P;
+}
+
+TEST_F(Discharge_Test, Without_A_Screen_The_Caution_Is_Recorded_And_The_Page_Left_Alone) {
+  Set_Meas_Screen({});
+  Charge("C1 1 2 10u", 200);  // 40 V
+  S_DATA S = Step();
+  EXPECT_EQ(Meas_Discharge(&S, 3), 0);
+  ASSERT_EQ(Meas_Screen_Log().size(), 1u);
+  EXPECT_EQ(Meas_Screen_Log()[0].X, 4);
+  EXPECT_EQ(Meas_Screen_Log()[0].Y, 10);
+  EXPECT_EQ(Meas_Screen_Log()[0].Text, "   CAUTION HIGH VOLTAGE !!!    ");
+  EXPECT_EQ(Caution().find("CAUTION"), std::string::npos);
 }
 
 TEST_F(Discharge_Test, Checking_Purpose_Never_Warns) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/program.h"
+#include "ui/printer.h"
 #include "ui/video.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <regex>
 
 #include "ictool/commands.h"
-#include "meas/ranges.h"
 #include "model/program.h"
+#include "model/ranges.h"
 #include "model/step_file.h"
 #include "support/test_env.h"
 

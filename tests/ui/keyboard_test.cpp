@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/sound.h"
+#include "ui/speaker.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "ictool/measure.h"
 
 #include "hw/ict_bus.h"
+#include "hw/start_up.h"
 #include "ictool/dump.h"
 #include "ictool/json.h"
 #include "meas/meas_switch.h"

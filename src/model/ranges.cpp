@@ -1,4 +1,4 @@
-#include "meas/ranges.h"
+#include "model/ranges.h"
 
 namespace {
 
