@@ -32,6 +32,15 @@ constexpr double Rest_Voltage = 1e-6, Rest_Current = 1e-9;  // a capacitor / ind
 constexpr double Rest_Charge = std::min(Rest_Voltage, Rest_Current);  // either kind, for the build inputs
 constexpr int Keep_Built_Nodes = 64;                // circuits this large are kept for reuse
 constexpr std::size_t Keep_Built = 8;
+// The work charging may take, in solves (Newton iterations and solves with
+// kept factors): a credit of at most Charge_Budget, earned back at
+// Charge_Rate a second of tester time. A circuit whose step control cannot
+// settle (a solution that jumps with the step length keeps the step at its
+// floor in every interval) would otherwise crawl through each interval the
+// program waits. The boards of the tests need at most about 100 000 at this
+// rate (a burst of about 28 000 between two changes of the settings).
+constexpr long Charge_Budget = 200000;
+constexpr double Charge_Rate = 1e6;
 
 double Param(const std::map<std::string, double>& P, const char* K, double Def) {
   auto It = P.find(K);
@@ -157,7 +166,7 @@ bool Card_Model::Update_States(bool Take) {
   return Change;
 }
 
-Card_Model::Card_Model(Meas_Card* Card, Switch_Cards* Sw) : Card_(Card), Sw_(Sw) {}
+Card_Model::Card_Model(Meas_Card* Card, Switch_Cards* Sw) : Card_(Card), Sw_(Sw) { Credit_ = Charge_Budget; }
 
 void Card_Model::Set_Board_Source(const void* Ctx, Boards_Fn Fn, int Groups) {
   Board_Ctx_ = Ctx;
@@ -819,6 +828,8 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
     Flush();
   }
   if (!Built_) {
+    Exhausted_ = false;
+    Credit_T_ = std::max(Credit_T_, Now);
     Build();
     Solve_Now();
     Last_T_ = Now;
@@ -846,7 +857,7 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
       double Dt = Left;
       std::vector<double> Start = Ckt_->State();
       const std::vector<double> Before = Ckt_->Solution();
-      Solve_Ok_ = Ckt_->Advance(Dt);
+      Solve_Ok_ = Charge(Dt, Now);
       if (Changes < 8 && Quick < 2 && Solve_Ok_ && Update_States(false)) {
         // The charge state is kept at Lo, so that each probe charges only
         // from Lo to the middle.
@@ -854,9 +865,9 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
         const double Resolution = std::max(1e-9, Dt * 1e-6);
         std::vector<double> At_Lo = Start;
         Ckt_->Set_State(At_Lo);
-        while (Hi - Lo > Resolution) {
+        while (Hi - Lo > Resolution && !Exhausted_) {
           double Mid = (Lo + Hi) / 2;
-          Ckt_->Advance(Mid - Lo);
+          Charge(Mid - Lo, Now);
           if (Update_States(false)) {
             Hi = Mid;
             Ckt_->Set_State(At_Lo);
@@ -865,12 +876,23 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
             At_Lo = Ckt_->State();
           }
         }
-        Solve_Ok_ = Ckt_->Advance(Hi - Lo);
-        Quick = Hi <= 2 * Resolution ? Quick + 1 : 0;
-        Left -= Hi;
+        Solve_Ok_ = !Exhausted_ && Charge(Hi - Lo, Now);
+        if (!Exhausted_) {
+          Quick = Hi <= 2 * Resolution ? Quick + 1 : 0;
+          Left -= Hi;
+          Solve_Now(true, false);
+          Switched = true;
+          if (Left > Dt * 1e-9) continue;
+          break;
+        }
+      }
+      if (Exhausted_) {
+        // Out of work: the solve has failed, and the circuit is charged no
+        // further until the settings change (every reading is over range).
+        Solve_Ok_ = false;
         Solve_Now(true, false);
-        Switched = true;
-        if (Left > Dt * 1e-9) continue;
+        Settled_ = true;
+        ++Gave_Up_;
         break;
       }
       const bool Rest = At_Rest(Before, Start, Dt);
@@ -914,7 +936,27 @@ void Card_Model::Flush() {
   if (Current_Key() != Built_Key_) Rebuild();
 }
 
+bool Card_Model::Charge(double Dt, VTime Now) {
+  if (Now > Credit_T_) {
+    const double Earned = static_cast<double>(Now - Credit_T_) / static_cast<double>(plat::Ps_Per_S) * Charge_Rate;
+    Credit_ = Earned >= static_cast<double>(Charge_Budget - Credit_) ? Charge_Budget : Credit_ + static_cast<long>(Earned);
+    Credit_T_ = Now;
+  }
+  if (Credit_ <= 0) {
+    Exhausted_ = true;
+    return false;
+  }
+  const long Before = Ckt_->Solves();
+  const bool Ok = Ckt_->Advance(Dt, Credit_);
+  const long Used = Ckt_->Solves() - Before;
+  Work_ += Used;
+  Credit_ -= Used;
+  if (!Ok && Credit_ <= 0) Exhausted_ = true;
+  return Ok;
+}
+
 void Card_Model::Rebuild() {
+  Exhausted_ = false;
   Reset_Limits();
   Build();
   Solve_Now();

@@ -64,6 +64,10 @@ class Card_Model {
 
   // Diagnostics.
   int Failed_Solves() const { return Failed_; }
+  // Charging given up for want of work (each also a failed solve), and the
+  // solves charging has taken in all.
+  int Charge_Given_Up() const { return Gave_Up_; }
+  long Charge_Work() const { return Work_; }
   // The circuit as last built and solved (for cross-checks), and its card
   // nodes; Sync first so that it reflects every setting written.
   const Circuit* Solved_Circuit() const { return Ckt_.get(); }
@@ -126,6 +130,13 @@ class Card_Model {
   bool At_Rest(const std::vector<double>& X0, const std::vector<double>& S0, double Dt) const;
   // Rebuilds for the settings now in force and solves at this instant.
   void Rebuild();
+  // Advances the circuit by Dt (charging up to Now) within the credit of
+  // charging work; out of credit, charging stops until the settings change.
+  bool Charge(double Dt, VTime Now);
+  long Work_ = 0, Credit_ = 0;
+  VTime Credit_T_ = 0;
+  bool Exhausted_ = false;
+  int Gave_Up_ = 0;
   // Changes that come within 50 us of each other while the integrators
   // rest are built once, as if all had come with the first.
   bool Keep_Pending(VTime Now, bool Lazy) const;

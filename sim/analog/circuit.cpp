@@ -586,6 +586,7 @@ bool Circuit::Newton(Mode M, double Dt) {
     if (Sparse_Lu::Factors<double>* F = Cache_->Find_Factors<double>(Linear_Group(), Mi, Dt)) {
       Rhs.assign(static_cast<std::size_t>(S), 0.0);
       Stamp_Rhs(Rhs, M, Dt);
+      ++Solves_;
       if (Lu_.Solve_With(*F, Rhs)) {
         X_ = std::move(Rhs);
         return true;
@@ -593,6 +594,7 @@ bool Circuit::Newton(Mode M, double Dt) {
     }
   }
   for (int It = 0; It < Max_Iter; ++It) {
+    ++Solves_;
     A.assign(static_cast<std::size_t>(Lu_.Entries()), 0.0);
     Rhs.assign(static_cast<std::size_t>(S), 0.0);
     Stamp_Linear(A, Rhs, M, Dt);
@@ -770,8 +772,9 @@ void Circuit::Reset_State() {
   for (auto& L : Ls_) L.I_State = 0;
 }
 
-bool Circuit::Advance(double Seconds) {
+bool Circuit::Advance(double Seconds, long Max_Solves) {
   double Done = 0;
+  const long Solves_Before = Solves_;
   // Steps are 100 ns times a power of two (but for the last of an interval),
   // so that the same steps come back and a linear circuit reuses its factors.
   auto Ladder_Up = [](double X) {
@@ -796,6 +799,11 @@ bool Circuit::Advance(double Seconds) {
   const double Floor = Ladder_Up(std::max(1e-9, Seconds * 1e-4));
   // The last sliver left by rounding is not a step of its own.
   while (Seconds - Done > Seconds * 1e-9) {
+    // Out of work: the advance ends where it is, as a failed solve.
+    if (Max_Solves >= 0 && Solves_ - Solves_Before >= Max_Solves) {
+      Ok = false;
+      break;
+    }
     const bool Cut = Seconds - Done < Dt;  // the last step, cut to what is left
     double Step = Cut ? Seconds - Done : Dt;
     Saved = X_;

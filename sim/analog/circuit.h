@@ -95,7 +95,12 @@ class Circuit {
   // Advances the transient by Seconds, in steps that grow as the circuit
   // settles. Advances one after another go on with the step size reached;
   // any change of element, source or state between them starts again small.
-  bool Advance(double Seconds);
+  // At most Max_Solves solves (Newton iterations and solves with kept
+  // factors): an advance that would need more stops where it is and fails.
+  bool Advance(double Seconds, long Max_Solves = -1);
+  // Solves of this circuit so far (Newton iterations, solves with kept
+  // factors): the work an advance took, deterministic.
+  long Solves() const { return Solves_; }
 
   // Small-signal AC at Hz about the last DC/transient point; sources' AC amplitudes drive it.
   bool Solve_Ac(double Hz);
@@ -183,6 +188,7 @@ class Circuit {
   double Cont_Dt_ = 0.0;                 // next step of a following advance, 0 = start small
   std::vector<double> Cont_Delta_;       // node slopes of the last accepted step
   std::vector<double> Saved_, Delta_;    // workspace of Advance
+  long Solves_ = 0;
 };
 
 // Solves A x = b in place (dense, partial pivoting); false when singular.

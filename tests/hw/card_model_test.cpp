@@ -22,6 +22,7 @@
 #include "hw_fixture.h"
 #include "model/ranges.h"
 #include "platform/state.h"
+#include "platform/vclock.h"
 
 using namespace hw_test;
 
@@ -525,4 +526,45 @@ TEST_F(Charge_Test, Big_Cap_Sees_The_Charge_Until_It_Has_Settled) {
   Hard_Delay(8000 * 100);
   EXPECT_EQ(Big_Cap(9, 16, 100), 0);
   EXPECT_EQ(Big_Cap(9, 16, 10000), 0);
+}
+
+// A board whose step control cannot settle: the capacitor's far end holds a
+// FET's gate and a resistor to nothing, so the 34 Mohm reading's high-impedance
+// S line jumps with the length of each step and the steps stay at their floor
+// in every interval the program waits (it took seconds of host time). Charging
+// gives up within its work credit: the reading is over range or finite, the
+// failure is counted, and the work is bounded (solves, not host time).
+TEST_F(Charge_Test, A_Circuit_That_Cannot_Settle_Gives_Up_Within_Bounded_Work) {
+  sim::Board B;
+  std::string Err;
+  ASSERT_TRUE(sim::Parse_Board("* crawl\n.points 8\nM1 4 1 0 MP\nC2 2 1 8.8n ESR=0.88\nD3 8 8 DM\nR4 1 3 5.2meg\n"
+                               ".model DM D (IS=2.52n N=1.752 RS=0.568 BV=100 IBV=100u)\n"
+                               ".model MP PMOS (VTO=-2 KP=0.05)\n.end\n",
+                               &B, &Err))
+      << Err;
+  T_.Set_Board(B);
+  Calibrate();
+  const long Work_Before = T_.Card()->Charge_Work();
+  const auto T0 = plat::V_Now();
+  Dischg_Off();
+  Set_SW(SW_S, 0x8000, 2);
+  Set_SW(SW_I, 0x8000, 4);
+  Set_SW(SW_G, 0x8000, 4);
+  H_ATTR A{};
+  R_To_Mode_Range(3.4e7f, &A, 0);
+  SH_SYNC Adc;
+  float R = 0;
+  for (int K = 0; K < 3; ++K) {
+    int D = 9999;
+    R = Rd_R_Value(&Adc, A, &D);
+  }
+  Reset_SW(0);
+  const double Seconds = static_cast<double>(plat::V_Now() - T0) / static_cast<double>(plat::Ps_Per_S);
+  const long Work = T_.Card()->Charge_Work() - Work_Before;
+  EXPECT_GE(T_.Card()->Charge_Given_Up(), 1);
+  EXPECT_GE(T_.Card()->Failed_Solves(), T_.Card()->Charge_Given_Up());
+  // The credit (200 000 solves) and what the tester time earns back (1e6 a
+  // second), with one advance's last Newton iteration over.
+  EXPECT_LE(Work, 200000 + static_cast<long>(1e6 * Seconds) + 1000) << Seconds << " s";
+  EXPECT_TRUE(std::isfinite(R));
 }
