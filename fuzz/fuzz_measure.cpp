@@ -1,10 +1,14 @@
 // Measures one step on a small board, both made from the fuzz bytes: a few
 // parts between a few nets, written as a board file and read by the board
 // reader, and a step of any type between points of that board, measured
-// through Measure on the simulated tester. One input may take at most
-// Bound_Ms of host time; a watchdog ends the run (a finding) when one takes
-// longer (FUZZ_MEASURE_BOUND_MS sets another bound). With FUZZ_MEASURE_SHOW set, each input's board and step are
-// printed first (to see what a saved input does).
+// through Measure on the simulated tester. A solver that crawls is a finding:
+// one input may do at most Work_Bound solves for the tester time it measures
+// (twice what the card model's charging credit allows, and room for the DC and
+// AC solves outside it), counted, so the bound holds alike in every build and
+// on every machine. A watchdog also ends the run when one input takes more
+// than Bound_Ms of host time (a hang outside the solver; FUZZ_MEASURE_BOUND_MS
+// sets another bound). With FUZZ_MEASURE_SHOW set, each input's board and step
+// are printed first (to see what a saved input does).
 #include <pthread.h>
 
 #include <atomic>
@@ -25,12 +29,17 @@
 #include "model/program.h"
 #include "model/ranges.h"
 #include "platform/state.h"
+#include "platform/vclock.h"
+#include "sim/analog/sparse_lu.h"
 #include "sim/board_file.h"
 #include "sim/tester.h"
 
 namespace {
 
-long Bound_Ms = 2000;  // FUZZ_MEASURE_BOUND_MS may set another bound
+long Bound_Ms = 120000;  // FUZZ_MEASURE_BOUND_MS may set another bound
+
+// Solves one input may take for Tester_S seconds of tester time.
+long Work_Bound(double Tester_S) { return 2 * (200000 + static_cast<long>(1e6 * Tester_S)) + 100000; }
 pthread_t Runner;
 
 std::atomic<long> Started_Ms{0};  // host time the input under way started, 0 between inputs
@@ -214,7 +223,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Set_Std_R(0);
     T.Close_Fixture();
     Discharge_Walk();
+    const long W0 = sim::Stats().Solves;
+    const plat::VTime T0 = plat::V_Now();
     Measure(&S, Purpose);
+    const double Tester_S = static_cast<double>(plat::V_Now() - T0) / static_cast<double>(plat::Ps_Per_S);
+    const long W = sim::Stats().Solves - W0;
+    if (Show) std::fprintf(stderr, "solves %ld for %.6f s of tester time\n", W, Tester_S);
+    if (W > Work_Bound(Tester_S)) {
+      std::fprintf(stderr, "fuzz_measure: %ld solves for %.6f s of tester time (bound %ld)\n", W, Tester_S,
+                   Work_Bound(Tester_S));
+      std::abort();
+    }
     T.Uninstall();
   }
   Started_Ms.store(0);
