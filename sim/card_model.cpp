@@ -982,10 +982,17 @@ bool Card_Model::At_Rest(const std::vector<double>& X0, const std::vector<double
 }
 
 // Whether the circuit as just solved is at rest by a trial step of 100 ns;
-// the trial is undone.
+// the trial is undone. It draws on the charging credit like any charging, so
+// that a circuit rebuilt at every write cannot crawl through its trials; a
+// trial that runs out of credit finds the circuit not at rest.
 bool Card_Model::Quiet_Now() {
   const std::vector<double> State = Ckt_->State(), X = Ckt_->Solution();
-  const bool Quiet = Ckt_->Advance(Trial_Step) && At_Rest(X, State, Trial_Step);
+  const long Before = Ckt_->Solves();
+  const bool Stepped = Credit_ > 0 && Ckt_->Advance(Trial_Step, Credit_);
+  const long Used = Ckt_->Solves() - Before;
+  Work_ += Used;
+  Credit_ -= Used;
+  const bool Quiet = Stepped && At_Rest(X, State, Trial_Step);
   Ckt_->Set_State(State);
   Ckt_->Set_Solution(X);
   return Quiet;
