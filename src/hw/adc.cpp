@@ -16,9 +16,6 @@ namespace {
 void Reset() { Pre_T1 = Pre_T2 = 0; }
 const bool Registered = plat::Register_Reset(&Reset, 30);
 
-void Write_Src_Lo() { ICT_Outp(0x10, Src.Wfunc); }
-void Write_Src_Hi() { ICT_Outp(0x14, Src.Wfunc); }
-
 void Select(int Channel) {
   Src.Func.ADCSel = Channel & 0xF;
   Write_Src_Hi();
@@ -51,8 +48,8 @@ int Rd_ADC_Cnt(int N) {
   int32_t Total = 0, Count = 0;
   bool Ran_Out = false;
   do {
-    ICT_Outp(0xFF1F, 0);
-    plat::Outp(Ict_Ctrl, 0x9C);
+    ICT_Outp(BUS_CMD | REG_ADC_START, 0);
+    plat::Outp(Ict_Ctrl, 0x80 | REG_ADC_HI);  // read cycle
     bool Done = false;
     for (int Poll = 0; Poll < 20 && !Done; ++Poll) {
       plat::Outp(Ict_Bus_Ctrl, 0x0E);
@@ -60,7 +57,7 @@ int Rd_ADC_Cnt(int N) {
       plat::Outp(Ict_Bus_Ctrl, 0x0F);
     }
     Ran_Out = !Done;
-    Total += static_cast<int16_t>(ICT_Inp(0xFC1C));
+    Total += static_cast<int16_t>(ICT_Inp(BUS_RD_PAIR | REG_ADC_HI));
     ++Count;
   } while (Count < N && !Ran_Out);
   if (Ran_Out) return -1;
@@ -86,7 +83,7 @@ int Rd_Channel(int Channel, int N) {
 
 SH_SYNC Rd_SH_Adc(int Channel, int N) {
   SH_SYNC R{};
-  ICT_Outp(0xFF1C, 0);
+  ICT_Outp(BUS_CMD | REG_ADC_HI, 0);  // sample-and-hold to hold
   Hard_Delay(40);
   bool Cur = Channel & 0xFF00, Vol = Channel & 0xFF;
   if (Cur) {
@@ -101,7 +98,7 @@ SH_SYNC Rd_SH_Adc(int Channel, int N) {
     if (Cur) R.Sh.Cur = Nonzero(R.Sh.Cur - ImHold[Meter.Func.ImPrAmp].Offset);
     if (Vol) R.Sh.Vol = Nonzero(R.Sh.Vol - VmHold[Meter.Func.VmPrAmp].Offset);
   }
-  ICT_Outp(0xFF1D, 0);
+  ICT_Outp(BUS_CMD | REG_ADC_LO, 0);  // sample-and-hold to track
   return R;
 }
 
@@ -119,16 +116,12 @@ SH_SYNC Rd_Sync_Adc(int Type, int N) {
   Write_Src_Hi();
   Src.Func.SynStart = 1;
   Write_Src_Hi();
-  auto Gate = [] {
-    ICT_Outp(0x03, 0xE8);
-    return ICT_Inp(0xFF02);
-  };
   int Polls = 0;
   while (Polls < 100) {
     ++Polls;
-    if (!(Gate() & 0x80)) break;
+    if (!(Sync_Gate_Status() & 0x80)) break;
   }
-  while (!(Gate() & 0x80) && plat::Ticks_Between(T0, plat::Bios_Ticks()) < 4) {
+  while (!(Sync_Gate_Status() & 0x80) && plat::Ticks_Between(T0, plat::Bios_Ticks()) < 4) {
   }
   Src.Func.Sinout = 0;
   Write_Src_Lo();
@@ -220,11 +213,11 @@ SH_SYNC Vol_Timer(int Option, unsigned long* Perior) {
     Hard_Delay(1600);
     Init_Src_8254(1, 2, 16000);
   }
-  ICT_Outp(3, 0x80);
-  ICT_Outp(3, 0x40);
+  ICT_Outp(REG_CNT_CTRL, 0x80);
+  ICT_Outp(REG_CNT_CTRL, 0x40);
   SH_SYNC Adc = Rd_SH_Adc(0x0D09, 1);
-  unsigned T2 = static_cast<unsigned>(ICT_Inp(0xFD02)) & 0xFFFF;
-  unsigned T1 = static_cast<unsigned>(ICT_Inp(0xFD01)) & 0xFFFF;
+  unsigned T2 = static_cast<unsigned>(ICT_Inp(BUS_RD_TWICE | (REG_CNT0 + 2))) & 0xFFFF;
+  unsigned T1 = static_cast<unsigned>(ICT_Inp(BUS_RD_TWICE | (REG_CNT0 + 1))) & 0xFFFF;
   if (Option == -3 && Perior) {
     uint16_t P;
     if (Pre_T1 < T1) {

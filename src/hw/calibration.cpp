@@ -58,5 +58,5 @@ void Default_GainOffset() {
 
 void Set_Std_R(int Std_R) {
   unsigned Mask = Std_R >= 1 && Std_R <= 7 ? 1u << Std_R : Std_R == 8 ? 1u : 0u;
-  ICT_Outp(0x1E, static_cast<int>(~Mask & 0xFFFF));
+  ICT_Outp(REG_STD_R, static_cast<int>(~Mask & 0xFFFF));
 }

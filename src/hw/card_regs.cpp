@@ -28,32 +28,36 @@ void Reset() {
   Sync_Found = 0;
 }
 const bool Registered = plat::Register_Reset(&Reset, 30);
+}  // namespace
+
+void Write_Src_Lo() { ICT_Outp(REG_SRC_LO, Src.Wfunc); }
+void Write_Src_Hi() { ICT_Outp(REG_SRC_HI, Src.Wfunc); }
+void Write_Meter() { ICT_Outp(REG_METER, Meter.Wfunc); }
 
 int Sync_Gate_Status() {
-  ICT_Outp(0x03, 0xE8);
-  return ICT_Inp(0xFF02);
+  ICT_Outp(REG_CNT_CTRL, 0xE8);
+  return ICT_Inp(BUS_CMD | (REG_CNT0 + 2));
 }
-}  // namespace
 
 void Set_VmPrAmp(int Gain) {
   Meter.Func.VmPrAmp = Gain & 3;
-  ICT_Outp(0x11, Meter.Wfunc);
+  ICT_Outp(REG_METER_LO, Meter.Wfunc);
 }
 
 void Set_Imscale(int Scale) {
   Meter.Func.Imscale = Scale & 7;  // the 3-bit field
-  ICT_Outp(0x15, Meter.Wfunc);
+  ICT_Outp(REG_METER_HI, Meter.Wfunc);
 }
 
 void Set_GuadSel(int Guard) {
   Meter.Func.GuadSel = Guard & 7;
-  ICT_Outp(0x15, Meter.Wfunc);
+  ICT_Outp(REG_METER_HI, Meter.Wfunc);
 }
 
 void Set_Vmeter(int P, int N) {
   Meter.Func.VmeterP = P & 7;
   Meter.Func.VmeterN = N & 7;
-  ICT_Outp(0x19, Meter.Wfunc);
+  ICT_Outp(REG_METER, Meter.Wfunc);
 }
 
 void Set_Std_Freq(int F_Idx) {
@@ -64,7 +68,7 @@ void Set_Std_Freq(int F_Idx) {
   Set_Sine_Freq(0, Ppc, F_Idx);
   Sync_Work_Cnt(Int_Time);
   Src.Func.Ang = F_Idx < 3 ? 1 : 0;
-  ICT_Outp(0x10, Src.Wfunc);
+  ICT_Outp(REG_SRC_LO, Src.Wfunc);
 }
 
 float Set_Sine_Freq(float Freq, int Sin_Div, int F_Idx) {
@@ -92,9 +96,9 @@ float Set_Sine_Freq(float Freq, int Sin_Div, int F_Idx) {
   Sin_Div &= 3;
   long Divide = static_cast<long>(Osc_Hz / (Point2Div[Sin_Div] * Freq));
   Src.Func.Div = Sin_Div;
-  ICT_Outp(0x10, Src.Wfunc);
+  ICT_Outp(REG_SRC_LO, Src.Wfunc);
   Src.Func.ClkSel = Divide < 2 ? 1 : 0;
-  ICT_Outp(0x10, Src.Wfunc);
+  ICT_Outp(REG_SRC_LO, Src.Wfunc);
   Init_Src_8254(0, 2, static_cast<unsigned>(Divide));
   Sine_Freq = Osc_Hz / (Point2Div[Sin_Div] * static_cast<float>(std::max(Divide, 1L)));
   return Sine_Freq;
@@ -117,26 +121,26 @@ int Exist_Sync_Timer(int Op) {
   Sync_Found = 0;
   if (!Exist_Meas_Card(0)) return 0;
   Src.Func.Osc = 1;
-  ICT_Outp(0x10, Src.Wfunc);
+  ICT_Outp(REG_SRC_LO, Src.Wfunc);
   Src.Func.Sinout = 1;
-  ICT_Outp(0x10, Src.Wfunc);
+  ICT_Outp(REG_SRC_LO, Src.Wfunc);
   Src.Func.SynStart = 1;
-  ICT_Outp(0x14, Src.Wfunc);
+  ICT_Outp(REG_SRC_HI, Src.Wfunc);
   Src.Func.Discharg = 1;
-  ICT_Outp(0x14, Src.Wfunc);
+  ICT_Outp(REG_SRC_HI, Src.Wfunc);
   Hard_Delay(400000);
   Set_Std_Freq(-1);
   Wait_Tick_Edge();
   uint32_t T0 = plat::Bios_Ticks();
   // Restart the synchronous gate.
   Src.Func.Sinout = 0;
-  ICT_Outp(0x10, Src.Wfunc);
+  ICT_Outp(REG_SRC_LO, Src.Wfunc);
   Src.Func.SynStart = 0;
-  ICT_Outp(0x14, Src.Wfunc);
+  ICT_Outp(REG_SRC_HI, Src.Wfunc);
   Src.Func.Sinout = 1;
-  ICT_Outp(0x10, Src.Wfunc);
+  ICT_Outp(REG_SRC_LO, Src.Wfunc);
   Src.Func.SynStart = 1;
-  ICT_Outp(0x14, Src.Wfunc);
+  ICT_Outp(REG_SRC_HI, Src.Wfunc);
   int Polls = 0, Status;
   do {
     Status = Sync_Gate_Status();
@@ -147,8 +151,8 @@ int Exist_Sync_Timer(int Op) {
   Status = Sync_Gate_Status();
   Sync_Found = Polls < 100 && (Status & 0x80) ? 1 : 0;
   Src.Func.Sinout = 0;
-  ICT_Outp(0x10, Src.Wfunc);
+  ICT_Outp(REG_SRC_LO, Src.Wfunc);
   Src.Func.SynStart = 0;
-  ICT_Outp(0x14, Src.Wfunc);
+  ICT_Outp(REG_SRC_HI, Src.Wfunc);
   return Sync_Found;
 }

@@ -9,6 +9,15 @@ extern SRC Src;      // 0x10 low, 0x14 high, 0x18 both
 extern METER Meter;  // 0x11, 0x15, 0x19
 extern DRV Drv;      // 0x12, 0x16, 0x1A
 
+// The shadow word to the register of the byte(s) changed.
+void Write_Src_Lo();  // REG_SRC_LO
+void Write_Src_Hi();  // REG_SRC_HI
+void Write_Meter();   // REG_METER, both bytes
+
+// Counter 2's status byte (read-back command); bit 7 is its output, the
+// synchronous integration gate.
+int Sync_Gate_Status();
+
 // Meter fields, each written to the register of its byte.
 void Set_VmPrAmp(int Gain);      // 0x11
 void Set_Imscale(int Scale);     // 0x15, the low 3 bits

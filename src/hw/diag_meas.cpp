@@ -19,11 +19,6 @@
 namespace {
 void Print(int X, int Y, const char* Text) { Diag_Print(X, Y, Text); }
 
-int Gate_Status() {
-  ICT_Outp(0x03, 0xE8);
-  return ICT_Inp(0xFF02, Ict_Data_L);
-}
-
 // A gate that never ends is given this many BIOS ticks (about 0.5 s).
 constexpr uint32_t Gate_Timeout_Ticks = 10;
 }  // namespace
@@ -34,19 +29,19 @@ int Chk_Meas_8255(int X, int Y) {
     return 1;
   }
   int Saved[3];
-  for (int R = 0; R < 3; ++R) Saved[R] = ICT_Inp((0x18 + R) | 0xFE00, Ict_Data_L);
+  for (int R = 0; R < 3; ++R) Saved[R] = ICT_Inp(BUS_WORD | (REG_SRC + R), Ict_Data_L);
   bool Fail = false;
   char Buf[16];
   for (unsigned P = 1; P <= 0x8000; P <<= 1) {
     std::snprintf(Buf, sizeof Buf, "%5d", P);
     Print(X, Y, Buf);
     Hard_Delay(264000);
-    for (int R = 0; R < 3; ++R) ICT_Outp(0x18 + R, static_cast<int>(P));
+    for (int R = 0; R < 3; ++R) ICT_Outp(REG_SRC + R, static_cast<int>(P));
     plat::Outpw(Ict_Data_L, 0xFFFF);
     for (int R = 0; R < 3; ++R)
-      if ((ICT_Inp((0x18 + R) | 0xFE00, Ict_Data_L) & 0xFFFF) != P) Fail = true;
+      if ((ICT_Inp(BUS_WORD | (REG_SRC + R), Ict_Data_L) & 0xFFFF) != P) Fail = true;
   }
-  for (int R = 0; R < 3; ++R) ICT_Outp(0x18 + R, Saved[R]);
+  for (int R = 0; R < 3; ++R) ICT_Outp(REG_SRC + R, Saved[R]);
   Print(X, Y, Fail ? "Fail !" : "Pass !");
   return Fail ? 1 : 0;
 }
@@ -66,24 +61,24 @@ int Test_Meas_Timer(int X, int Y) {
   char Buf[16];
   for (int Cycle = 1; Cycle <= 30 && !Stuck; ++Cycle) {
     Src.Func.Sinout = 1;
-    ICT_Outp(0x10, Src.Wfunc);
+    ICT_Outp(REG_SRC_LO, Src.Wfunc);
     Src.Func.SynStart = 1;
-    ICT_Outp(0x14, Src.Wfunc);
+    ICT_Outp(REG_SRC_HI, Src.Wfunc);
     for (int Poll = 0; Poll < 100; ++Poll)
-      if (!(Gate_Status() & 0x80)) break;
+      if (!(Sync_Gate_Status() & 0x80)) break;
     std::snprintf(Buf, sizeof Buf, "%5.3f", Cycle / 30.0);
     Print(X, Y, Buf);
     uint32_t T0 = plat::Bios_Ticks();
-    while (!(Gate_Status() & 0x80)) {
+    while (!(Sync_Gate_Status() & 0x80)) {
       if (plat::Ticks_Between(T0, plat::Bios_Ticks()) > Gate_Timeout_Ticks) {
         Stuck = true;
         break;
       }
     }
     Src.Func.Sinout = 0;
-    ICT_Outp(0x10, Src.Wfunc);
+    ICT_Outp(REG_SRC_LO, Src.Wfunc);
     Src.Func.SynStart = 0;
-    ICT_Outp(0x14, Src.Wfunc);
+    ICT_Outp(REG_SRC_HI, Src.Wfunc);
   }
   plat::Outp(Io_8254 + 3, 0x80);
   int Lo = plat::Inp(Io_8254 + 2);
@@ -92,9 +87,9 @@ int Test_Meas_Timer(int X, int Y) {
   bool Fail = Stuck || std::abs(S) / 100 > 10;
   Print(X, Y, Fail ? "Too slow" : "Pass !");
   Src.Func.Sinout = 0;
-  ICT_Outp(0x10, Src.Wfunc);
+  ICT_Outp(REG_SRC_LO, Src.Wfunc);
   Src.Func.SynStart = 0;
-  ICT_Outp(0x14, Src.Wfunc);
+  ICT_Outp(REG_SRC_HI, Src.Wfunc);
   return Fail ? 1 : 0;
 }
 

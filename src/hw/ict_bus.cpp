@@ -78,7 +78,7 @@ int Active_Fix_In() { return IO_2nd ? Io2_Ctrl : Fix_In; }
 
 void ICT_Outp(int Port, int Data) {
   Port |= 0xC0;
-  if (((Port >> 8) & 0xFF) != 0xFF) plat::Outpw(Ict_Data_L, static_cast<uint16_t>(Data));
+  if ((Port & 0xFF00) != BUS_CMD) plat::Outpw(Ict_Data_L, static_cast<uint16_t>(Data));
   plat::Outp(Ict_Ctrl, Port & 0xFF);
   plat::Outp(Ict_Bus_Ctrl, 0x0E);
   plat::Outp(Ict_Bus_Ctrl, 0x0F);
@@ -90,19 +90,19 @@ int ICT_Inp(int ICT_Port, int Data_Port) {
   int W = plat::Inpw(Data_Port);
   plat::Outp(Ict_Bus_Ctrl, 0x0F);
   int B;
-  switch ((ICT_Port >> 8) & 0xFF) {
-    case 0xFC:
+  switch (ICT_Port & 0xFF00) {
+    case BUS_RD_PAIR:
       plat::Outp(Ict_Ctrl, ((ICT_Port + 1) | 0x80) & 0xFF);
       plat::Outp(Ict_Bus_Ctrl, 0x0E);
       B = plat::Inp(Data_Port);
       plat::Outp(Ict_Bus_Ctrl, 0x0F);
       return (W & 0xFF) * 256 + B;
-    case 0xFD:
+    case BUS_RD_TWICE:
       plat::Outp(Ict_Bus_Ctrl, 0x0E);
       B = plat::Inp(Data_Port);
       plat::Outp(Ict_Bus_Ctrl, 0x0F);
       return B * 256 + (W & 0xFF);
-    case 0xFF:
+    case BUS_CMD:
       return W & 0xFF;
     default:
       return W;
@@ -150,12 +150,12 @@ int Exist_Meas_Card(int Op) {
   if (Op != -1) return Meas_Found;
   Meas_Found = 0;
   if (!Exist_IO_Card(0)) return 0;
-  ICT_Outp(0x1B, 0x8080);
-  ICT_Outp(0x18, 0x5555);
-  if (ICT_Inp(0x18) == 0x5555) {
-    ICT_Outp(0x19, 0xAAAA);
+  ICT_Outp(REG_CW_MODE, 0x8080);
+  ICT_Outp(REG_SRC, 0x5555);
+  if (ICT_Inp(REG_SRC) == 0x5555) {
+    ICT_Outp(REG_METER, 0xAAAA);
     plat::Outpw(Ict_Data_L, 0xFFFF);
-    Meas_Found = ICT_Inp(0x19) == 0xAAAA ? 1 : 0;
+    Meas_Found = ICT_Inp(REG_METER) == 0xAAAA ? 1 : 0;
   }
   return Meas_Found;
 }
@@ -167,9 +167,9 @@ void Init_IO_8254(unsigned char Counter, unsigned char Mode, unsigned int Rate) 
 }
 
 void Init_Src_8254(unsigned char Counter, unsigned char Mode, unsigned int Rate) {
-  ICT_Outp(0x03, (Counter << 6) | (Mode << 1) | 0x30);
-  ICT_Outp(Counter, Rate & 0xFFFF);
-  ICT_Outp(Counter, (Rate >> 8) & 0xFF);
+  ICT_Outp(REG_CNT_CTRL, (Counter << 6) | (Mode << 1) | 0x30);
+  ICT_Outp(REG_CNT0 + Counter, Rate & 0xFFFF);
+  ICT_Outp(REG_CNT0 + Counter, (Rate >> 8) & 0xFF);
 }
 
 void Hard_Delay(unsigned long Time) {

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "hw/control_words.h"  // the register names
+
 // Port numbers of the first I/O card (set by Exist_IO_Card).
 extern int Ict_Data_L, Ict_Data_H, Ict_Ctrl, Fix_In, Ict_Bus_Ctrl, Ict_Bus_Sts;
 extern int Io_8255, Io_Data_L, Io_Ctrl, Io_8254;
@@ -29,6 +31,12 @@ int Active_Fix_In();    // panel input
 extern float Power_Freq;     // Hz, 50 or 60
 extern float Std_Sync_Time;  // s, 1 / Power_Freq
 extern float AC_Freq[4];     // the standard AC frequencies
+
+// Transfer forms in the high byte of a register number.
+constexpr int BUS_CMD = 0xFF00;       // write: no data word; read: the low byte only
+constexpr int BUS_RD_PAIR = 0xFC00;   // read the high byte at n, the low byte at n + 1
+constexpr int BUS_RD_TWICE = 0xFD00;  // read the same register twice, low byte first
+constexpr int BUS_WORD = 0xFE00;      // the whole word, as with no form
 
 void ICT_Outp(int Port, int Data);
 int ICT_Inp(int ICT_Port, int Data_Port);

@@ -17,7 +17,6 @@
 #include "model/ranges.h"
 
 namespace {
-void Write_Meter() { ICT_Outp(0x19, Meter.Wfunc); }
 float Periods(float N) { return N / Power_Freq; }
 SH_SYNC Sync_Read(float Line_Periods, int Channel) {
   float T = Periods(Line_Periods);
@@ -37,7 +36,7 @@ int RdStd_GainOffset(int Op) {
   Dir_Adc.Unit[1] = Div(-2500000, C);
   RdStd_Offset(Op);
   RdStd_Vref(Op);
-  Set_Vol_Gain(6, 0, 0);
+  Set_Vol_Gain(REG_DAC_S_DC, 0, 0);
   Set_SW(SW_S, 0x8000, 0);
   Set_SW(SW_I, 0x8000, 0);
   Set_Std_R(2);
@@ -54,20 +53,20 @@ int RdStd_GainOffset(int Op) {
   Sync_Gain(3000, M.Wfunc, 0);
   PreSH_Gain(4500, M.Wfunc, 1);
   PreSH_Gain(4500, M.Wfunc, 0);
-  Set_Vol_Gain(6, 0, 0);
-  Set_Vol_Gain(4, 0, 0);
+  Set_Vol_Gain(REG_DAC_S_DC, 0, 0);
+  Set_Vol_Gain(REG_DAC_I_DC, 0, 0);
   return Op != -1 ? Chk_Meter() : 0;
 }
 
 void RdStd_Offset(int) {
   Set_Vmeter(7, 7);
   Meter.Func.Imscale = 0;
-  ICT_Outp(0x15, Meter.Wfunc);
+  ICT_Outp(REG_METER_HI, Meter.Wfunc);
   Src.Func.Ang = 1;
-  ICT_Outp(0x10, Src.Wfunc);
+  ICT_Outp(REG_SRC_LO, Src.Wfunc);
   Sync_Off = Sync_Read(1, 15);
   Src.Func.Ang = 3;
-  ICT_Outp(0x10, Src.Wfunc);
+  ICT_Outp(REG_SRC_LO, Src.Wfunc);
   Vmdc.Offset = Rd_Mid_Mean_Adc(0, 14);
   Imdc.Offset = Rd_Mid_Mean_Adc(3, 14);
   for (int G = 0; G < 4; ++G) {
@@ -93,12 +92,12 @@ void RdStd_Vref(int) {
     else
       Set_Vmeter(7, 5);
     Meter.Func.VmPrAmp = 2;
-    ICT_Outp(0x11, Meter.Wfunc);
+    ICT_Outp(REG_METER_LO, Meter.Wfunc);
     SH_SYNC R = Sync_Read(2, 3);
     Sync[2].VmX.Unit[No] = Div(Off_Times * 100000, R.Sync.VmX);
     Sync[2].VmY.Unit[No] = Div(Off_Times * 100000, R.Sync.VmY);
     Meter.Func.VmPrAmp = 3;
-    ICT_Outp(0x11, Meter.Wfunc);
+    ICT_Outp(REG_METER_LO, Meter.Wfunc);
     VmPre[3].Unit[No] = Div(100000, Rd_Mid_Mean_Adc(8, 7));
     VmHold[3].Unit[No] = Div(100000, Rd_Mid_Mean_Adc(9, 7));
     R = Sync_Read(1, 3);
@@ -110,11 +109,11 @@ void RdStd_Vref(int) {
       Set_Vmeter(7, 6);
     Vmdc.Unit[No] = Div(2500000, Rd_Mid_Mean_Adc(0, 7));
     Meter.Func.VmPrAmp = 1;
-    ICT_Outp(0x11, Meter.Wfunc);
+    ICT_Outp(REG_METER_LO, Meter.Wfunc);
     VmPre[1].Unit[No] = Div(2500000, Rd_Mid_Mean_Adc(8, 7));
     VmHold[1].Unit[No] = Div(2500000, Rd_Mid_Mean_Adc(9, 7));
     Meter.Func.VmPrAmp = 0;
-    ICT_Outp(0x11, Meter.Wfunc);
+    ICT_Outp(REG_METER_LO, Meter.Wfunc);
     R = Sync_Read(1, 3);
     Sync[0].VmX.Unit[No] = Div(2500000, R.Sync.VmX);
     Sync[0].VmY.Unit[No] = Div(2500000, R.Sync.VmY);
@@ -128,7 +127,7 @@ void Sync_Gain(int Vol, int MCtrl, int Gain) {
     Meter.Wfunc = static_cast<uint16_t>(MCtrl);
     Write_Meter();
     Meter.Func.VmPrAmp = Gain == 1 ? 0 : Gain;
-    ICT_Outp(0x11, Meter.Wfunc);
+    ICT_Outp(REG_METER_LO, Meter.Wfunc);
     SH_SYNC R = Sync_Read(Gain == 1 ? 3 : 1, 1);
     float Std = std::fabs(AdcCnt_To_Vol(R.Sync.VmX, 10));
     Meter.Func.VmPrAmp = Gain;
@@ -153,12 +152,12 @@ void PreSH_Gain(int Vol, int MCtrl, int Gain) {
     float Std;
     if (Gain == 2) {
       Meter.Func.VmPrAmp = 0;
-      ICT_Outp(0x11, Meter.Wfunc);
+      ICT_Outp(REG_METER_LO, Meter.Wfunc);
       SH_SYNC R = Sync_Read(static_cast<float>(30000 / Vol), 1);
       Std = std::fabs(AdcCnt_To_Vol(R.Sync.VmX, 10));
     } else {
       Meter.Func.VmPrAmp = Gain == 3 ? 3 : 1;
-      ICT_Outp(0x11, Meter.Wfunc);
+      ICT_Outp(REG_METER_LO, Meter.Wfunc);
       Std = std::fabs(AdcCnt_To_Vol(Rd_Mid_Mean_Adc(9, 7), 9));
     }
     Meter.Func.VmPrAmp = Gain;
@@ -221,7 +220,7 @@ int Rd_Im_DCR(int Op) {
     Attr.Scale = static_cast<int8_t>(R);
     Set_Std_R(R);
     Meter.Func.Imscale = R;
-    ICT_Outp(0x15, Meter.Wfunc);
+    ICT_Outp(REG_METER_HI, Meter.Wfunc);
     Hard_Delay(8000);
     if (Op == -1 || R == 1) continue;
     SH_SYNC Adc;
@@ -256,9 +255,9 @@ int Rd_Im_ACR(int Op) {
       Set_Std_Freq(F == 1 ? -1 : F);
       Set_Std_R(R);
       Meter.Func.Imscale = R;
-      ICT_Outp(0x15, Meter.Wfunc);
+      ICT_Outp(REG_METER_HI, Meter.Wfunc);
       Src.Func.Sinout = 1;
-      ICT_Outp(0x10, Src.Wfunc);
+      ICT_Outp(REG_SRC_LO, Src.Wfunc);
       Hard_Delay(R <= 5 ? 8000 : 80000);
       SH_SYNC Adc;
       Z_VECT Z = Rd_Sync_Vol(&Adc);
@@ -270,7 +269,7 @@ int Rd_Im_ACR(int Op) {
       }
       Set_Std_R(0);
       Src.Func.Sinout = 1;
-      ICT_Outp(0x10, Src.Wfunc);
+      ICT_Outp(REG_SRC_LO, Src.Wfunc);
       Hard_Delay(8000);
       float C = Meas_RX(&Adc, C_Attr).C;
       if (C > 0 && C < 1.0E11f) Open_Cap[F][R] = C;

@@ -8,28 +8,28 @@
 
 void Src_At_Rest() {
   Src.Func.Osc = 1;
-  ICT_Outp(0x10, Src.Wfunc);
+  ICT_Outp(REG_SRC_LO, Src.Wfunc);
   Src.Func.Sinout = 0;
-  ICT_Outp(0x10, Src.Wfunc);
+  ICT_Outp(REG_SRC_LO, Src.Wfunc);
   Src.Func.SynStart = 0;
-  ICT_Outp(0x14, Src.Wfunc);
+  ICT_Outp(REG_SRC_HI, Src.Wfunc);
   Src.Func.Discharg = 1;
-  ICT_Outp(0x14, Src.Wfunc);
+  ICT_Outp(REG_SRC_HI, Src.Wfunc);
 }
 
 void Hard_Default_Sts() {
   Set_Fix_Off();
-  plat::Outp(Active_Lamps(), 0x10);
-  ICT_Outp(0xFF1D, 0);
+  plat::Outp(Active_Lamps(), LAMP_IDLE);
+  ICT_Outp(BUS_CMD | REG_ADC_LO, 0);  // sample-and-hold to track
   Src_At_Rest();
   Drv.Func.IshortFS = 1;
-  ICT_Outp(0x16, Drv.Wfunc);
+  ICT_Outp(REG_DRV_HI, Drv.Wfunc);
   Drv.Func.SshortFS = 1;
-  ICT_Outp(0x12, Drv.Wfunc);
+  ICT_Outp(REG_DRV_LO, Drv.Wfunc);
   Meter.Func.GuadSel = 2;
-  ICT_Outp(0x15, Meter.Wfunc);
+  ICT_Outp(REG_METER_HI, Meter.Wfunc);
   Src.Func.GuadAdj = 0;
-  ICT_Outp(0x14, Src.Wfunc);
+  ICT_Outp(REG_SRC_HI, Src.Wfunc);
   Std_Sync_Time = 1 / Power_Freq;
   Set_Std_Freq(-1);
   Std_Sync_Time = Sync_Int_Time;

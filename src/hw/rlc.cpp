@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "hw/adc.h"
+#include "hw/card_regs.h"
 #include "hw/ict_bus.h"
 #include "hw/source.h"
 #include "model/ranges.h"
@@ -20,8 +21,6 @@ bool Ac(H_ATTR A) { return Mode_Of(A) & AC_DC; }
 bool Syn(H_ATTR A) { return Mode_Of(A) & M_SYNC; }
 int Range(int Scale) { return std::clamp(Scale, 0, 8); }
 
-void Write_Src_Lo() { ICT_Outp(0x10, Src.Wfunc); }
-void Write_Src_Hi() { ICT_Outp(0x14, Src.Wfunc); }
 float Line_Period() { return 1 / Power_Freq; }
 
 // A ratio of the voltage to the current reading, within 0.005-200 of the range.
@@ -47,7 +46,7 @@ void Set_R_Mode(H_ATTR Attr) {
   if (Attr.Scale >= 8 || (!Ac(Attr) && Attr.Amp >= 50)) {
     Meter.Func.VmPrAmp = 1;
     Meter.Func.ImPrAmp = 1;
-    ICT_Outp(0x19, Meter.Wfunc);
+    ICT_Outp(REG_METER, Meter.Wfunc);
   }
 }
 
@@ -357,18 +356,18 @@ int Cal_R_Range(H_ATTR* Attr, int) {
   Meter.Func.VmeterN = 0;
   Meter.Func.VmPrAmp = G;
   Meter.Func.ImPrAmp = G;
-  ICT_Outp(0x19, Meter.Wfunc);
+  ICT_Outp(REG_METER, Meter.Wfunc);
   Set_Imscale(V_Src ? Attr->Scale & 7 : 0);
   Hard_Delay(400);
   int V;
   float T = Line_Period();
   if (V_Src && Syn(*Attr)) {
     Meter.Func.ImPrAmp = G;
-    ICT_Outp(0x15, Meter.Wfunc);
+    ICT_Outp(REG_METER_HI, Meter.Wfunc);
     V = Rd_Sync_60Hz(&T, 4).Sync.ImX;
   } else if (Syn(*Attr)) {
     Meter.Func.VmPrAmp = G;
-    ICT_Outp(0x11, Meter.Wfunc);
+    ICT_Outp(REG_METER_LO, Meter.Wfunc);
     V = Rd_Sync_60Hz(&T, 1).Sync.VmX;
   } else if (V_Src) {
     V = Rd_SH_Adc(0xD00, 1).Sh.Cur;
@@ -417,10 +416,10 @@ int Search_R_Range(H_ATTR* Attr, int Delay) {
   }
   if (V_Src) {
     Meter.Func.ImPrAmp = G;
-    ICT_Outp(0x15, Meter.Wfunc);
+    ICT_Outp(REG_METER_HI, Meter.Wfunc);
   } else {
     Meter.Func.VmPrAmp = G;
-    ICT_Outp(0x11, Meter.Wfunc);
+    ICT_Outp(REG_METER_LO, Meter.Wfunc);
   }
   return G;
 }
@@ -428,7 +427,7 @@ int Search_R_Range(H_ATTR* Attr, int Delay) {
 void Search_R_Mode(H_ATTR* Attr, int Delay) {
   Meter.Func.VmeterP = 0;
   Meter.Func.VmeterN = 0;
-  ICT_Outp(0x19, Meter.Wfunc);
+  ICT_Outp(REG_METER, Meter.Wfunc);
   R_To_Mode_Range(100.0f, Attr, Delay);
   Set_R_Mode(*Attr);
   SH_SYNC Adc;

@@ -25,7 +25,7 @@ int Init_Hard(int Learn, int Freq) {
     Hard_Delay(8000);
   } else {
     Write_Mode_Words();
-    ICT_Outp(0x1B, 0x8080);
+    ICT_Outp(REG_CW_MODE, 0x8080);
     Reset_SW(0x2000);
     Default_GainOffset();
   }

@@ -25,10 +25,10 @@ void Set_SW(int SW_Type, int Op, int Points) {
   bool Close = (Op & 0xFFFF) == cw::Sw_On;
   if (SW_Type == SW_S) {
     Drv.Func.SshortFS = Close;
-    ICT_Outp(0x12, Drv.Wfunc);
+    ICT_Outp(REG_DRV_LO, Drv.Wfunc);
   } else if (SW_Type == SW_I) {
     Drv.Func.IshortFS = Close;
-    ICT_Outp(0x16, Drv.Wfunc);
+    ICT_Outp(REG_DRV_HI, Drv.Wfunc);
   }
 }
 

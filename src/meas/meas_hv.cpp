@@ -76,7 +76,7 @@ int Meas_HiVolt_ZEN(S_DATA* Cur, int Type) {
   if (Setup.Sys.Slot < 1) return 0;
   Drv.Func.Sdrvout = 0;
   Drv.Func.Idrvout = 0;
-  ICT_Outp(0x1A, Drv.Wfunc);
+  ICT_Outp(REG_DRV, Drv.Wfunc);
   HV_Pins(Cur, true);
   if (Cur->Attr.Scale >= 1 && Cur->Attr.Scale <= 8) HV_Control(Cur->Attr.Scale - 1);  // the range
   HV_Control(13);  // test source on

@@ -14,7 +14,7 @@ bool Over(float V) { return V == OVER_RANGE || V == -OVER_RANGE; }
 
 void Sine_On() {
   Src.Func.Sinout = 1;
-  ICT_Outp(0x10, Src.Wfunc);
+  ICT_Outp(REG_SRC_LO, Src.Wfunc);
 }
 
 // The shared rule of inductance and capacitance: read with the stored range

@@ -47,7 +47,7 @@ int Find_Pin(int St_Pin, int Find_No, int* Pin_Tbl, int Pin_R) {
   const long T = Unit > 0 ? static_cast<long>(Pin_R * 15000.0 / Unit) : 0;
   Set_Vmeter(0, 7);
   Src.Func.ADCSel = 9;
-  ICT_Outp(0x14, Src.Wfunc);
+  ICT_Outp(REG_SRC_HI, Src.Wfunc);
 
   const int Max = Setup.Brd.Points * Setup.Brd.Groups;
   // A start outside the fixture would never be met again.
@@ -84,7 +84,7 @@ int Test_SW(int Pin) {
   Set_Imscale(5);
   Meter.Func.VmPrAmp = 0;
   Meter.Func.ImPrAmp = 0;
-  ICT_Outp(0x19, Meter.Wfunc);
+  ICT_Outp(REG_METER, Meter.Wfunc);
   Set_SW(SW_S, 0, 0);
   Set_SW(SW_I, 0, 0);
   int Result = 0;
@@ -113,7 +113,7 @@ int Test_SW(int Pin) {
 
   Set_Source(A, 0, 0);
   Drv.Func.SsenRef = 4;
-  ICT_Outp(0x12, Drv.Wfunc);
+  ICT_Outp(REG_DRV_LO, Drv.Wfunc);
   Hard_Delay(1600);
   Set_SW(SW_S, 0, 0);
   Set_SW(SW_I, 0, Pin);

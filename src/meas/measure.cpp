@@ -50,9 +50,9 @@ void Connect(const S_DATA* Cur) {
 void Rest(const S_DATA* Cur) {
   if (!(Cur->Attr.Mode & SRC_V_I)) {
     Drv.Func.SsenRef = 4;
-    ICT_Outp(0x12, Drv.Wfunc);
+    ICT_Outp(REG_DRV_LO, Drv.Wfunc);
     Drv.Func.IsenRef = 3;
-    ICT_Outp(0x16, Drv.Wfunc);
+    ICT_Outp(REG_DRV_HI, Drv.Wfunc);
   }
   Set_SW(SW_S, cw::Sw_On, 0);
   Set_SW(SW_I, cw::Sw_On, 0);
