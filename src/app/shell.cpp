@@ -18,7 +18,7 @@
 #include "app/menu_bar.h"
 #include "app/screen_text.h"
 #include "hw/start_up.h"
-#include "test/select_fun.h"
+#include "testrun/select_fun.h"
 #include "hw/fixture.h"
 #include "hw/ict_bus.h"
 #include "hw/switch_matrix.h"
