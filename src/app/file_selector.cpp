@@ -1,7 +1,5 @@
 #include "app/file_selector.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -10,6 +8,7 @@
 #include "model/program.h"
 #include "platform/dos_files.h"
 #include "platform/dos_search.h"
+#include "platform/file_read.h"
 #include "platform/state.h"
 #include "platform/text_page.h"
 #include "ui/keyboard.h"
@@ -114,8 +113,7 @@ bool Readable(const std::string& Dir) {
 
 bool Is_File(const std::string& Dos_Path) {
   std::string H = plat::Host_Path(Dos_Path.c_str());
-  struct stat St;
-  return !H.empty() && stat(H.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+  return !H.empty() && plat::Names_Regular_File(H);
 }
 
 void Change_To(const std::string& Dir) {

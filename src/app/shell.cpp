@@ -1,11 +1,5 @@
 #include "app/shell.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -18,7 +12,7 @@
 #include "app/menu_bar.h"
 #include "app/screen_text.h"
 #include "hw/start_up.h"
-#include "test/select_fun.h"
+#include "testrun/select_fun.h"
 #include "hw/fixture.h"
 #include "hw/ict_bus.h"
 #include "hw/switch_matrix.h"
@@ -31,6 +25,7 @@
 #include "platform/file_read.h"
 #include "platform/kbd_buffer.h"
 #include "platform/port_io.h"
+#include "platform/process.h"
 #include "platform/state.h"
 #include "platform/terminal.h"
 #include "platform/text_page.h"
@@ -41,8 +36,6 @@
 #include "ui/printer.h"
 #include "ui/video.h"
 #include "ui/window.h"
-
-extern char** environ;
 
 SCREEN Old_Scr;
 
@@ -192,12 +185,8 @@ bool Prepare_Shell(const std::string& Prog, char** Environ, const std::string& R
       "PS1='>> '\n"
       "EXIT() { exit \"$@\"; }\n"
       "Exit() { exit \"$@\"; }\n";
-  std::string Path = Rc_Dir + "/tev32-shell-XXXXXX";
-  int Fd = mkstemp(Path.data());
-  bool Ok = Fd >= 0 && ::write(Fd, Text.data(), Text.size()) == static_cast<ssize_t>(Text.size());
-  if (Fd >= 0) ::close(Fd);
-  if (!Ok) {
-    if (Fd >= 0) ::unlink(Path.c_str());
+  std::string Path = plat::Write_Temp_File(Rc_Dir + "/tev32-shell-XXXXXX", Text);
+  if (Path.empty()) {
     Keep_Env();
     return false;
   }
@@ -321,50 +310,15 @@ int DOS_Shell(MENU*, int) {
   // The environment is kept; the prompt and EXIT are set.
   const char* Tmp = std::getenv("TMPDIR");
   SHELL_START Start;
-  Prepare_Shell(Prog, environ, Tmp && *Tmp ? Tmp : "/tmp", &Start);
-  std::vector<char*> Envp, Argv;
-  for (auto& S : Start.Env) Envp.push_back(S.data());
-  Envp.push_back(nullptr);
-  for (auto& S : Start.Argv) Argv.push_back(S.data());
-  Argv.push_back(nullptr);
+  Prepare_Shell(Prog, plat::Environment(), Tmp && *Tmp ? Tmp : "/tmp", &Start);
 
   plat::Tty_Suspend();
   // The page is not what the terminal shows now: say it on the terminal too.
   std::string Note = std::string("\r\n") + Cmt_Msg(5) + "\r\n";
   if (!Start.Knows_Exit) Note += "(This shell keeps its own prompt and commands: type exit to come back.)\r\n";
-  if (::write(1, Note.data(), Note.size()) < 0) {
-  }
-  // Ctrl-C typed in the shell belongs to the shell, not to us.
-  struct sigaction Ign{}, Old_Int{}, Old_Quit{};
-  Ign.sa_handler = SIG_IGN;
-  sigaction(SIGINT, &Ign, &Old_Int);
-  sigaction(SIGQUIT, &Ign, &Old_Quit);
-  posix_spawnattr_t Attr;
-  posix_spawnattr_init(&Attr);
-  sigset_t Def;
-  sigemptyset(&Def);
-  sigaddset(&Def, SIGINT);
-  sigaddset(&Def, SIGQUIT);
-  posix_spawnattr_setsigdefault(&Attr, &Def);
-  posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSIGDEF);
-  pid_t Pid = 0;
-  bool Failed = posix_spawnp(&Pid, Prog.c_str(), nullptr, &Attr, Argv.data(), Envp.data()) != 0;
-  posix_spawnattr_destroy(&Attr);
-  if (!Failed) {
-    int Status = 0;
-    while (waitpid(Pid, &Status, 0) < 0) {
-      if (errno != EINTR) {
-        Failed = true;
-        break;
-      }
-    }
-    // Only a shell that could not run or was killed counts as a failure:
-    // the status of the last command typed in it is the user's business.
-    if (!Failed && WIFSIGNALED(Status)) Failed = true;
-  }
-  if (!Start.Rc_File.empty()) ::unlink(Start.Rc_File.c_str());
-  sigaction(SIGINT, &Old_Int, nullptr);
-  sigaction(SIGQUIT, &Old_Quit, nullptr);
+  plat::Write_All(1, Note.data(), Note.size());
+  bool Failed = !plat::Run_Foreground(Prog, Start.Argv, Start.Env);
+  if (!Start.Rc_File.empty()) plat::Remove_File(Start.Rc_File);
   plat::Tty_Resume();
 
   Remove_Window(&Full);

@@ -15,7 +15,7 @@
 #include "model/program.h"
 #include "model/ranges.h"
 #include "platform/port_io.h"
-#include "test/alarm.h"
+#include "testrun/alarm.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "meas/samples.h"
 #include "model/program.h"
 #include "model/ranges.h"
-#include "test/judge.h"
+#include "testrun/judge.h"
 
 namespace {
 

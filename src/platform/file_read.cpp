@@ -83,6 +83,11 @@ bool Is_Regular_File(const std::string& Host_Path) {
   return true;
 }
 
+bool Names_Regular_File(const std::string& Host_Path) {
+  struct stat St;
+  return stat(Host_Path.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+}
+
 std::string Read_Error_Text(int Code) {
   if (Code == READ_NOT_REGULAR) return "not a regular file";
   if (Code == READ_TOO_LARGE) return "larger than " + std::to_string(MAX_READ_BYTES) + " bytes";

@@ -28,6 +28,9 @@ int Read_Regular_File(const std::string& Host_Path, std::vector<unsigned char>* 
 // True when the host path is a regular file that opens for reading; never
 // blocks (a FIFO is not opened for reading).
 bool Is_Regular_File(const std::string& Host_Path);
+// True when the host path names a regular file (following symbolic links),
+// readable or not; opens nothing.
+bool Names_Regular_File(const std::string& Host_Path);
 
 // Why a read failed: "not a regular file", "larger than 16777216 bytes", or
 // the system's text of the errno.

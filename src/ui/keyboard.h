@@ -1,8 +1,7 @@
 // Keys, the exit-key stack, line input and the small readers of dialogs,
-// and the fatal exit.
+// and the fatal exit. The lowest of the kernel's readers: it uses the page
+// (video) only; line input in its own bar and choice fields are in window.
 #pragma once
-
-struct INP_DATA;
 
 int Get_Char();
 int Scan_Char();
@@ -15,11 +14,9 @@ int Is_Hot_Key(const char* Hot_Key, int Key);
 
 int Input_Str(int Col, int Row, char* Str, int Len, int Digit);
 int Input_Hidden_Str(int Col, int Row, char* Str, int Len, int Digit);
-int Get_Input_Str(const char* Prompt, char* Str, int Len, int Save_Cur, int Hidden);
 int Get_Len_No(int Col, int Row, int* No, int Len);
 int Get_Func_Key(int Col, int Row, int* Value, int No);
 int Get_Edit_Char(int Col, int Row, int* Value, const char* Key);
-int Get_Dir_Key(INP_DATA* Inp, int Col, int Row);
 
 [[noreturn]] void Exit_Code(int Idx);
 

@@ -1,12 +1,11 @@
 #include "ui/printer.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "platform/console_out.h"
 #include "platform/pc_ports.h"
 #include "platform/printer_port.h"
+#include "platform/process.h"
 #include "platform/state.h"
 #include "ui/keyboard.h"
 #include "ui/speaker.h"
@@ -118,13 +117,7 @@ int Test_Print() {
 int prite(int Handle, const char* Buffer, unsigned Count) {
   if (Handle == 1 || Handle == 3) return plat::Console_Write(Buffer, Count);
   if (Handle == 4) return plat::Printer_Device_Write(Buffer, Count) ? static_cast<int>(Count) : -1;
-  unsigned Done = 0;
-  while (Done < Count) {
-    ssize_t N = ::write(Handle, Buffer + Done, Count - Done);
-    if (N <= 0) return -1;
-    Done += static_cast<unsigned>(N);
-  }
-  return static_cast<int>(Count);
+  return plat::Write_All(Handle, Buffer, Count) ? static_cast<int>(Count) : -1;
 }
 
 int _write(int Handle, const char* Buffer, unsigned Count) {

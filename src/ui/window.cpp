@@ -452,3 +452,45 @@ void Prt_Len_Mark(int Frame, int Len, ...) {
 void Prt_Multi_Str(MULTI_STR* Messg) {
   for (MULTI_STR* E = Messg; E && E->Str; ++E) Prt_Str(E->Str, E->Col, E->Row, -1);
 }
+
+int Get_Input_Str(const char* Prompt, char* Str, int Len, int Save_Cur, int Hidden) {
+  int X = 0, Y = 0;
+  bool Mono = Get_Vmode() != 3;
+  if (Save_Cur) {
+    Get_XY(&X, &Y);
+    Prt_Char(' ', X, Y, Mono ? 0x70 : W_SWAP, -1);
+  }
+  WIN Bar{0, 23, 79, 23, Mono ? 0x70 : 0x2F, 0, -1, -1, nullptr};
+  Make_Window(&Bar);
+  static const int Enter_Esc[] = {K_ENTER, K_ESC, 0};
+  Check_Exit_Key(-1001, Enter_Esc);
+  Prt_Str(Prompt, 0, 23, 0x2E, -1);
+  Video_Cursor(CUR_THIN);
+  int Col = Prompt ? static_cast<int>(std::strlen(Prompt)) : 0;
+  int Ch = Hidden ? Input_Hidden_Str(Col, 23, Str, Len, 0) : Input_Str(Col, 23, Str, Len, 0);
+  Check_Exit_Key(-1002, nullptr);
+  Remove_Window(&Bar);
+  if (Save_Cur) Prt_Char(' ', X, Y, Mono ? 0x0F : W_SWAP, -1);
+  return Ch;
+}
+
+int Get_Dir_Key(INP_DATA* Inp, int Col, int Row) {
+  int* Index = Inp->Input.No;
+  int N = Inp->Len;
+  int Ch = 0;
+  while (Check_Exit_Key(Ch, nullptr) == 0) {
+    Locate(Col, Row);
+    Video_Cursor(CUR_UNDERLINE);
+    Ch = Get_Char();
+    if (N <= 0) continue;
+    if (Ch == K_RIGHT || Ch == K_SPACE) *Index = (*Index + 1 >= N || *Index < 0) ? 0 : *Index + 1;
+    else if (Ch == K_LEFT) *Index = (*Index - 1 < 0 || *Index > N) ? N - 1 : *Index - 1;
+    if (*Index >= 0 && *Index < N && Inp->Item) {
+      Locate(Col, Row);
+      Set_Attrib(W_CHAR_ONLY);
+      for (const char* p = Inp->Item[*Index]; p && *p; ++p) Out_Char(*p);
+    }
+  }
+  Video_Cursor(CUR_HIDE);
+  return Ch;
+}

@@ -105,6 +105,10 @@ int Input_Dialog(DIALOG* Data);
 void Remove_Dialog(DIALOG* Data);
 
 int Get_Confirm(CONFIRM* Data, int Op);
+// Line input in a bar window on row 23 after Prompt (Hidden: shown as X).
+int Get_Input_Str(const char* Prompt, char* Str, int Len, int Save_Cur, int Hidden);
+// A choice field: the arrow keys and space step Inp's index through its items.
+int Get_Dir_Key(INP_DATA* Inp, int Col, int Row);
 void Comment(const char* Str);
 void Help(const char* Str);
 void Func_Help(FUNC* Func, int Func_Color, int Msg_Color, int Row);

@@ -2,7 +2,7 @@
 // starts a test (F1), the panel's Release and Print buttons give F5 and F7,
 // and the panel keys of the front end never reach the program.
 #include "tev32/front_end.h"
-#include "test/select_fun.h"
+#include "testrun/select_fun.h"
 #include "hw/fixture.h"
 #include "hw/ict_bus.h"
 #include "platform/vclock.h"

@@ -7,7 +7,7 @@
 #include "hw/ict_bus.h"
 #include "hw/source.h"
 #include "hw/start_up.h"
-#include "hw_fixture.h"
+#include "hw/hw_fixture.h"
 #include "platform/port_io.h"
 #include "platform/vclock.h"
 

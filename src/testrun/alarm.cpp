@@ -1,4 +1,4 @@
-#include "test/alarm.h"
+#include "testrun/alarm.h"
 
 #include "hw/ict_bus.h"
 #include "model/program.h"

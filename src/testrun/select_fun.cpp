@@ -1,4 +1,4 @@
-#include "test/select_fun.h"
+#include "testrun/select_fun.h"
 
 #include "hw/fixture.h"
 #include "hw/ict_bus.h"

@@ -8,7 +8,7 @@
 #include "platform/sound.h"
 #include "sim/tester.h"
 #include "support/test_env.h"
-#include "test/alarm.h"
+#include "testrun/alarm.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "test/judge.h"
+#include "testrun/judge.h"
 
 #include <cmath>
 #include <limits>

@@ -19,7 +19,7 @@
 #include "hw/rlc.h"
 #include "hw/start_up.h"
 #include "hw/switch_matrix.h"
-#include "hw_fixture.h"
+#include "hw/hw_fixture.h"
 #include "model/ranges.h"
 #include "platform/state.h"
 #include "platform/vclock.h"
