@@ -3,8 +3,9 @@
 // reader, and a step of any type between points of that board, measured
 // through Measure on the simulated tester. A solver that crawls is a finding:
 // one input may do at most Work_Bound solves for the tester time it measures
-// (twice what the card model's charging credit allows, and room for the DC and
-// AC solves outside it), counted, so the bound holds alike in every build and
+// (twice what the card model's charging credit allows, and room for the
+// solves of the instant after each rebuild, which the credit does not count
+// yet: up to about 13 000 for a circuit that needs source stepping), counted, so the bound holds alike in every build and
 // on every machine. A watchdog also ends the run when one input takes more
 // than Bound_Ms of host time (a hang outside the solver; FUZZ_MEASURE_BOUND_MS
 // sets another bound). With FUZZ_MEASURE_SHOW set, each input's board and step
@@ -39,7 +40,7 @@ namespace {
 long Bound_Ms = 120000;  // FUZZ_MEASURE_BOUND_MS may set another bound
 
 // Solves one input may take for Tester_S seconds of tester time.
-long Work_Bound(double Tester_S) { return 2 * (200000 + static_cast<long>(1e6 * Tester_S)) + 100000; }
+long Work_Bound(double Tester_S) { return 2 * (200000 + static_cast<long>(1e6 * Tester_S)) + 1000000; }
 pthread_t Runner;
 
 std::atomic<long> Started_Ms{0};  // host time the input under way started, 0 between inputs
