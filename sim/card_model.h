@@ -94,6 +94,12 @@ class Card_Model {
   // the same inputs lately) and gives it the charge state.
   void Build();
   void Build_Circuit();
+  // Build_Circuit in parts: the nets that go in (by board net), the board's
+  // parts among them, one part, and the card side with the matrix relays.
+  std::vector<char> Connect_Nets();
+  void Add_Board(Circuit& C, const std::vector<char>& Included, std::vector<int>& Node_Of);
+  void Add_Part(Circuit& C, const Board& B, const Part& P, const std::vector<int>& N, int Slot, std::size_t My_Relay);
+  void Add_Card(Circuit& C, const std::vector<int>& Fix_Node);
   // Everything building reads, as words: a circuit built from the same
   // words is the same circuit.
   std::vector<uint64_t> Build_Inputs() const;

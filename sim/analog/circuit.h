@@ -6,12 +6,18 @@
 // and backward-Euler transients for charging over virtual time. Node 0 is the
 // reference; every other node gets a tiny conductance to it so that parts
 // left floating do not make the system singular.
+//
+// This file's class is the nodal analysis itself (circuit.cpp); the
+// semiconductor devices are in devices.cpp, the netlist writer in
+// spice_netlist.cpp, the dense fallback in dense_lu.*, the shared stamps in
+// stamp.h.
 #pragma once
 #include <complex>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "analog/dense_lu.h"
 #include "analog/sparse_lu.h"
 
 namespace sim {
@@ -190,9 +196,5 @@ class Circuit {
   std::vector<double> Saved_, Delta_;    // workspace of Advance
   long Solves_ = 0;
 };
-
-// Solves A x = b in place (dense, partial pivoting); false when singular.
-bool Lu_Solve(int N, std::vector<double>& A, std::vector<double>& B);
-bool Lu_Solve(int N, std::vector<std::complex<double>>& A, std::vector<std::complex<double>>& B);
 
 }  // namespace sim
