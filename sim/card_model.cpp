@@ -223,6 +223,7 @@ void Card_Model::Flatten() {
   Fix_Net_.assign(Matrix_Points, -1);
   Net_Count_ = Slot_Count_ = 0;
   Slot_Net_.clear();
+  Net_Name_.clear();
   for (int G = 1; Boards_ && G <= Groups_; ++G) {
     Flat_Group F;
     F.B = Boards_(Board_Ctx_, G);
@@ -233,6 +234,7 @@ void Card_Model::Flatten() {
       if (It != Net.end()) return It->second;
       int N = Net_Count_++;
       Net[Name] = N;
+      Net_Name_.push_back(G > 1 ? std::to_string(G) + ":" + Name : Name);
       int P = B.Point_Of(Name);
       int Fp = (G - 1) * B.Points + P - 1;
       if (P > 0 && !B.Lifted_Nails.count(P) && Fp >= 0 && Fp < Matrix_Points) Fix_Net_[static_cast<std::size_t>(Fp)] = N;
@@ -390,6 +392,9 @@ void Card_Model::Build_Circuit() {
     int Net = Fix_Net_[static_cast<std::size_t>(P)];
     if (Net >= 0) Fix_Node[static_cast<std::size_t>(P)] = Node_Of[static_cast<std::size_t>(Net)];
   }
+  Map_.Node_Net.assign(static_cast<std::size_t>(C.Nodes()), -1);
+  for (int Net = 0; Net < Net_Count_; ++Net)
+    if (const int N = Node_Of[static_cast<std::size_t>(Net)]) Map_.Node_Net[static_cast<std::size_t>(N)] = Net;
   Add_Card(C, Fix_Node);
 }
 
@@ -751,7 +756,11 @@ void Card_Model::Add_Card(Circuit& C, const std::vector<int>& Fix_Node) {
 // the driver limits and relay coils, rebuilding while one of them changes.
 void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
   for (int Round = 0; Round < 8; ++Round) {
-    if (!Solved) Solve_Ok_ = Ckt_->Reactive() ? Ckt_->Advance(1e-9) : Ckt_->Solve_Dc();
+    if (!Solved) {
+      const long Before = Ckt_->Dense_Fallbacks();
+      Solve_Ok_ = Ckt_->Reactive() ? Ckt_->Advance(1e-9) : Ckt_->Solve_Dc();
+      Note_Fallbacks(Before);
+    }
     Solved = false;
     if (!Update_States(true)) break;
     Build();
@@ -762,7 +771,11 @@ void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
   double Hz = Card_->Sine_Hz();
   bool Ac = Card_->Dac(7) > 0 && Hz > 0;
   std::complex<double> H = Ac ? 1.0 / std::complex<double>(1.0, Hz / Drive_Pole) : 0.0;
-  if (Ac && With_Ac && !Ckt_->Solve_Ac(Hz)) Solve_Ok_ = false;
+  if (Ac && With_Ac) {
+    const long Before = Ckt_->Dense_Fallbacks();
+    if (!Ckt_->Solve_Ac(Hz)) Solve_Ok_ = false;
+    Note_Fallbacks(Before);
+  }
   for (int N = 1; Solve_Ok_ && N < Ckt_->Nodes(); ++N)
     if (!std::isfinite(Ckt_->V(N))) Solve_Ok_ = false;
   if (!Solve_Ok_) ++Failed_;
@@ -974,8 +987,9 @@ bool Card_Model::Charge(double Dt, VTime Now) {
     Exhausted_ = true;
     return false;
   }
-  const long Before = Ckt_->Solves();
+  const long Before = Ckt_->Solves(), Fallbacks_Before = Ckt_->Dense_Fallbacks();
   const bool Ok = Ckt_->Advance(Dt, Credit_);
+  Note_Fallbacks(Fallbacks_Before);
   const long Used = Ckt_->Solves() - Before;
   Work_ += Used;
   Credit_ -= Used;
@@ -1013,10 +1027,22 @@ bool Card_Model::At_Rest(const std::vector<double>& X0, const std::vector<double
 // the trial is undone.
 bool Card_Model::Quiet_Now() {
   const std::vector<double> State = Ckt_->State(), X = Ckt_->Solution();
-  const bool Quiet = Ckt_->Advance(Trial_Step) && At_Rest(X, State, Trial_Step);
+  const long Before = Ckt_->Dense_Fallbacks();
+  const bool Advanced = Ckt_->Advance(Trial_Step);
+  Note_Fallbacks(Before);
+  const bool Quiet = Advanced && At_Rest(X, State, Trial_Step);
   Ckt_->Set_State(State);
   Ckt_->Set_Solution(X);
   return Quiet;
+}
+
+void Card_Model::Note_Fallbacks(long Before) {
+  const long Now = Ckt_->Dense_Fallbacks();
+  if (Now == Before) return;
+  Fallbacks_ += Now - Before;
+  const std::size_t Node = static_cast<std::size_t>(Ckt_->Fallback_Node());
+  const int Net = Node < Map_.Node_Net.size() ? Map_.Node_Net[Node] : -1;
+  Fallback_Net_ = Net >= 0 ? Net_Name_[static_cast<std::size_t>(Net)] : std::string();
 }
 
 void Card_Model::Before_Write(int Reg, uint16_t, VTime Now) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "analog/stamp.h"
 
@@ -228,9 +229,30 @@ bool Circuit::Solve_System(const std::vector<T>& A, std::vector<T>& B) {
       return true;
     }
     B = std::move(Saved);
+    ++Fallbacks_;
+    Fallback_Node_ = Floating_Node(A);
   }
   std::vector<T> D = Lu_.Dense(A);
   return Lu_Solve(Size(), D, B);
+}
+
+// A node's row sum over the node columns is its conductance to the
+// reference; a node no source holds whose sum is lost in rounding beside its
+// diagonal floats in double precision.
+template <typename T>
+int Circuit::Floating_Node(const std::vector<T>& A) const {
+  const int Nv = Node_Count_ - 1, S = Size();
+  const std::vector<T> D = Lu_.Dense(A);
+  for (int R = 0; R < Nv; ++R) {
+    const T* Row_Of = &D[static_cast<std::size_t>(R) * static_cast<std::size_t>(S)];
+    bool Held = false;
+    for (int K = Nv; K < S; ++K) Held = Held || Row_Of[K] != T(0);
+    if (Held) continue;
+    T Sum = T(0);
+    for (int K = 0; K < Nv; ++K) Sum += Row_Of[K];
+    if (std::abs(Sum) <= 16 * std::numeric_limits<double>::epsilon() * std::abs(Row_Of[R])) return R + 1;
+  }
+  return 0;
 }
 
 bool Circuit::Newton(Mode M, double Dt) {
