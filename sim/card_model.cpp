@@ -223,6 +223,7 @@ void Card_Model::Flatten() {
   Fix_Net_.assign(Matrix_Points, -1);
   Net_Count_ = Slot_Count_ = 0;
   Slot_Net_.clear();
+  Net_Name_.clear();
   for (int G = 1; Boards_ && G <= Groups_; ++G) {
     Flat_Group F;
     F.B = Boards_(Board_Ctx_, G);
@@ -233,6 +234,7 @@ void Card_Model::Flatten() {
       if (It != Net.end()) return It->second;
       int N = Net_Count_++;
       Net[Name] = N;
+      Net_Name_.push_back(G > 1 ? std::to_string(G) + ":" + Name : Name);
       int P = B.Point_Of(Name);
       int Fp = (G - 1) * B.Points + P - 1;
       if (P > 0 && !B.Lifted_Nails.count(P) && Fp >= 0 && Fp < Matrix_Points) Fix_Net_[static_cast<std::size_t>(Fp)] = N;
@@ -362,7 +364,9 @@ std::vector<uint64_t> Card_Model::Build_Inputs() const {
   return In;
 }
 
-// The circuit itself, from the board, the card's registers and the relays.
+// The circuit itself, from the board, the card's registers and the relays:
+// the card's nodes first, then the parts of the board that go in (their
+// nodes made as they need them), then the card side and the matrix.
 void Card_Model::Build_Circuit() {
   Ckt_ = std::make_shared<Circuit>();
   Circuit& C = *Ckt_;
@@ -379,8 +383,25 @@ void Card_Model::Build_Circuit() {
   Map_.Coils.clear();
   Map_.Cap_Slot.clear();
   Map_.Ind_Slot.clear();
+  const std::vector<char> Included = Connect_Nets();
+  std::vector<int> Node_Of(static_cast<std::size_t>(Net_Count_), 0);
+  Add_Board(C, Included, Node_Of);
+  // Fixture point (0-based) -> circuit node, 0 where no net of the circuit is.
+  std::vector<int> Fix_Node(Matrix_Points, 0);
+  for (int P = 0; P < Matrix_Points; ++P) {
+    int Net = Fix_Net_[static_cast<std::size_t>(P)];
+    if (Net >= 0) Fix_Node[static_cast<std::size_t>(P)] = Node_Of[static_cast<std::size_t>(Net)];
+  }
+  Map_.Node_Net.assign(static_cast<std::size_t>(C.Nodes()), -1);
+  for (int Net = 0; Net < Net_Count_; ++Net)
+    if (const int N = Node_Of[static_cast<std::size_t>(Net)]) Map_.Node_Net[static_cast<std::size_t>(N)] = Net;
+  Add_Card(C, Fix_Node);
+}
 
-  // Which board nets are joined by the board's parts as they stand.
+// Which board nets are joined by the board's parts as they stand, which of
+// them the card reaches, and so which go into the circuit (by net); updates
+// the map's live, untouched and root nets.
+std::vector<char> Card_Model::Connect_Nets() {
   std::vector<int> Up(static_cast<std::size_t>(Net_Count_));
   for (int N = 0; N < Net_Count_; ++N) Up[static_cast<std::size_t>(N)] = N;
   auto Root = [&Up](int N) {
@@ -466,19 +487,120 @@ void Card_Model::Build_Circuit() {
   }
   Map_.Root.resize(static_cast<std::size_t>(Net_Count_));
   for (int N = 0; N < Net_Count_; ++N) Map_.Root[static_cast<std::size_t>(N)] = Root(N);
-  auto Included = [&](int N) {
+  std::vector<char> Included(static_cast<std::size_t>(Net_Count_), 0);
+  for (int N = 0; N < Net_Count_; ++N) {
     int R = Root(N);
-    return Touched[static_cast<std::size_t>(R)] || In[static_cast<std::size_t>(R)];
-  };
+    Included[static_cast<std::size_t>(N)] = Touched[static_cast<std::size_t>(R)] || In[static_cast<std::size_t>(R)];
+  }
+  return Included;
+}
 
-  // Board nets -> circuit nodes, made as the parts need them.
-  std::vector<int> Node_Of(static_cast<std::size_t>(Net_Count_), 0);
+// One part of the board between circuit nodes N (in the order of its nets);
+// Slot is its charge slot, My_Relay its number among the board's relays.
+void Card_Model::Add_Part(Circuit& C, const Board& B, const Part& P, const std::vector<int>& N, int Slot,
+                          std::size_t My_Relay) {
+  const Model* M = nullptr;
+  if (!P.Model.empty()) {
+    auto It = B.Models.find(P.Model);
+    if (It != B.Models.end()) M = &It->second;
+  }
+  static const std::map<std::string, double> None;
+  const auto& Mp = M ? M->Params : None;
+  auto Need = [&](std::size_t K) { return N.size() >= K; };
+  switch (P.Kind) {
+    case 'r':
+      if (Need(2)) C.Add_R(N[0], N[1], std::max(P.Value, 1e-6));
+      break;
+    case 'w':
+      if (Need(2)) C.Add_R(N[0], N[1], std::max(Param(P.Params, "r", 0.005), 1e-6));
+      break;
+    case 'c':
+      // A capacitor of no value is open (its leakage remains).
+      if (Need(2) && P.Value > 0)
+      {
+        C.Add_C(N[0], N[1], P.Value, Param(P.Params, "esr", 0), Param(P.Params, "leak", 0));
+        Map_.Cap_Slot.push_back(Slot);
+      } else if (Need(2) && Param(P.Params, "leak", 0) > 0)
+        C.Add_R(N[0], N[1], Param(P.Params, "leak", 0));
+      break;
+    case 'l':
+      if (Need(2)) {
+        C.Add_L(N[0], N[1], std::max(P.Value, 1e-12), Param(P.Params, "r", 0));
+        Map_.Ind_Slot.push_back(Slot);
+      }
+      break;
+    case 'd':
+      if (Need(2)) {
+        Diode_Model D;
+        D.Is = Param(Mp, "is", D.Is);
+        D.N = Param(Mp, "n", D.N);
+        D.Rs = Param(Mp, "rs", D.Rs);
+        D.Bv = Param(Mp, "bv", D.Bv);
+        D.Ibv = Param(Mp, "ibv", D.Ibv);
+        C.Add_D(N[0], N[1], D);
+      }
+      break;
+    case 'q':
+      if (Need(3)) {
+        Bjt_Model Q;
+        Q.Pnp = M && M->Type == "pnp";
+        Q.Is = Param(Mp, "is", Q.Is);
+        Q.Bf = Param(Mp, "bf", Q.Bf);
+        Q.Br = Param(Mp, "br", Q.Br);
+        Q.Vaf = Param(Mp, "vaf", Q.Vaf);
+        Q.Rb = Param(Mp, "rb", 0);
+        Q.Rc = Param(Mp, "rc", 0);
+        Q.Re = Param(Mp, "re", 0);
+        C.Add_Q(N[0], N[1], N[2], Q);
+      }
+      break;
+    case 'm':
+    case 'j':
+      if (Need(3)) {
+        Fet_Model Fm;
+        Fm.Type = P.Kind == 'm' ? Fet_Model::Mos : Fet_Model::Jfet;
+        Fm.P = M && (M->Type == "pmos" || M->Type == "pjf");
+        Fm.Vto = Param(Mp, "vto", P.Kind == 'm' ? 1.0 : -2.0);
+        Fm.K = Param(Mp, P.Kind == 'm' ? "kp" : "beta", P.Kind == 'm' ? 2e-5 : 1e-4);
+        Fm.Lambda = Param(Mp, "lambda", 0);
+        Fm.Rd = Param(Mp, "rd", 0);
+        Fm.Rs = Param(Mp, "rs", 0);
+        C.Add_F(N[0], N[1], N[2], Fm);
+      }
+      break;
+    case 'k':
+      if (Need(4)) {
+        C.Add_R(N[0], N[1], std::max(Param(Mp, "rcoil", 500), 1e-3));
+        double Pull = Param(Mp, "vpull", 3.5), Drop = Param(Mp, "vdrop", 1.0);
+        Map_.Coils.push_back({N[0], N[1], Pull, Drop, My_Relay});
+        if (Relay_On_[My_Relay]) C.Add_R(N[2], N[3], std::max(Param(Mp, "ron", 0.05), 1e-6));
+      }
+      break;
+    case 'u':
+      if (Need(4)) {
+        Opto_Model O;
+        O.Vf = Param(Mp, "vf", O.Vf);
+        O.Rs = Param(Mp, "rs", O.Rs);
+        O.Ctr = Param(Mp, "ctr", O.Ctr);
+        O.Vcesat = Param(Mp, "vcesat", O.Vcesat);
+        C.Add_Opto(N[0], N[1], N[2], N[3], O);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// The parts of the board whose nets go in, the high-voltage channels and the
+// user relays; Node_Of (board net -> circuit node, 0 none yet) is filled as
+// the parts need nodes.
+void Card_Model::Add_Board(Circuit& C, const std::vector<char>& Included, std::vector<int>& Node_Of) {
   auto Node = [&](int Net) {
     int& N = Node_Of[static_cast<std::size_t>(Net)];
     if (!N) N = C.New_Node();
     return N;
   };
-  Relay_No = 0;
+  std::size_t Relay_No = 0;
   for (int G = 1; G <= static_cast<int>(Flat_.size()); ++G) {
     const Flat_Group& F = Flat_[static_cast<std::size_t>(G - 1)];
     const Board& B = F.B;
@@ -488,99 +610,11 @@ void Card_Model::Build_Circuit() {
       bool K_Part = P.Kind == 'k' && Nets.size() >= 4;
       std::size_t My_Relay = K_Part ? Relay_No++ : 0;
       if (Nets.empty()) continue;
-      if (K_Part ? !Included(Nets[0]) && !(Relay_On_[My_Relay] && Included(Nets[2])) : !Included(Nets[0])) continue;
+      auto Inc = [&Included](int Net) { return Included[static_cast<std::size_t>(Net)] != 0; };
+      if (K_Part ? !Inc(Nets[0]) && !(Relay_On_[My_Relay] && Inc(Nets[2])) : !Inc(Nets[0])) continue;
       std::vector<int> N;
       for (int Net : Nets) N.push_back(Node(Net));
-      const Model* M = nullptr;
-      if (!P.Model.empty()) {
-        auto It = B.Models.find(P.Model);
-        if (It != B.Models.end()) M = &It->second;
-      }
-      static const std::map<std::string, double> None;
-      const auto& Mp = M ? M->Params : None;
-      auto Need = [&](std::size_t K) { return N.size() >= K; };
-      switch (P.Kind) {
-        case 'r':
-          if (Need(2)) C.Add_R(N[0], N[1], std::max(P.Value, 1e-6));
-          break;
-        case 'w':
-          if (Need(2)) C.Add_R(N[0], N[1], std::max(Param(P.Params, "r", 0.005), 1e-6));
-          break;
-        case 'c':
-          // A capacitor of no value is open (its leakage remains).
-          if (Need(2) && P.Value > 0)
-          {
-            C.Add_C(N[0], N[1], P.Value, Param(P.Params, "esr", 0), Param(P.Params, "leak", 0));
-            Map_.Cap_Slot.push_back(F.Part_Slot[I]);
-          } else if (Need(2) && Param(P.Params, "leak", 0) > 0)
-            C.Add_R(N[0], N[1], Param(P.Params, "leak", 0));
-          break;
-        case 'l':
-          if (Need(2)) {
-            C.Add_L(N[0], N[1], std::max(P.Value, 1e-12), Param(P.Params, "r", 0));
-            Map_.Ind_Slot.push_back(F.Part_Slot[I]);
-          }
-          break;
-        case 'd':
-          if (Need(2)) {
-            Diode_Model D;
-            D.Is = Param(Mp, "is", D.Is);
-            D.N = Param(Mp, "n", D.N);
-            D.Rs = Param(Mp, "rs", D.Rs);
-            D.Bv = Param(Mp, "bv", D.Bv);
-            D.Ibv = Param(Mp, "ibv", D.Ibv);
-            C.Add_D(N[0], N[1], D);
-          }
-          break;
-        case 'q':
-          if (Need(3)) {
-            Bjt_Model Q;
-            Q.Pnp = M && M->Type == "pnp";
-            Q.Is = Param(Mp, "is", Q.Is);
-            Q.Bf = Param(Mp, "bf", Q.Bf);
-            Q.Br = Param(Mp, "br", Q.Br);
-            Q.Vaf = Param(Mp, "vaf", Q.Vaf);
-            Q.Rb = Param(Mp, "rb", 0);
-            Q.Rc = Param(Mp, "rc", 0);
-            Q.Re = Param(Mp, "re", 0);
-            C.Add_Q(N[0], N[1], N[2], Q);
-          }
-          break;
-        case 'm':
-        case 'j':
-          if (Need(3)) {
-            Fet_Model F;
-            F.Type = P.Kind == 'm' ? Fet_Model::Mos : Fet_Model::Jfet;
-            F.P = M && (M->Type == "pmos" || M->Type == "pjf");
-            F.Vto = Param(Mp, "vto", P.Kind == 'm' ? 1.0 : -2.0);
-            F.K = Param(Mp, P.Kind == 'm' ? "kp" : "beta", P.Kind == 'm' ? 2e-5 : 1e-4);
-            F.Lambda = Param(Mp, "lambda", 0);
-            F.Rd = Param(Mp, "rd", 0);
-            F.Rs = Param(Mp, "rs", 0);
-            C.Add_F(N[0], N[1], N[2], F);
-          }
-          break;
-        case 'k':
-          if (Need(4)) {
-            C.Add_R(N[0], N[1], std::max(Param(Mp, "rcoil", 500), 1e-3));
-            double Pull = Param(Mp, "vpull", 3.5), Drop = Param(Mp, "vdrop", 1.0);
-            Map_.Coils.push_back({N[0], N[1], Pull, Drop, My_Relay});
-            if (Relay_On_[My_Relay]) C.Add_R(N[2], N[3], std::max(Param(Mp, "ron", 0.05), 1e-6));
-          }
-          break;
-        case 'u':
-          if (Need(4)) {
-            Opto_Model O;
-            O.Vf = Param(Mp, "vf", O.Vf);
-            O.Rs = Param(Mp, "rs", O.Rs);
-            O.Ctr = Param(Mp, "ctr", O.Ctr);
-            O.Vcesat = Param(Mp, "vcesat", O.Vcesat);
-            C.Add_Opto(N[0], N[1], N[2], N[3], O);
-          }
-          break;
-        default:
-          break;
-      }
+      Add_Part(C, B, P, N, F.Part_Slot[I], My_Relay);
     }
     // High-voltage channels: a step's pin P addresses channel (P - 1) mod 16
     // of special card Slot - 1 + (P - 1) / 16; the board file says which net
@@ -598,13 +632,12 @@ void Card_Model::Build_Circuit() {
       C.Add_R(Node(F.Ur_Net1[I]), Node(F.Ur_Net2[I]), std::max(U.R, 1e-6));
     }
   }
-  // Fixture point (0-based) -> circuit node, 0 where no net of the circuit is.
-  std::vector<int> Fix_Node(Matrix_Points, 0);
-  for (int P = 0; P < Matrix_Points; ++P) {
-    int Net = Fix_Net_[static_cast<std::size_t>(P)];
-    if (Net >= 0) Fix_Node[static_cast<std::size_t>(P)] = Node_Of[static_cast<std::size_t>(Net)];
-  }
+}
 
+// The card side: the S and I drivers, sense lines, standard resistors, guard
+// bus, discharge and high-voltage unit, then the relays of the matrix to the
+// fixture points (Fix_Node: each point's circuit node, 0 none).
+void Card_Model::Add_Card(Circuit& C, const std::vector<int>& Fix_Node) {
   const uint16_t Drv = Card_->Drv(), Meter = Card_->Meter();
   const int Sscale = Drv & 7, Ssen = Drv >> 3 & 7, Iscale = Drv >> 8 & 7, Isen = Drv >> 11 & 7;
   const bool Sdrv = Drv & 0x40, Sshort = Drv & 0x80, Idrv = Drv & 0x4000, Ishort = Drv & 0x8000;
@@ -723,7 +756,11 @@ void Card_Model::Build_Circuit() {
 // the driver limits and relay coils, rebuilding while one of them changes.
 void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
   for (int Round = 0; Round < 8; ++Round) {
-    if (!Solved) Solve_Ok_ = Ckt_->Reactive() ? Ckt_->Advance(1e-9) : Ckt_->Solve_Dc();
+    if (!Solved) {
+      const long Before = Ckt_->Dense_Fallbacks();
+      Solve_Ok_ = Ckt_->Reactive() ? Ckt_->Advance(1e-9) : Ckt_->Solve_Dc();
+      Note_Fallbacks(Before);
+    }
     Solved = false;
     if (!Update_States(true)) break;
     Build();
@@ -734,7 +771,11 @@ void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
   double Hz = Card_->Sine_Hz();
   bool Ac = Card_->Dac(7) > 0 && Hz > 0;
   std::complex<double> H = Ac ? 1.0 / std::complex<double>(1.0, Hz / Drive_Pole) : 0.0;
-  if (Ac && With_Ac && !Ckt_->Solve_Ac(Hz)) Solve_Ok_ = false;
+  if (Ac && With_Ac) {
+    const long Before = Ckt_->Dense_Fallbacks();
+    if (!Ckt_->Solve_Ac(Hz)) Solve_Ok_ = false;
+    Note_Fallbacks(Before);
+  }
   for (int N = 1; Solve_Ok_ && N < Ckt_->Nodes(); ++N)
     if (!std::isfinite(Ckt_->V(N))) Solve_Ok_ = false;
   if (!Solve_Ok_) ++Failed_;
@@ -946,8 +987,9 @@ bool Card_Model::Charge(double Dt, VTime Now) {
     Exhausted_ = true;
     return false;
   }
-  const long Before = Ckt_->Solves();
+  const long Before = Ckt_->Solves(), Fallbacks_Before = Ckt_->Dense_Fallbacks();
   const bool Ok = Ckt_->Advance(Dt, Credit_);
+  Note_Fallbacks(Fallbacks_Before);
   const long Used = Ckt_->Solves() - Before;
   Work_ += Used;
   Credit_ -= Used;
@@ -987,8 +1029,9 @@ bool Card_Model::At_Rest(const std::vector<double>& X0, const std::vector<double
 // trial that runs out of credit finds the circuit not at rest.
 bool Card_Model::Quiet_Now() {
   const std::vector<double> State = Ckt_->State(), X = Ckt_->Solution();
-  const long Before = Ckt_->Solves();
+  const long Before = Ckt_->Solves(), Fallbacks_Before = Ckt_->Dense_Fallbacks();
   const bool Stepped = Credit_ > 0 && Ckt_->Advance(Trial_Step, Credit_);
+  Note_Fallbacks(Fallbacks_Before);
   const long Used = Ckt_->Solves() - Before;
   Work_ += Used;
   Credit_ -= Used;
@@ -996,6 +1039,15 @@ bool Card_Model::Quiet_Now() {
   Ckt_->Set_State(State);
   Ckt_->Set_Solution(X);
   return Quiet;
+}
+
+void Card_Model::Note_Fallbacks(long Before) {
+  const long Now = Ckt_->Dense_Fallbacks();
+  if (Now == Before) return;
+  Fallbacks_ += Now - Before;
+  const std::size_t Node = static_cast<std::size_t>(Ckt_->Fallback_Node());
+  const int Net = Node < Map_.Node_Net.size() ? Map_.Node_Net[Node] : -1;
+  Fallback_Net_ = Net >= 0 ? Net_Name_[static_cast<std::size_t>(Net)] : std::string();
 }
 
 void Card_Model::Before_Write(int Reg, uint16_t, VTime Now) {

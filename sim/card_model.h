@@ -12,6 +12,7 @@
 #include <complex>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "analog/circuit.h"
@@ -68,6 +69,11 @@ class Card_Model {
   // solves charging has taken in all.
   int Charge_Given_Up() const { return Gave_Up_; }
   long Charge_Work() const { return Work_; }
+  // Solves the sparse LU could not do, which the dense one then took, and
+  // the board net it stopped at the last time ("" for a node of the card or
+  // inside a part). A floating board net is the usual cause.
+  long Dense_Fallbacks() const { return Fallbacks_; }
+  const std::string& Fallback_Net() const { return Fallback_Net_; }
   // The circuit as last built and solved (for cross-checks), and its card
   // nodes; Sync first so that it reflects every setting written.
   const Circuit* Solved_Circuit() const { return Ckt_.get(); }
@@ -94,6 +100,12 @@ class Card_Model {
   // the same inputs lately) and gives it the charge state.
   void Build();
   void Build_Circuit();
+  // Build_Circuit in parts: the nets that go in (by board net), the board's
+  // parts among them, one part, and the card side with the matrix relays.
+  std::vector<char> Connect_Nets();
+  void Add_Board(Circuit& C, const std::vector<char>& Included, std::vector<int>& Node_Of);
+  void Add_Part(Circuit& C, const Board& B, const Part& P, const std::vector<int>& N, int Slot, std::size_t My_Relay);
+  void Add_Card(Circuit& C, const std::vector<int>& Fix_Node);
   // Everything building reads, as words: a circuit built from the same
   // words is the same circuit.
   std::vector<uint64_t> Build_Inputs() const;
@@ -115,6 +127,7 @@ class Card_Model {
   bool Hv_Channel(const Hv_Pin& H, int* Card, int* Ch) const;
   std::vector<Flat_Group> Flat_;
   std::vector<int> Fix_Net_;       // fixture point (0-based) -> board net, -1 none
+  std::vector<std::string> Net_Name_;  // board net -> its name ("2:name" past the first group)
   int Net_Count_ = 0, Slot_Count_ = 0;
   uint64_t Flat_Version_ = 0;
   // Charge state of every board capacitor and inductor by slot, kept while
@@ -169,6 +182,10 @@ class Card_Model {
   Key Built_Key_{};
   VTime Last_T_ = 0;
   int Failed_ = 0, Builds_ = 0;
+  long Fallbacks_ = 0;
+  std::string Fallback_Net_;
+  // Counts the dense fallbacks the circuit took since it had Before of them.
+  void Note_Fallbacks(long Before);
   bool Solve_Ok_ = true;
   bool Settled_ = false;  // charging has ended: time no longer changes the solution
   // A current source with a voltage compliance: a current into its node, or
@@ -232,6 +249,7 @@ class Card_Model {
     // net's part of the board.
     std::vector<char> Live, Untouched;
     std::vector<int> Root;
+    std::vector<int> Node_Net;  // circuit node -> board net, -1 none
   };
   Circuit_Map Map_;
 

@@ -3,169 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#include "analog/stamp.h"
 
 namespace sim {
+using namespace mna;
 namespace {
 
-constexpr double Vt = 0.025852;     // thermal voltage at 300 K
-constexpr double Gmin = 1e-12;      // node and junction leakage
 constexpr double Ladder_Base = 1e-7;  // transient steps are this times a power of two
 constexpr double Leak_Max = 1e-9;   // a capacitor end's step leakage, at most (1 Gohm)
 constexpr double Min_R = 1e-6;      // smallest resistance stamped
 constexpr int Max_Iter = 150;
 
-// Junction voltage limiting: keeps Newton from stepping far up an exponential.
-double Pn_Limit(double Vnew, double Vold, double Nvt, double Is) {
-  double Vcrit = Nvt * std::log(Nvt / (std::sqrt(2.0) * Is));
-  if (Vnew > Vcrit && std::fabs(Vnew - Vold) > 2 * Nvt) {
-    if (Vold > 0) {
-      double Arg = 1 + (Vnew - Vold) / Nvt;
-      Vnew = Arg > 0 ? Vold + Nvt * std::log(Arg) : Vcrit;
-    } else {
-      Vnew = Nvt * std::log(Vnew / Nvt);
-    }
-  }
-  return Vnew;
-}
-
-double Safe_Exp(double X) { return std::exp(std::min(X, 80.0)); }
-
-// Diode junction current and conductance, with reverse breakdown.
-void Diode_Iv(const Diode_Model& M, double Vd, double* I, double* G) {
-  double Nvt = M.N * Vt;
-  double E = Safe_Exp(Vd / Nvt);
-  *I = M.Is * (E - 1) + Gmin * Vd;
-  *G = M.Is * E / Nvt + Gmin;
-  if (M.Bv > 0) {
-    double Eb = Safe_Exp(-(M.Bv + Vd) / Nvt);
-    *I -= M.Ibv * Eb;
-    *G += M.Ibv * Eb / Nvt;
-  }
-}
-
-// Limits a diode voltage in both directions (forward and breakdown).
-double Diode_Limit(const Diode_Model& M, double Vnew, double Vold) {
-  double Nvt = M.N * Vt;
-  Vnew = Pn_Limit(Vnew, Vold, Nvt, M.Is);
-  if (M.Bv > 0) {
-    double Ibv = std::max(M.Ibv, 1e-15);
-    Vnew = -M.Bv - Pn_Limit(-(Vnew + M.Bv), -(Vold + M.Bv), Nvt, Ibv);
-  }
-  return Vnew;
-}
-
-// Matrix entry by row and column, into the slots of the pattern.
-template <typename T>
-struct Mat {
-  const Sparse_Lu& P;
-  std::vector<T>& V;
-  Slot_Tape& Tape;
-  bool Direct = false;  // a stamp whose entries depend on the operating point: no tape
-  T& operator()(int R, int C) const {
-    if (Direct) return V[static_cast<std::size_t>(P.Slot(R, C))];
-    if (Tape.Recorded) return V[static_cast<std::size_t>(Tape.Slots[Tape.Pos++])];
-    int S = P.Slot(R, C);
-    Tape.Slots.push_back(S);
-    return V[static_cast<std::size_t>(S)];
-  }
-};
-
-// Starts a pass over a tape; Done() marks the first pass as recorded.
-struct Tape_Pass {
-  Slot_Tape& Tape;
-  explicit Tape_Pass(Slot_Tape& T) : Tape(T) {
-    Tape.Pos = 0;
-    if (!Tape.Recorded) Tape.Slots.clear();
-  }
-  ~Tape_Pass() { Tape.Recorded = true; }
-};
-
-// Adds a device's linearised terminal currents to the system: I[k] is the
-// current drawn from node T[k] into the device, J[k][m] = dI[k]/dV(T[m]).
-template <int K>
-void Stamp_Device(const Mat<double>& A, std::vector<double>& Rhs, const int (&T)[K], const double (&I)[K],
-                  const double (&J)[K][K], const double (&V)[K]) {
-  for (int k = 0; k < K; ++k) {
-    if (T[k] == 0) continue;
-    int r = T[k] - 1;
-    double Eq = I[k];
-    for (int m = 0; m < K; ++m) {
-      Eq -= J[k][m] * V[m];
-      if (T[m] != 0) A(r, T[m] - 1) += J[k][m];
-    }
-    Rhs[r] -= Eq;
-  }
-}
-
-template <typename T>
-void Stamp_G(const Mat<T>& A, int P, int N, T G) {
-  if (P) A(P - 1, P - 1) += G;
-  if (N) A(N - 1, N - 1) += G;
-  if (P && N) {
-    A(P - 1, N - 1) -= G;
-    A(N - 1, P - 1) -= G;
-  }
-}
-
-// The incidence of a branch current (voltage source, inductor) from P to N.
-template <typename T>
-void Stamp_Branch(const Mat<T>& A, int P, int N, int Br) {
-  if (P) {
-    A(P - 1, Br) += 1;
-    A(Br, P - 1) += 1;
-  }
-  if (N) {
-    A(N - 1, Br) -= 1;
-    A(Br, N - 1) -= 1;
-  }
-}
-
-void Inject(std::vector<double>& Rhs, int P, int N, double I) {
-  // Current I driven out of the element into node N, drawn from node P.
-  if (P) Rhs[P - 1] -= I;
-  if (N) Rhs[N - 1] += I;
-}
-
-template <typename T>
-bool Lu_Solve_T(int N, std::vector<T>& A, std::vector<T>& B) {
-  for (int c = 0; c < N; ++c) {
-    int Piv = c;
-    double Best = std::abs(A[c * N + c]);
-    for (int r = c + 1; r < N; ++r) {
-      double Mag = std::abs(A[r * N + c]);
-      if (Mag > Best) {
-        Best = Mag;
-        Piv = r;
-      }
-    }
-    if (Best < 1e-300) return false;
-    if (Piv != c) {
-      for (int k = 0; k < N; ++k) std::swap(A[c * N + k], A[Piv * N + k]);
-      std::swap(B[c], B[Piv]);
-    }
-    T Inv = T(1) / A[c * N + c];
-    for (int r = c + 1; r < N; ++r) {
-      T F = A[r * N + c] * Inv;
-      if (F == T(0)) continue;
-      A[r * N + c] = T(0);
-      for (int k = c + 1; k < N; ++k) A[r * N + k] -= F * A[c * N + k];
-      B[r] -= F * B[c];
-    }
-  }
-  for (int r = N - 1; r >= 0; --r) {
-    T S = B[r];
-    for (int k = r + 1; k < N; ++k) S -= A[r * N + k] * B[k];
-    B[r] = S / A[r * N + r];
-  }
-  return true;
-}
-
 }  // namespace
-
-bool Lu_Solve(int N, std::vector<double>& A, std::vector<double>& B) { return Lu_Solve_T(N, A, B); }
-bool Lu_Solve(int N, std::vector<std::complex<double>>& A, std::vector<std::complex<double>>& B) {
-  return Lu_Solve_T(N, A, B);
-}
 
 int Circuit::New_Node() {
   if (Lu_.Ready()) Lu_.Clear();
@@ -225,73 +76,6 @@ int Circuit::Add_I(int P, int N, double Amps, double Ac) {
   Reserve_Nodes(std::max(P, N) + 1);
   Is_.push_back({P, N, Amps, Ac});
   return static_cast<int>(Is_.size()) - 1;
-}
-
-int Circuit::Add_D(int A, int K, const Diode_Model& M) {
-  Reserve_Nodes(std::max(A, K) + 1);
-  int Mid = A;
-  if (M.Rs > 0) {
-    Mid = New_Node();
-    Add_R(A, Mid, M.Rs);
-  }
-  Ds_.push_back({Mid, K, M});
-  return static_cast<int>(Ds_.size()) - 1;
-}
-
-int Circuit::Add_Q(int C, int B, int E, const Bjt_Model& M) {
-  Reserve_Nodes(std::max({C, B, E}) + 1);
-  auto Inner = [this](int Node, double R) {
-    if (R <= 0) return Node;
-    int N = New_Node();
-    Add_R(Node, N, R);
-    return N;
-  };
-  Qs_.push_back({Inner(C, M.Rc), Inner(B, M.Rb), Inner(E, M.Re), M});
-  return static_cast<int>(Qs_.size()) - 1;
-}
-
-int Circuit::Add_F(int D, int G, int S, const Fet_Model& M) {
-  Reserve_Nodes(std::max({D, G, S}) + 1);
-  int Di = D, Si = S;
-  if (M.Rd > 0) {
-    Di = New_Node();
-    Add_R(D, Di, M.Rd);
-  }
-  if (M.Rs > 0) {
-    Si = New_Node();
-    Add_R(S, Si, M.Rs);
-  }
-  Fs_.push_back({Di, G, Si, M});
-  Diode_Model J;
-  J.Is = 1e-14;
-  if (M.Type == Fet_Model::Mos) {
-    // Body diode, the body tied to the source.
-    if (M.P) Add_D(D, S, J); else Add_D(S, D, J);
-  } else {
-    // Gate junctions.
-    if (M.P) {
-      Add_D(S, G, J);
-      Add_D(D, G, J);
-    } else {
-      Add_D(G, S, J);
-      Add_D(G, D, J);
-    }
-  }
-  return static_cast<int>(Fs_.size()) - 1;
-}
-
-int Circuit::Add_Opto(int A, int K, int C, int E, const Opto_Model& M) {
-  Reserve_Nodes(std::max({A, K, C, E}) + 1);
-  int Mid = A;
-  if (M.Rs > 0) {
-    Mid = New_Node();
-    Add_R(A, Mid, M.Rs);
-  }
-  O_El O{Mid, K, C, E, M};
-  // LED with emission coefficient 2, Vf at 10 mA.
-  O.Is = 0.01 / std::exp(M.Vf / (2 * Vt));
-  Os_.push_back(O);
-  return static_cast<int>(Os_.size()) - 1;
 }
 
 void Circuit::Set_V(int Index, double Volts, double Ac) {
@@ -394,128 +178,6 @@ uint64_t Circuit::Linear_Group() {
   return Group_;
 }
 
-void Circuit::Stamp_Nonlinear(std::vector<double>& Av, std::vector<double>& Rhs,
-                              const std::vector<double>& X) {
-  Tape_Pass Pass(Tape_Nl_);
-  const Mat<double> A{Lu_, Av, Tape_Nl_};
-  auto Vn = [&X](int N) { return N ? X[N - 1] : 0.0; };
-  for (auto& D : Ds_) {
-    double Vd = Diode_Limit(D.M, Vn(D.A) - Vn(D.K), D.Vd);
-    D.Vd = Vd;
-    double I, G;
-    Diode_Iv(D.M, Vd, &I, &G);
-    const int T[2] = {D.A, D.K};
-    const double Ic[2] = {I, -I};
-    const double J[2][2] = {{G, -G}, {-G, G}};
-    const double V[2] = {Vn(D.A), Vn(D.A) - Vd};
-    Stamp_Device(A, Rhs, T, Ic, J, V);
-  }
-  for (auto& Q : Qs_) {
-    const double Sg = Q.M.Pnp ? -1.0 : 1.0;
-    Diode_Model Jm;
-    Jm.Is = Q.M.Is;
-    double Vbe = Pn_Limit(Sg * (Vn(Q.B) - Vn(Q.E)), Q.Vbe, Vt, Q.M.Is);
-    double Vbc = Pn_Limit(Sg * (Vn(Q.B) - Vn(Q.C)), Q.Vbc, Vt, Q.M.Is);
-    Q.Vbe = Vbe;
-    Q.Vbc = Vbc;
-    double Ef = Safe_Exp(Vbe / Vt), Er = Safe_Exp(Vbc / Vt);
-    double If = Q.M.Is * (Ef - 1), Ir = Q.M.Is * (Er - 1);
-    double Gf = Q.M.Is * Ef / Vt + Gmin, Gr = Q.M.Is * Er / Vt + Gmin;
-    double Qf = 1.0, Dq = 0.0;
-    if (Q.M.Vaf > 0) {
-      Qf = 1.0 - Vbc / Q.M.Vaf;
-      Dq = -1.0 / Q.M.Vaf;
-    }
-    double Ict = (If - Ir) * Qf;
-    double Ic = Ict - Ir / Q.M.Br;
-    double Ib = If / Q.M.Bf + Ir / Q.M.Br;
-    double dIc_be = Gf * Qf, dIc_bc = -Gr * Qf + (If - Ir) * Dq - Gr / Q.M.Br;
-    double dIb_be = Gf / Q.M.Bf, dIb_bc = Gr / Q.M.Br;
-    // Terminal currents (C, B, E) drawn from the nodes, and their derivatives.
-    const int T[3] = {Q.C, Q.B, Q.E};
-    const double Ik[3] = {Sg * Ic, Sg * Ib, -Sg * (Ic + Ib)};
-    // dVbe/dV = Sg*(0, 1, -1); dVbc/dV = Sg*(-1, 1, 0); Sg*Sg = 1.
-    auto Row = [](double Dbe, double Dbc, double* Out) {
-      Out[0] = -Dbc;
-      Out[1] = Dbe + Dbc;
-      Out[2] = -Dbe;
-    };
-    double J[3][3];
-    Row(dIc_be, dIc_bc, J[0]);
-    Row(dIb_be, dIb_bc, J[1]);
-    for (int m = 0; m < 3; ++m) J[2][m] = -(J[0][m] + J[1][m]);
-    // Terminal voltages consistent with the limited junction voltages.
-    const double Ve = Vn(Q.E);
-    const double Vb = Ve + Sg * Vbe;
-    const double V[3] = {Vb - Sg * Vbc, Vb, Ve};
-    Stamp_Device(A, Rhs, T, Ik, J, V);
-  }
-  for (auto& F : Fs_) {
-    const double Sg = F.M.P ? -1.0 : 1.0;
-    double Vd = Vn(F.D), Vg = Vn(F.G), Vs = Vn(F.S);
-    bool Swap = Sg * (Vd - Vs) < 0;  // symmetric device: the lower terminal is the source
-    if (Swap) std::swap(Vd, Vs);
-    double Vgs = Sg * (Vg - Vs), Vds = Sg * (Vd - Vs);
-    // A PMOS threshold is given negative; JFET pinch-off voltages keep their sign.
-    double Vto = F.M.Type == Fet_Model::Mos ? Sg * F.M.Vto : F.M.Vto;
-    double Vov = Vgs - Vto;
-    double Id = 0, Gm = 0, Gds = 0;
-    double Lm = 1 + F.M.Lambda * Vds;
-    double K = F.M.Type == Fet_Model::Mos ? F.M.K : 2 * F.M.K;  // JFET: Id = BETA (Vgs - Vto)^2
-    if (Vov > 0) {
-      if (Vds < Vov) {
-        Id = K * (Vov * Vds - Vds * Vds / 2) * Lm;
-        Gm = K * Vds * Lm;
-        Gds = K * (Vov - Vds) * Lm + K * (Vov * Vds - Vds * Vds / 2) * F.M.Lambda;
-      } else {
-        Id = K / 2 * Vov * Vov * Lm;
-        Gm = K * Vov * Lm;
-        Gds = K / 2 * Vov * Vov * F.M.Lambda;
-      }
-    }
-    Gds += Gmin;
-    Id += Gmin * Vds;
-    int Dn = Swap ? F.S : F.D, Sn = Swap ? F.D : F.S;
-    // Current Sg*Id drawn from the drain, returned at the source.
-    const int T[3] = {Dn, F.G, Sn};
-    const double Ik[3] = {Sg * Id, 0, -Sg * Id};
-    const double J[3][3] = {{Gds, Gm, -Gds - Gm}, {0, 0, 0}, {-Gds, -Gm, Gds + Gm}};
-    const double V[3] = {Vn(Dn), Vn(F.G), Vn(Sn)};
-    // Drain and source trade places with the polarity, so this stamp looks its slots up.
-    const Mat<double> Af{Lu_, Av, Tape_Nl_, true};
-    Stamp_Device(Af, Rhs, T, Ik, J, V);
-  }
-  for (auto& O : Os_) {
-    Diode_Model Led;
-    Led.Is = O.Is;
-    Led.N = 2;
-    double Vd = Diode_Limit(Led, Vn(O.A) - Vn(O.K), O.Vd);
-    O.Vd = Vd;
-    double Il, Gl;
-    Diode_Iv(Led, Vd, &Il, &Gl);
-    double Vce = Vn(O.C) - Vn(O.E);
-    double Il_pos = std::max(Il, 0.0), Gl_pos = Il > 0 ? Gl : 0.0;
-    double Fv, dFv;
-    if (Vce >= 0) {
-      Fv = 1 - std::exp(-Vce / O.M.Vcesat);
-      dFv = std::exp(-Vce / O.M.Vcesat) / O.M.Vcesat;
-    } else {
-      Fv = Vce / O.M.Vcesat;
-      dFv = 1 / O.M.Vcesat;
-    }
-    double Ic = O.M.Ctr * Il_pos * Fv + Gmin * Vce;
-    double Dc_dl = O.M.Ctr * Gl_pos * Fv, Dc_ce = O.M.Ctr * Il_pos * dFv + Gmin;
-    const int T[4] = {O.A, O.K, O.C, O.E};
-    const double Ik[4] = {Il, -Il, Ic, -Ic};
-    const double J[4][4] = {{Gl, -Gl, 0, 0},
-                            {-Gl, Gl, 0, 0},
-                            {Dc_dl, -Dc_dl, Dc_ce, -Dc_ce},
-                            {-Dc_dl, Dc_dl, -Dc_ce, Dc_ce}};
-    const double V[4] = {Vn(O.A), Vn(O.A) - Vd, Vn(O.C), Vn(O.E)};
-    Stamp_Device(A, Rhs, T, Ik, J, V);
-  }
-}
-
 void Circuit::Build_Pattern() {
   std::vector<std::pair<int, int>> E;
   E.reserve(4 * (Rs_.size() + Cs_.size()) + 4 * (Vs_.size() + Ls_.size()) + 9 * (Ds_.size() + Qs_.size() + Fs_.size()) +
@@ -567,9 +229,30 @@ bool Circuit::Solve_System(const std::vector<T>& A, std::vector<T>& B) {
       return true;
     }
     B = std::move(Saved);
+    ++Fallbacks_;
+    Fallback_Node_ = Floating_Node(A);
   }
   std::vector<T> D = Lu_.Dense(A);
   return Lu_Solve(Size(), D, B);
+}
+
+// A node's row sum over the node columns is its conductance to the
+// reference; a node no source holds whose sum is lost in rounding beside its
+// diagonal floats in double precision.
+template <typename T>
+int Circuit::Floating_Node(const std::vector<T>& A) const {
+  const int Nv = Node_Count_ - 1, S = Size();
+  const std::vector<T> D = Lu_.Dense(A);
+  for (int R = 0; R < Nv; ++R) {
+    const T* Row_Of = &D[static_cast<std::size_t>(R) * static_cast<std::size_t>(S)];
+    bool Held = false;
+    for (int K = Nv; K < S; ++K) Held = Held || Row_Of[K] != T(0);
+    if (Held) continue;
+    T Sum = T(0);
+    for (int K = 0; K < Nv; ++K) Sum += Row_Of[K];
+    if (std::abs(Sum) <= 16 * std::numeric_limits<double>::epsilon() * std::abs(Row_Of[R])) return R + 1;
+  }
+  return 0;
 }
 
 bool Circuit::Newton(Mode M, double Dt) {
@@ -655,97 +338,6 @@ void Circuit::Set_State(const std::vector<double>& S) {
     if (K < S.size()) C.V_State = S[K++];
   for (auto& L : Ls_)
     if (K < S.size()) L.I_State = S[K++];
-}
-
-std::string Circuit::Spice_Netlist(bool Initial) const {
-  std::string S;
-  char B[512];
-  auto Line = [&](const char* Fmt, auto... Args) {
-    std::snprintf(B, sizeof B, Fmt, Args...);
-    S += B;
-    S += '\n';
-  };
-  std::size_t K = 0;
-  for (const auto& R : Rs_) Line("R%zu %d %d %.17g", K++, R.A, R.B, 1.0 / R.G);
-  K = 0;
-  for (const auto& C : Cs_) {
-    if (Initial)
-      Line("C%zu %d %d %.17g IC=%.17g", K++, C.Mid, C.B, C.C, C.V_State);
-    else
-      Line("C%zu %d %d %.17g", K++, C.Mid, C.B, C.C);
-  }
-  K = 0;
-  for (const auto& L : Ls_) Line("L%zu %d %d %.17g", K++, L.Mid, L.B, L.L);
-  K = 0;
-  for (const auto& V : Vs_) {
-    if (V.Gain != 0.0)
-      Line("E%zu %d %d %d %d %.17g", K++, V.P, V.N, V.Cp, V.Cn, V.Gain);
-    else
-      Line("V%zu %d %d DC %.17g AC %.17g", K++, V.P, V.N, V.V, V.Ac);
-  }
-  K = 0;
-  for (const auto& I : Is_) Line("I%zu %d %d DC %.17g AC %.17g", K++, I.P, I.N, I.I, I.Ac);
-  K = 0;
-  for (const auto& D : Ds_) {
-    Line("D%zu %d %d DM%zu", K, D.A, D.K, K);
-    if (D.M.Bv > 0)
-      Line(".model DM%zu D(IS=%.17g N=%.17g BV=%.17g IBV=%.17g)", K, D.M.Is, D.M.N, D.M.Bv, D.M.Ibv);
-    else
-      Line(".model DM%zu D(IS=%.17g N=%.17g)", K, D.M.Is, D.M.N);
-    ++K;
-  }
-  K = 0;
-  for (const auto& Q : Qs_) {
-    Line("Q%zu %d %d %d QM%zu", K, Q.C, Q.B, Q.E, K);
-    if (Q.M.Vaf > 0)
-      Line(".model QM%zu %s(IS=%.17g BF=%.17g BR=%.17g VAF=%.17g)", K, Q.M.Pnp ? "PNP" : "NPN", Q.M.Is, Q.M.Bf,
-           Q.M.Br, Q.M.Vaf);
-    else
-      Line(".model QM%zu %s(IS=%.17g BF=%.17g BR=%.17g)", K, Q.M.Pnp ? "PNP" : "NPN", Q.M.Is, Q.M.Bf, Q.M.Br);
-    ++K;
-  }
-  K = 0;
-  for (const auto& F : Fs_) {
-    // The body and gate junctions are diodes of their own above.
-    if (F.M.Type == Fet_Model::Mos) {
-      Line("M%zu %d %d %d %d FM%zu W=1 L=1", K, F.D, F.G, F.S, F.S, K);
-      Line(".model FM%zu %s(LEVEL=1 VTO=%.17g KP=%.17g LAMBDA=%.17g IS=0 CBD=0 CBS=0)", K, F.M.P ? "PMOS" : "NMOS",
-           F.M.Vto, F.M.K, F.M.Lambda);
-    } else {
-      Line("J%zu %d %d %d FM%zu", K, F.D, F.G, F.S, K);
-      Line(".model FM%zu %s(VTO=%.17g BETA=%.17g LAMBDA=%.17g IS=0)", K, F.M.P ? "PJF" : "NJF", F.M.Vto, F.M.K,
-           F.M.Lambda);
-    }
-    ++K;
-  }
-  K = 0;
-  for (const auto& O : Os_) {
-    Line("DO%zu %d o%zu OM%zu", K, O.A, K, K);
-    Line(".model OM%zu D(IS=%.17g N=2)", K, O.Is);
-    Line("VO%zu o%zu %d DC 0", K, K, O.K);
-    Line("BO%zu %d %d I = %.17g * i(VO%zu) * u(i(VO%zu)) * (1 - exp(-v(%d,%d) / %.17g))", K, O.C, O.E, O.M.Ctr, K, K,
-         O.C, O.E, O.M.Vcesat);
-    ++K;
-  }
-  // Nodes that no element reaches exist here (at 0 V through the node
-  // leakage) but not in a netlist without a line of their own.
-  std::vector<bool> Used(static_cast<std::size_t>(Node_Count_), false);
-  auto Use = [&](std::initializer_list<int> Ns) {
-    for (int N : Ns)
-      if (N > 0 && N < Node_Count_) Used[static_cast<std::size_t>(N)] = true;
-  };
-  for (const auto& R : Rs_) Use({R.A, R.B});
-  for (const auto& C : Cs_) Use({C.Mid, C.B});
-  for (const auto& L : Ls_) Use({L.Mid, L.B});
-  for (const auto& V : Vs_) Use({V.P, V.N, V.Cp, V.Cn});
-  for (const auto& I : Is_) Use({I.P, I.N});
-  for (const auto& D : Ds_) Use({D.A, D.K});
-  for (const auto& Q : Qs_) Use({Q.C, Q.B, Q.E});
-  for (const auto& F : Fs_) Use({F.D, F.G, F.S});
-  for (const auto& O : Os_) Use({O.A, O.K, O.C, O.E});
-  for (int N = 1; N < Node_Count_; ++N)
-    if (!Used[static_cast<std::size_t>(N)]) Line("RZ%d %d 0 1e12", N, N);
-  return S;
 }
 
 double Circuit::Charge_Current(std::size_t K, const std::vector<double>& Before, double Dt) const {

@@ -6,12 +6,18 @@
 // and backward-Euler transients for charging over virtual time. Node 0 is the
 // reference; every other node gets a tiny conductance to it so that parts
 // left floating do not make the system singular.
+//
+// This file's class is the nodal analysis itself (circuit.cpp); the
+// semiconductor devices are in devices.cpp, the netlist writer in
+// spice_netlist.cpp, the dense fallback in dense_lu.*, the shared stamps in
+// stamp.h.
 #pragma once
 #include <complex>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "analog/dense_lu.h"
 #include "analog/sparse_lu.h"
 
 namespace sim {
@@ -135,6 +141,12 @@ class Circuit {
 
   // The dense LU instead of the sparse one (the two must agree).
   void Use_Dense(bool On) { Dense_ = On; }
+  // Solves the sparse LU found no usable pivot for, so that the dense one
+  // took them; and in the last of them the first node whose leakage to the
+  // reference is lost in rounding beside its other conductances (0: none
+  // such), a floating net joined by a very low resistance, the usual cause.
+  long Dense_Fallbacks() const { return Fallbacks_; }
+  int Fallback_Node() const { return Fallback_Node_; }
   // Analyses come from (and go into) this cache; it must outlive the circuit.
   void Use_Cache(Pattern_Cache* Cache) { Cache_ = Cache; }
 
@@ -164,6 +176,9 @@ class Circuit {
   void Build_Pattern();
   template <typename T>
   bool Solve_System(const std::vector<T>& A, std::vector<T>& B);
+  // The first node whose leakage to the reference is lost in rounding (0 none).
+  template <typename T>
+  int Floating_Node(const std::vector<T>& A) const;
   int Size() const { return Node_Count_ - 1 + static_cast<int>(Vs_.size()) + static_cast<int>(Ls_.size()); }
   int Row(int Node) const { return Node - 1; }
 
@@ -189,10 +204,8 @@ class Circuit {
   std::vector<double> Cont_Delta_;       // node slopes of the last accepted step
   std::vector<double> Saved_, Delta_;    // workspace of Advance
   long Solves_ = 0;
+  long Fallbacks_ = 0;
+  int Fallback_Node_ = 0;
 };
-
-// Solves A x = b in place (dense, partial pivoting); false when singular.
-bool Lu_Solve(int N, std::vector<double>& A, std::vector<double>& B);
-bool Lu_Solve(int N, std::vector<std::complex<double>>& A, std::vector<std::complex<double>>& B);
 
 }  // namespace sim

@@ -184,3 +184,42 @@ TEST(Circuit, Opto_Output_Follows_The_Led) {
     }
   }
 }
+
+// A net joined to nothing else by a resistance so low (the 1 uohm floor) that
+// its node leakage is lost in rounding beside it: the sparse LU finds no
+// pivot there and the dense one is tried. Each such fallback is counted with
+// the node it stopped at; a circuit the sparse LU solves counts none, nor
+// does one set to the dense LU from the start.
+TEST(Circuit, Sparse_Failure_Falls_Back_To_Dense_And_Is_Counted_With_Its_Node) {
+  struct Case {
+    const char* What;
+    double R_Float;  // between nodes 2 and 3, which nothing else reaches; 0: none
+    bool Dense;
+    bool Falls_Back;
+    bool Solved;  // the dense LU finds that net singular too
+  };
+  const Case Cases[] = {
+      {"no floating net", 0, false, false, true},
+      {"floating net of 1 mohm", 1e-3, false, false, true},
+      {"floating net of 0 ohm", 1e-9, false, true, false},
+      {"floating net of 0 ohm, dense chosen", 1e-9, true, false, false},
+  };
+  for (const Case& K : Cases) {
+    Circuit C;
+    C.Use_Dense(K.Dense);
+    C.Add_V(1, 0, 5.0);
+    C.Add_R(1, 0, 1000);
+    if (K.R_Float > 0) C.Add_R(2, 3, K.R_Float);
+    EXPECT_EQ(C.Solve_Dc(), K.Solved) << K.What;
+    if (K.Solved) {
+      EXPECT_NEAR(C.V(1), 5.0, 1e-9) << K.What;
+    }
+    if (K.Falls_Back) {
+      EXPECT_GE(C.Dense_Fallbacks(), 1) << K.What;
+      EXPECT_TRUE(C.Fallback_Node() == 2 || C.Fallback_Node() == 3) << K.What << ": " << C.Fallback_Node();
+    } else {
+      EXPECT_EQ(C.Dense_Fallbacks(), 0) << K.What;
+      EXPECT_EQ(C.Fallback_Node(), 0) << K.What;
+    }
+  }
+}

@@ -155,6 +155,41 @@ TEST_F(Bad_Board_Test, Odd_Boards_Read_Finite_Values) {
   }
 }
 
+// Two nets that hang from the measured nets by diodes (or a small capacitor)
+// alone and meet by a resistor of 1 nohm: beside the resistor's 1 uohm floor
+// their leakage is lost in rounding, the sparse LU finds no pivot and falls
+// back to the dense one. The card model counts the fallback and names one of
+// the two board nets; the same board with 1 ohm there counts none.
+TEST_F(Bad_Board_Test, Dense_Fallbacks_Are_Counted_With_The_Floating_Net) {
+  struct Case {
+    const char* Text;
+    bool Falls_Back;
+  };
+  const Case Cases[] = {
+      {"R1 1 2 1k\nR2 far float 1n\nD1 float 1 DM\nD2 far 2 DM", true},
+      {"R1 1 2 1k\nR2 float far 1n\nC1 float 1 1p", true},
+      {"R1 1 2 1k\nR2 far float 1\nD1 float 1 DM\nD2 far 2 DM", false},
+      {"R1 1 2 1k\nR2 float far 1\nC1 float 1 1p", false},
+  };
+  for (const Case& K : Cases) {
+    sim::Board B;
+    std::string Err;
+    ASSERT_TRUE(sim::Parse_Board(std::string("* floating\n.points 8\n") + K.Text + "\n.model DM D (IS=1e-14)\n.end\n", &B, &Err)) << Err;
+    T_.Set_Board(B);
+    Calibrate();
+    const long Before = T_.Card()->Dense_Fallbacks();
+    Read_1k_Between_1_And_2(0);
+    const long Fallbacks = T_.Card()->Dense_Fallbacks() - Before;
+    if (K.Falls_Back) {
+      EXPECT_GE(Fallbacks, 1) << K.Text;
+      const std::string Net = T_.Card()->Fallback_Net();
+      EXPECT_TRUE(Net == "float" || Net == "far") << K.Text << ": \"" << Net << "\"";
+    } else {
+      EXPECT_EQ(Fallbacks, 0) << K.Text;
+    }
+  }
+}
+
 }  // namespace
 
 // Tester faults: relays of the matrix stuck open or closed, as the analog
