@@ -32,13 +32,18 @@ const char* const LONG_USAGE_TEXT =
 
 namespace {
 
-// A value of --speed: full (or 0) or a factor above 0.
-bool Valid_Speed(const std::string& V) {
-  if (V == "full" || V == "0") return true;
+// A value of --speed: full (or 0) or a factor above 0, into Factor (0: full).
+bool Parse_Speed(const std::string& V, double* Factor) {
+  if (V == "full" || V == "0") {
+    *Factor = 0;
+    return true;
+  }
   if (V.empty() || std::isspace(static_cast<unsigned char>(V[0]))) return false;
   char* End = nullptr;
   double F = std::strtod(V.c_str(), &End);
-  return *End == 0 && std::isfinite(F) && F > 0;
+  if (*End != 0 || !std::isfinite(F) || F <= 0) return false;
+  *Factor = F;
+  return true;
 }
 
 // Checks the value of a long option of our own; an error text, or "".
@@ -47,7 +52,7 @@ std::string Check_Value(const std::string& Key, const std::string& V, COMMAND_LI
   if (Key == "--hw") return V == "sim" || V == "ports" ? "" : "--hw takes sim or ports, not \"" + V + "\"";
   if (Key == "--ui") return V == "tty" || V == "headless" ? "" : "--ui takes tty or headless, not \"" + V + "\"";
   if (Key == "--speed")
-    return Valid_Speed(V) ? "" : "--speed takes full (or 0) or a factor above 0 such as 2 or 0.5, not \"" + V + "\"";
+    return Parse_Speed(V, &C->Speed_Factor) ? "" : "--speed takes full (or 0) or a factor above 0 such as 2 or 0.5, not \"" + V + "\"";
   if (Key == "--today") {
     if (plat::Parse_Date(V.c_str(), &C->Today_T)) return "";
     return "--today takes a date YYYY-MM-DD, not \"" + V + "\"";

@@ -15,6 +15,7 @@ struct COMMAND_LINE {
   // Long options of our own.
   bool Long_Help = false;
   std::string Board, Hw = "sim", Ui = "tty", Speed;
+  double Speed_Factor = 1;   // of --speed: times the wall clock, 0 = full speed
   std::string Today;         // --today YYYY-MM-DD as given ("" = the system's date)
   std::time_t Today_T = 0;   // noon of that day
   // Options of the tester backend (--sim-..., --no-meas-card), key and value in

@@ -109,6 +109,7 @@ TEST(Command_Line, Well_Formed_Long_Options_Are_Taken) {
                                        "2031-03-07", "--board=x.cir", "--no-meas-card"});
   EXPECT_EQ(L.Error, "");
   EXPECT_EQ(L.Speed, "0.5");
+  EXPECT_EQ(L.Speed_Factor, 0.5);
   EXPECT_EQ(L.Ui, "headless");
   EXPECT_EQ(L.Hw, "ports");
   EXPECT_EQ(L.Board, "x.cir");
@@ -116,8 +117,15 @@ TEST(Command_Line, Well_Formed_Long_Options_Are_Taken) {
   std::time_t T = 0;
   ASSERT_TRUE(plat::Parse_Date("2031-03-07", &T));
   EXPECT_EQ(L.Today_T, T);
-  for (const char* Speed : {"full", "0", "1", "2", "10"})
-    EXPECT_EQ(Parse({"tev32", "--speed", Speed}).Error, "") << Speed;
+  const struct {
+    const char* Text;
+    double Factor;
+  } Speeds[] = {{"full", 0}, {"0", 0}, {"1", 1}, {"2", 2}, {"10", 10}, {nullptr, 1}};
+  for (const auto& S : Speeds) {
+    const COMMAND_LINE P = S.Text ? Parse({"tev32", "--speed", S.Text}) : Parse({"tev32"});
+    EXPECT_EQ(P.Error, "") << S.Text;
+    EXPECT_EQ(P.Speed_Factor, S.Factor) << (S.Text ? S.Text : "no --speed: real time");
+  }
   EXPECT_TRUE(Parse({"tev32"}).Today.empty()) << "without --today the system's date";
 }
 

@@ -66,11 +66,8 @@ int main(int argc, char** argv) {
   plat::Set_Key_Scan(Scan_Char);
   plat::Set_Key_Wait(Get_Char);
   if (Tty) {
-    double Speed = 1.0;
-    bool Full = Cl.Speed == "full" || Cl.Speed == "0";
-    if (!Cl.Speed.empty() && !Full) Speed = std::atof(Cl.Speed.c_str());
     // Paced from the first key poll on; the start-up runs unpaced (vpacer.h).
-    plat::Pace_Interactive(Full ? 0.0 : (Speed > 0 ? Speed : 1.0));
+    plat::Pace_Interactive(Cl.Speed_Factor);
   } else {
     plat::Set_Kbd_Poll(plat::Kbd_Poll_No_Input);  // no input: keys run out at once
   }
