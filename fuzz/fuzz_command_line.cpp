@@ -8,21 +8,13 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "fuzz_args.h"
 #include "platform/state.h"
 #include "backend/hw_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::vector<std::string> Argv{"tev32"};
-  std::string Arg;
-  for (size_t I = 0; I < Size; ++I) {
-    if (Data[I] == 0) {
-      Argv.push_back(Arg);
-      Arg.clear();
-    } else {
-      Arg += static_cast<char>(Data[I]);
-    }
-  }
-  if (Size) Argv.push_back(Arg);
+  Fuzz_Args(Data, Size, &Argv);
 
   const COMMAND_LINE C = Parse_Command_Line(Argv, backend::Is_Sim_Option);
   if (C.Help) return 0;

@@ -7,21 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_args.h"
 #include "ictool/commands.h"
 #include "platform/clock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::vector<std::string> Args;
-  std::string Arg;
-  for (size_t I = 0; I < Size; ++I) {
-    if (Data[I] == 0) {
-      Args.push_back(Arg);
-      Arg.clear();
-    } else {
-      Arg += static_cast<char>(Data[I]);
-    }
-  }
-  if (Size) Args.push_back(Arg);
+  Fuzz_Args(Data, Size, &Args);
   if (Args.empty()) return 0;
 
   const Ictool_Options O = Parse_Ictool_Args(Args);
