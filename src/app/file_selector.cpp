@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 #include "app/screen_text.h"
 #include "model/program.h"
@@ -136,11 +135,6 @@ void Rebuild(SEL_FILE* S) {
 }  // namespace
 
 std::string Host_To_Cp437(const std::string& Name) {
-  static const std::unordered_map<char32_t, unsigned char> Code = [] {
-    std::unordered_map<char32_t, unsigned char> M;
-    for (int B = 0x80; B <= 0xFF; ++B) M.emplace(plat::Cp437_Unicode(static_cast<unsigned char>(B)), B);
-    return M;
-  }();
   std::string R;
   const auto* P = reinterpret_cast<const unsigned char*>(Name.data());
   const auto* End = P + Name.size();
@@ -149,16 +143,11 @@ std::string Host_To_Cp437(const std::string& Name) {
       R += static_cast<char>(*P++);
       continue;
     }
-    const int Len = (*P & 0xE0) == 0xC0 ? 2 : (*P & 0xF0) == 0xE0 ? 3 : (*P & 0xF8) == 0xF0 ? 4 : 0;
-    char32_t U = Len == 2 ? *P & 0x1F : Len == 3 ? *P & 0x0F : *P & 0x07;
-    bool Ok = Len > 0 && End - P >= Len;
-    for (int I = 1; Ok && I < Len; ++I) {
-      Ok = (P[I] & 0xC0) == 0x80;
-      U = (U << 6) | (P[I] & 0x3F);
-    }
-    auto It = Ok ? Code.find(U) : Code.end();
-    R += static_cast<char>(It != Code.end() ? It->second : NAME_MARK);
-    P += Ok ? Len : 1;
+    char32_t U = 0;
+    const int Len = plat::Utf8_Sequence(P, End, &U);
+    const int B = Len ? plat::Unicode_Cp437(U) : -1;
+    R += static_cast<char>(B >= 0 ? B : NAME_MARK);
+    P += Len ? Len : 1;
   }
   return R;
 }

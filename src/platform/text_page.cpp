@@ -132,6 +132,27 @@ const char* Cp437_Utf8(unsigned char Ch) { return Utf8.Text[Ch]; }
 char32_t Cp437_Unicode(unsigned char Ch) { return Uni[Ch]; }
 char Cp437_Ascii(unsigned char Ch) { return Ascii_Of(Ch); }
 
+int Unicode_Cp437(char32_t U) {
+  for (int B = 0x80; B <= 0xFF; ++B)
+    if (Uni[B] == U) return B;
+  return -1;
+}
+
+int Utf8_Sequence(const unsigned char* P, const unsigned char* End, char32_t* U) {
+  const unsigned char B = *P;
+  const int Len = B >= 0xF0 && B < 0xF5 ? 4 : B >= 0xE0 && B < 0xF0 ? 3 : B >= 0xC2 && B < 0xE0 ? 2 : 0;
+  if (!Len || End - P < Len) return 0;
+  char32_t C = B & (0x7F >> Len);
+  for (int K = 1; K < Len; ++K) {
+    if ((P[K] & 0xC0) != 0x80) return 0;
+    C = (C << 6) | (P[K] & 0x3F);
+  }
+  if ((Len == 3 && C < 0x800) || (Len == 4 && (C < 0x10000 || C > 0x10FFFF)) || (C >= 0xD800 && C < 0xE000))
+    return 0;
+  *U = C;
+  return Len;
+}
+
 std::string Row_Text(int Row, const unsigned char* Page) {
   const unsigned char* P = (Page ? Page : Shown) + Row * Page_Cols * 2;
   std::string Out;

@@ -40,6 +40,12 @@ void Bios_Set_Mode(int Mode);  // INT 10h AH=0; recorded, the page is kept
 const char* Cp437_Utf8(unsigned char Ch);  // UTF-8 of the glyph (0 shows as space)
 char32_t Cp437_Unicode(unsigned char Ch);
 char Cp437_Ascii(unsigned char Ch);        // closest plain ASCII glyph
+// The code page 437 byte (0x80-0xFF) of a character, or -1 when it has none.
+int Unicode_Cp437(char32_t U);
+// Length of the well-formed UTF-8 sequence of 2 to 4 bytes at P (before
+// End), with its character in *U; 0 when there is none (a stray or cut
+// byte, an overlong form, a surrogate).
+int Utf8_Sequence(const unsigned char* P, const unsigned char* End, char32_t* U);
 
 // Dumps for assertions: 25 lines of 80 glyphs in UTF-8, and 25 lines of 80
 // attribute bytes as two hex digits each. Each line ends with '\n'.

@@ -68,15 +68,10 @@ Glyphs To_Glyphs(const std::string& S) {
       G.push_back(std::string(1, static_cast<char>(B)));
       ++I;
     } else {
-      const std::size_t Len = B >= 0xF0 && B < 0xF5 ? 4 : B >= 0xE0 ? 3 : B >= 0xC2 && B < 0xE0 ? 2 : 0;
-      std::size_t K = 1;
-      unsigned Cp = Len ? (B & (0x7F >> Len)) : 0;
-      while (Len && K < Len && I + K < S.size() && (static_cast<unsigned char>(S[I + K]) & 0xC0) == 0x80) {
-        Cp = (Cp << 6) | (static_cast<unsigned char>(S[I + K]) & 0x3F);
-        ++K;
-      }
-      const bool Valid = Len && K == Len && Cp >= 0xA0 && !(Cp >= 0xD800 && Cp < 0xE000) && Cp <= 0x10FFFF &&
-                         !(Len == 3 && Cp < 0x800) && !(Len == 4 && Cp < 0x10000);
+      const auto* P = reinterpret_cast<const unsigned char*>(S.data());
+      char32_t Cp = 0;
+      const int Len = plat::Utf8_Sequence(P + I, P + S.size(), &Cp);
+      const bool Valid = Len && Cp >= 0xA0;  // C1 controls are no glyphs
       G.push_back(Valid && Term.Utf8 ? S.substr(I, Len) : "?");
       I += Valid ? Len : 1;
     }
