@@ -6,7 +6,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-from tmux_harness import Tmux_Session, check, has, keys, run_scenarios, see, tev32_argv  # noqa: E402
+from tmux_harness import Tmux_Session, check, has, keys, main_screen_up, run_scenarios, see, tev32_argv  # noqa: E402
 
 TEV32 = os.path.abspath(sys.argv[1])
 
@@ -16,7 +16,7 @@ def run(tmp, *args, speed="full"):
 
 
 def started(s):
-    return s.wait_until(lambda: has(s, "V4.20") and has(s, "F1"), 30)
+    return main_screen_up(s)
 
 
 def row(s, r):

@@ -8,7 +8,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-from tmux_harness import TODAY, Tmux_Session, check, has, keys, run_scenarios, see, tev32_argv  # noqa: E402
+from tmux_harness import TODAY, Tmux_Session, check, has, keys, main_screen_up, run_scenarios, see, tev32_argv  # noqa: E402
 
 TEV32 = os.path.abspath(sys.argv[1])
 DATA = os.path.abspath(sys.argv[2])
@@ -32,7 +32,7 @@ def run(tmp, *args, env=None, rows=27, sh_after=False, speed="full", today=TODAY
 
 
 def started(s):
-    return s.wait_until(lambda: has(s, "V4.20") and has(s, "F1"), 30)
+    return main_screen_up(s)
 
 
 def open_title(s):

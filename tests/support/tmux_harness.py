@@ -243,6 +243,16 @@ def has(s, text):
     return any(text in line for line in s.capture_text())
 
 
+def main_screen_up(s, timeout=30):
+    """The program's main screen is drawn: the version on the menu bar and the
+    function-key line on row 23 of the page (not the panel keys below it,
+    which the front end draws before start-up ends)."""
+    def up():
+        rows = s.capture_text()
+        return len(rows) > 23 and "V4.20" in rows[0] and rows[23].startswith(" F1 ")
+    return s.wait_until(up, timeout)
+
+
 def see(s, text, what, timeout=60):
     """A text that should appear: waited for, generously (slow sanitizer builds)."""
     return check(s.wait_until(lambda: has(s, text), timeout), what)
