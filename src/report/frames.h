@@ -14,3 +14,8 @@ void Disp_Any_Frame(int Col, int Row, int Color, const char* const* Frame);
 // Frame 0 with the board name and its figures (points, steps, groups,
 // thresholds, failure view, printing) at (St_Col, St_Row).
 void Disp_Status_Frame(int St_Col, int St_Row);
+
+// Frame 7 with the failure rates of the board and the day (test screen).
+void Disp_Percent_Frame(int St_Col, int St_Row);
+// Frame 1, characters only, with the group numbers when the panel has more than one.
+void Disp_Test_Frame(int Col, int Row);
