@@ -99,9 +99,8 @@ const char* Help_Text() {
          "  (these eight with 2, e.g. close 2: the second station)\n"
          "relay BUS POINT open|closed|free: a matrix relay (BUS S I G F0 F2)\n"
          "relay clear: every relay free; relay: list the stuck relays\n"
-         "turn NAME VALUE|+P%|-P%: turn a trimmer (.trim), e.g. turn R5 +5%\n"
-         "turn NAME: its value; turn: every trimmer (G2:NAME: board 2 only)\n"
-         "  (Ctrl-Up, Ctrl-Down: the trimmer turned last 1 % up or down)\n"
+         "turn NAME VALUE|+P%|-P%: turn a trimmer (G2:NAME: board 2 only)\n"
+         "turn NAME: its value; turn: all; Ctrl-Up/Down: the last one 1 % up/down\n"
          "help: this list";
 }
 
