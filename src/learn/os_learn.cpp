@@ -60,7 +60,7 @@ const int16_t* Table_End(const int16_t* P) {
 // N more entries fit at P with Keep entries left for the sentinels.
 bool Room(const int16_t* P, const int16_t* End, int N, int Keep) { return !End || P + N + Keep <= End; }
 
-bool Fixture_Closed() { return (plat::Inp(Active_Fix_In()) & FIX_USW) != 0; }
+bool Fixture_Closed() { return (plat::Inp_Once(Active_Fix_In()) & FIX_USW) != 0; }
 
 // Readings per pair while grouping.
 int Pair_Readings(int Type) {
