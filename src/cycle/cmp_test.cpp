@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "cycle/cmp_test.h"
 
 #include <cstring>
@@ -57,8 +59,10 @@ void Test_Cmp(WIN* Frame, int Retry_Time, int Retry, int Group) {
   for (int N = 0; N < STEP_HEAD_SIZE - 1; ++N) {
     S_DATA* S = Retry ? Cmp_Err_Tbl[N] : (N < Count ? Step_Head[N] : nullptr);
     if (!S) break;
-    Prt_Str("        ", Col, Row, -1);
-    Prt_Str(S->Part_No, Col, Row, -1);
+    Prt_Str("        ", Col, Row, Color, -1);
+    char Name[sizeof S->Part_No + 1];
+    std::snprintf(Name, sizeof Name, "%.*s", static_cast<int>(sizeof S->Part_No), S->Part_No);
+    Prt_Str(Name, Col, Row, -1);
     S->Sts.Err = 0;
     if (S->Sts.Mask) continue;
     if (Fixture_Open()) {

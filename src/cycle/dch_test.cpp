@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "cycle/os_test.h"
 #include "hw/fixture.h"
 #include "hw/ict_bus.h"
@@ -16,7 +18,8 @@ void Test_DCH_Mode(WIN* Frame, int Retry_Time, int Retry, int Group) {
   const int Col = Frame->St_X + 25, Row = Frame->St_Y + 16;
   Reset_SW(0x2000);
   Dischg_Off();
-  Prt_Str(Retry ? "Retry  " : "Testing", Col, Row, Get_Vmode() == 7 ? 0x0F : 0x1E, -1);
+  const int Color = Get_Vmode() == 7 ? 0x0F : 0x1E;
+  Prt_Str(Retry ? "Retry  " : "Testing", Col, Row, Color, -1);
   const int Count = Setup.Brd.Steps < STEP_HEAD_SIZE - 1 ? Setup.Brd.Steps : STEP_HEAD_SIZE - 1;
   for (int N = 0; N < STEP_HEAD_SIZE - 1; ++N) {
     S_DATA* S = Retry ? Cmp_Err_Tbl[N] : (N < Count ? Step_Head[N] : nullptr);
@@ -24,8 +27,10 @@ void Test_DCH_Mode(WIN* Frame, int Retry_Time, int Retry, int Group) {
     if (S->Sts.Mask) continue;
     if (!(plat::Inp(Active_Fix_In()) & FIX_USW)) break;
     if (S->Sts.Mode != T_DCH_STEP) continue;
-    Prt_Str("        ", Col, Row, -1);
-    Prt_Str(S->Part_No, Col, Row, -1);
+    Prt_Str("        ", Col, Row, Color, -1);
+    char Name[sizeof S->Part_No + 1];
+    std::snprintf(Name, sizeof Name, "%.*s", static_cast<int>(sizeof S->Part_No), S->Part_No);
+    Prt_Str(Name, Col, Row, -1);
     S->Sts.Err = 0;
     Measure(S, MEAS_TEST);
   }
