@@ -38,7 +38,6 @@ int Sorting(MENU* Menu, int Item);
 int Os_Learn(MENU* Menu, int Item);
 int Auto_Learn(MENU* Menu, int Item);
 int Stray_C_Learn(MENU* Menu, int Item);
-int Prt_Fail(MENU* Menu, int Item);
 int Prt_Link(MENU* Menu, int Item);
 int Show_Link(MENU* Menu, int Item);
 int Pin_To_Comp(MENU* Menu, int Item);

@@ -9,6 +9,7 @@
 #include "model/program.h"
 #include "platform/messages.h"
 #include "platform/state.h"
+#include "report/prt_fail.h"
 #include "ui/keyboard.h"
 #include "ui/keys.h"
 #include "ui/letter_case.h"

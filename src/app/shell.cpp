@@ -30,6 +30,7 @@
 #include "platform/terminal.h"
 #include "platform/text_page.h"
 #include "report/frames.h"
+#include "report/prt_fail.h"
 #include "ui/keyboard.h"
 #include "ui/keys.h"
 #include "ui/text_source.h"
