@@ -35,7 +35,6 @@ int Quick_Edit(MENU* Menu, int Item);
 int Debug_All(MENU* Menu, int Item);
 int Edit_Mask_Pin(MENU* Menu, int Item);
 int Sorting(MENU* Menu, int Item);
-int Os_Learn(MENU* Menu, int Item);
 int Auto_Learn(MENU* Menu, int Item);
 int Stray_C_Learn(MENU* Menu, int Item);
 int Prt_Link(MENU* Menu, int Item);

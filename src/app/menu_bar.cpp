@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "app/font_file.h"
 #include "app/screen_text.h"
+#include "learn/os_frame.h"
 #include "model/program.h"
 #include "platform/messages.h"
 #include "platform/state.h"
