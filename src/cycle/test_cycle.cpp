@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/commands.h"  // Prt_Fail
 #include "cycle/cmp_test.h"
 #include "cycle/os_test.h"
 #include "hw/fixture.h"
@@ -17,6 +16,7 @@
 #include "platform/state.h"
 #include "platform/vclock.h"
 #include "report/frames.h"
+#include "report/prt_fail.h"
 #include "report/result_screen.h"
 #include "testrun/select_fun.h"
 #include "ui/keyboard.h"

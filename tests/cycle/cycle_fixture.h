@@ -32,8 +32,18 @@ inline std::function<void()>& Poll_Hook() {
   return F;
 }
 
-class Cycle_Test : public meas_test::Meas_Test {
+class Cycle_Test : public hw_test::Hw_Test {
  protected:
+  explicit Cycle_Test(sim::Tester_Config C = {}) : Hw_Test(C) {}
+  // Parts on a board of Points fixture points, then the start-up calibration.
+  void Fit(const std::string& Lines, int Points = 16) {
+    sim::Board B;
+    std::string Err;
+    ASSERT_TRUE(sim::Parse_Board("* cycle\n.points " + std::to_string(Points) + "\n" + Lines + "\n.end\n", &B, &Err))
+        << Err;
+    T_.Set_Board(B);
+    Calibrate();
+  }
   void SetUp() override {
     Init_Display(1, nullptr, 0);
     Poll_Hook() = nullptr;
