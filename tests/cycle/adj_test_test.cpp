@@ -47,6 +47,7 @@ TEST(Adj_Band, Tolerances_In_Whole_Cells_Within_The_Bar) {
 
 class Adjust : public Cycle_Test {
  protected:
+  explicit Adjust(sim::Tester_Config C = {}) : Cycle_Test(C) {}
   void SetUp() override {
     Cycle_Test::SetUp();
     Fit("RV1 1 2 1k", 16);
@@ -176,6 +177,35 @@ TEST_F(Adjust, The_Component_Pass_Lists_The_Part_By_The_Adjustment) {
     EXPECT_EQ(S->Sts.Err, Mend ? 0 : 1);
     EXPECT_FALSE(Bar_.empty()) << "the window was open";
   }
+}
+
+// With two stations the loop watches the fixture of the station under test,
+// not the second card's whatever the run: the first station's run measures
+// on while the second station stands open.
+class Adjust_Two_Stations : public Adjust {
+ protected:
+  Adjust_Two_Stations() : Adjust(Two()) {}
+  static sim::Tester_Config Two() {
+    sim::Tester_Config C;
+    C.Second_Io = true;
+    return C;
+  }
+};
+
+TEST_F(Adjust_Two_Stations, The_Loop_Reads_The_Fixture_Of_The_Station_Under_Test) {
+  ASSERT_EQ(IO_Flag, 1);
+  T_.Open_Fixture(1);
+  for (int Station : {0, 1}) {
+    IO_2nd = Station;
+    T_.Close_Fixture(Station);
+    if (Station == 1) T_.Open_Fixture(0);
+    S->Sts.Err = 2;
+    Keyed_ = false;
+    Turn({1000});
+    EXPECT_EQ(Vrc_Adj_Test(S), 0) << "a reading was made on station " << Station;
+    EXPECT_EQ(Tones_At(1950, 2050), 1) << Station;
+  }
+  IO_2nd = 0;
 }
 
 }  // namespace
