@@ -48,5 +48,3 @@ int Statis_Comp(MENU* Menu, int Item);
 int Statis_Today_Comp(MENU* Menu, int Item);
 int Statis_Chart(MENU* Menu, int Item);
 int Delete_Statis(MENU* Menu, int Item);
-// The test screen (F1 starts a test, F5 shows the last failures).
-int Test(int Key);

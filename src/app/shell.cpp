@@ -11,6 +11,7 @@
 #include "app/font_file.h"
 #include "app/menu_bar.h"
 #include "app/screen_text.h"
+#include "cycle/test_cycle.h"
 #include "hw/start_up.h"
 #include "testrun/select_fun.h"
 #include "hw/fixture.h"

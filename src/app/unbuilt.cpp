@@ -2,7 +2,6 @@
 // and hot keys call it and says that it is not available yet.
 #include "app/commands.h"
 #include "app/menu_bar.h"
-#include "ui/keys.h"
 
 #define TEV_NOT_YET(Name, Text)    \
   int Name(MENU*, int) {           \
@@ -27,8 +26,3 @@ TEV_NOT_YET(Statis_Comp, "Component statistics")
 TEV_NOT_YET(Statis_Today_Comp, "Today's component statistics")
 TEV_NOT_YET(Statis_Chart, "The statistics chart")
 TEV_NOT_YET(Delete_Statis, "Deleting the statistics")
-
-int Test(int Key) {
-  Not_Available(Key == K_F5 ? "The failure view" : "The test");
-  return Key;
-}
