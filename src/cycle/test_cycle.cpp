@@ -133,6 +133,9 @@ int Start_Test(WIN* Frame) {
     Retry_Flag = 0;
     int Cmp_No_Test = 1;
     if (G > 0 && !Fail.Abort && Setup.Sys.Prt) Prt_Fail(nullptr, G - 1);
+    // The failed list belongs to its group: a group that gets no component
+    // test (Os_Break) must not show the last group's failures as its own.
+    Cmp_Err_Tbl[0] = nullptr;
     Prt_Num("%04d", G + 1, Mono() ? 0x0F : 0x1F, Frame->St_X + 25, Frame->St_Y + 12, -1);
     for (;;) {
       if (Retry_Flag && First) {

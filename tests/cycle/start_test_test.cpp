@@ -211,6 +211,19 @@ TEST_F(Run, Os_Break_Skips_The_Component_Test_Of_A_Shorted_Group) {
   }
 }
 
+// A group's failed steps are its own: when the last group gets no component
+// test (Os_Break), the listing shows none of an earlier group's failures.
+TEST_F(Run, A_Group_Without_Component_Test_Lists_No_Earlier_Failures) {
+  Board_As(2);
+  Fault("G1:value:R2=5.6k");
+  Fault("G2:short:1,3");
+  ::Setup.Sys.Os_Break = 1;
+  Start();
+  EXPECT_EQ(Group_Fail[0].Cmp, 1);
+  EXPECT_EQ(Group_Fail[1].Os, 1);
+  EXPECT_EQ(Cmp_Err_Tbl[0], nullptr) << "group 1's R2 listed under group 2";
+}
+
 // The error budget: with 6 the short is found and listed, with 0 no search
 // writes anything and the group passes whatever the board.
 TEST_F(Run, Err_Limit_0_Passes_The_Open_Short_Test_Whatever_The_Board) {
