@@ -38,6 +38,8 @@ void Set_Fix_Off() {
     if (plat::Ticks_Between(T0, T) > 4) break;
   }
   Set_Fix(0);
+  // Once the fixture has opened the request to open it no longer holds.
+  if (Shown) plat::Msg_Comment_Text("");
   Test_Enable = Closed() ? 0 : 1;
 }
 

@@ -48,6 +48,9 @@ TEST_F(Fixture_Test, Set_Fix_Off_Releases_A_Closed_Press) {
   EXPECT_FALSE(T_.Panel(0).Press_Closed());
   EXPECT_EQ(Test_Enable, 1);
   EXPECT_TRUE(Comment_Shown(14));  // closed while the press travelled up
+  const auto& Last = plat::Recorded_Msgs().back();
+  EXPECT_TRUE(Last.Kind == plat::Msg_Kind::Comment && Last.Entry == -1 && Last.Text.empty())
+      << "the comment line is cleared once the fixture has opened";
 }
 
 TEST_F(Fixture_Test, Set_Fix_Off_Waits_As_Long_As_The_Micro_Switch_Sticks) {
