@@ -40,7 +40,7 @@ int Auto_Range(S_DATA* S) {
   return Check_Tol(S);
 }
 
-bool Fixture_Open() { return !(plat::Inp(Active_Fix_In()) & FIX_USW); }
+bool Fixture_Open() { return !(plat::Inp_Once(Active_Fix_In()) & FIX_USW); }
 
 }  // namespace
 

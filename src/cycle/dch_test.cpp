@@ -25,7 +25,7 @@ void Test_DCH_Mode(WIN* Frame, int Retry_Time, int Retry, int Group) {
     S_DATA* S = Retry ? Cmp_Err_Tbl[N] : (N < Count ? Step_Head[N] : nullptr);
     if (!S) break;
     if (S->Sts.Mask) continue;
-    if (!(plat::Inp(Active_Fix_In()) & FIX_USW)) break;
+    if (!(plat::Inp_Once(Active_Fix_In()) & FIX_USW)) break;
     if (S->Sts.Mode != T_DCH_STEP) continue;
     Prt_Str("        ", Col, Row, Color, -1);
     char Name[sizeof S->Part_No + 1];

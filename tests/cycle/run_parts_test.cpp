@@ -221,4 +221,21 @@ TEST_F(Dch_Pass, Takes_The_Discharge_Steps_Only) {
   EXPECT_EQ(Text(25, 16, 7), "Testing");
 }
 
+// The pass looks at the fixture once per step: single reads, no polled wait,
+// so steps that are not discharged cost one read each and nothing more.
+TEST_F(Dch_Pass, Steps_Passed_Over_Cost_One_Read_Each) {
+  Fit("R1 1 2 1k", 16);
+  T_.Close_Fixture();
+  WIN W = Test_Window();
+  auto Pass_Time = [&] {
+    const plat::VTime T0 = plat::V_Now();
+    Test_DCH_Mode(&W, 1, 0, 0);
+    return plat::V_Now() - T0;
+  };
+  const plat::VTime Empty = Pass_Time();
+  constexpr int N = 2000;
+  for (int I = 0; I < N; ++I) Add("R", 0, 1000, 1, 2);
+  EXPECT_EQ(Pass_Time() - Empty, N * plat::Port_Access_Cost);
+}
+
 }  // namespace
