@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -174,10 +175,35 @@ bool Parse_Value(const std::string& Text, double* Out) {
   return true;
 }
 
+std::string Value_Text(double V) {
+  static const struct {
+    double Scale;
+    const char* Letter;
+  } Scales[] = {{1e12, "t"}, {1e9, "g"}, {1e6, "meg"}, {1e3, "k"}, {1, ""},
+                {1e-3, "m"}, {1e-6, "u"}, {1e-9, "n"}, {1e-12, "p"}, {1e-15, "f"}};
+  if (V == 0 || !std::isfinite(V)) return V == 0 ? "0" : "?";
+  // 999.96 is written "1k", as four digits round it.
+  for (const auto& S : Scales) {
+    if (std::fabs(V) >= S.Scale * (1 - 5e-5) || S.Scale == 1e-15) {
+      char Buf[40];
+      std::snprintf(Buf, sizeof Buf, "%.4g%s", V / S.Scale, S.Letter);
+      return Buf;
+    }
+  }
+  return "0";
+}
+
 const Part* Board::Find(const std::string& Name) const {
   std::string N = Lower(Name);
   for (const Part& P : Parts)
     if (P.Name == N) return &P;
+  return nullptr;
+}
+
+const Trimmer* Board::Find_Trimmer(const std::string& Name) const {
+  std::string N = Lower(Name);
+  for (const Trimmer& T : Trimmers)
+    if (T.Part == N) return &T;
   return nullptr;
 }
 
@@ -290,6 +316,17 @@ bool Parse_Board(const std::string& Text, Board* Out, std::string* Error) {
             return Fail(Line, "bad relay resistance " + W[4]);
         }
         B.User_Relays.push_back(U);
+      } else if (Head == ".trim") {
+        // .trim NAME MIN MAX: the part NAME (R, C or L, on its own line) is adjustable.
+        Trimmer T;
+        if (W.size() != 4 || !Parse_Value(W[2], &T.Min) || !Parse_Value(W[3], &T.Max))
+          return Fail(Line, ".trim needs a part and its lowest and highest value");
+        if (T.Min <= 0 || T.Max <= T.Min) return Fail(Line, ".trim needs 0 < lowest < highest value");
+        T.Part = W[1];
+        T.Line = Line;
+        for (const Trimmer& X : B.Trimmers)
+          if (X.Part == T.Part) return Fail(Line, ".trim of " + T.Part + " given twice");
+        B.Trimmers.push_back(T);
       } else if (Head == ".op" || Head == ".tran" || Head == ".ac" || Head == ".dc" || Head == ".options" ||
                  Head == ".option" || Head == ".temp" || Head == ".print" || Head == ".plot" || Head == ".title") {
         // SPICE analysis and output lines: for the reference run only.
@@ -339,6 +376,15 @@ bool Parse_Board(const std::string& Text, Board* Out, std::string* Error) {
     if (M == B.Models.end()) return Fail(P.Line, "model " + P.Model + " of " + P.Name + " is not defined");
     if (Model_Kind_Of(M->second.Type)[0] != P.Kind)
       return Fail(P.Line, "model " + P.Model + " (" + M->second.Type + ") does not fit " + P.Name);
+  }
+  for (const Trimmer& T : B.Trimmers) {
+    const Part* P = B.Find(T.Part);
+    if (!P) return Fail(T.Line, ".trim of " + T.Part + ": no such part");
+    if (P->Kind != 'r' && P->Kind != 'c' && P->Kind != 'l')
+      return Fail(T.Line, ".trim of " + T.Part + ": only R, C and L can be adjustable");
+    if (P->Value < T.Min || P->Value > T.Max)
+      return Fail(T.Line, ".trim of " + T.Part + ": its value " + Value_Text(P->Value) + " lies outside " +
+                              Value_Text(T.Min) + "-" + Value_Text(T.Max));
   }
   long N;
   for (const auto& H : B.Hv_Pins)

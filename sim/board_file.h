@@ -36,6 +36,14 @@ struct User_Relay {
   double R = 0.1;
 };
 
+// An adjustable part (`.trim NAME MIN MAX`): an R, C or L whose value the
+// operator turns within [Min, Max] while the board is in the fixture.
+struct Trimmer {
+  std::string Part;  // lower case, as Part::Name
+  double Min = 0, Max = 0;
+  int Line = 0;
+};
+
 struct Board {
   std::string Title;
   int Points = 0;  // declared, or the highest fixture point used
@@ -46,8 +54,10 @@ struct Board {
   std::vector<Hv_Pin> Hv_Pins;
   std::vector<User_Relay> User_Relays;
   std::set<int> Lifted_Nails;  // fixture points (1-based, of the board) that touch nothing
+  std::vector<Trimmer> Trimmers;
 
   const Part* Find(const std::string& Name) const;
+  const Trimmer* Find_Trimmer(const std::string& Name) const;
   // The fixture point (1-based, of the board) a node is, or 0 for an untouched net.
   int Point_Of(const std::string& Node) const;
   bool Has_Node(const std::string& Node) const;
@@ -59,6 +69,8 @@ bool Load_Board_File(const std::string& Path, Board* Out, std::string* Error);
 
 // A value with SPICE scale letters ("4.7k", "100n", "10meg"); false if there is no number.
 bool Parse_Value(const std::string& Text, double* Out);
+// A value written back with a scale letter, 4 digits: 4700 "4.7k", 1e-7 "100n".
+std::string Value_Text(double V);
 
 struct Fault {
   enum class Kind { Open, Value, Reverse, Short, Nail, Wrong };

@@ -1,5 +1,7 @@
 #include "sim/panel.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
@@ -11,6 +13,78 @@ void Toggle(Tester& T, int St) {
     T.Open_Fixture(St);
   else
     T.Close_Fixture(St);
+}
+
+std::string Upper(std::string S) {
+  for (char& C : S) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+  return S;
+}
+
+// "R5 4.7k (1k-10k)"; boards of the panel at different values each with
+// their own; a value at an end of the range, and a value: fault that holds
+// the part, are said.
+std::string Trimmer_Text(const Tester& T, const Trimmer& Tr, int G) {
+  const Board& B = *T.Loaded_Board();
+  const int Groups = std::max(B.Groups, 1);
+  auto At_End = [&](double V) { return V <= Tr.Min || V >= Tr.Max ? std::string(", at its end") : std::string(); };
+  std::string S = (G ? "G" + std::to_string(G) + ":" : std::string()) + Upper(Tr.Part) + " ";
+  bool Same = true;
+  for (int I = 2; I <= Groups && !G; ++I) Same = Same && T.Trimmer_Value(Tr.Part, I) == T.Trimmer_Value(Tr.Part, 1);
+  if (G || Same) {
+    double V = T.Trimmer_Value(Tr.Part, std::max(G, 1));
+    S += Value_Text(V) + At_End(V);
+  } else {
+    for (int I = 1; I <= Groups; ++I) {
+      double V = T.Trimmer_Value(Tr.Part, I);
+      S += (I > 1 ? ", G" : "G") + std::to_string(I) + " " + Value_Text(V) + At_End(V);
+    }
+  }
+  S += " (" + Value_Text(Tr.Min) + "-" + Value_Text(Tr.Max) + ")";
+  for (const Fault& F : T.Faults())
+    if (F.K == Fault::Kind::Value && F.Part == Tr.Part && (F.Group == 0 || G == 0 || F.Group == G))
+      S += ", held at " + Value_Text(F.Value) + " by fault " + F.Text;
+  return S;
+}
+
+// turn | turn [Gn:]NAME | turn [Gn:]NAME VALUE | turn [Gn:]NAME +P% | -P%
+std::string Turn_Command(Tester& T, const std::string& Rest) {
+  const Board* B = T.Loaded_Board();
+  if (!B) return "no board in the fixture";
+  std::istringstream In(Rest);
+  std::string Name, Arg, Extra;
+  In >> Name >> Arg >> Extra;
+  if (Name.empty()) {
+    std::string S;
+    for (const Trimmer& Tr : B->Trimmers) S += (S.empty() ? "" : "\n") + Trimmer_Text(T, Tr, 0);
+    return S.empty() ? "no trimmers on this board (.trim lines)" : S;
+  }
+  if (!Extra.empty()) return "turn needs a trimmer and a value, +P% or -P%";
+  int G = 0;
+  if (Name.size() > 1 && (Name[0] == 'g' || Name[0] == 'G') && std::isdigit(static_cast<unsigned char>(Name[1]))) {
+    const std::size_t Colon = Name.find(':');
+    char* End = nullptr;
+    const long N = std::strtol(Name.c_str() + 1, &End, 10);
+    if (Colon == std::string::npos || End != Name.c_str() + Colon || N < 1 || N > std::max(B->Groups, 1))
+      return "no such group: " + Name;
+    G = static_cast<int>(N);
+    Name.erase(0, Colon + 1);
+  }
+  std::string Err;
+  bool Ok;
+  if (Arg.empty()) {
+    Ok = T.Turn_By(Name, 0, G, &Err);  // names it for the keys
+  } else if (Arg.back() == '%') {
+    char* End = nullptr;
+    const double P = std::strtod(Arg.c_str(), &End);
+    if (End == Arg.c_str() || End != Arg.c_str() + Arg.size() - 1) return "bad step: " + Arg + " (+5% or -5%)";
+    Ok = T.Turn_By(Name, P, G, &Err);
+  } else {
+    double V;
+    if (!Parse_Value(Arg, &V)) return "bad value: " + Arg;
+    Ok = T.Turn(Name, V, G, &Err);
+  }
+  if (!Ok) return Err;
+  return Trimmer_Text(T, *B->Find_Trimmer(Name), G);
 }
 }  // namespace
 
@@ -25,6 +99,8 @@ const char* Help_Text() {
          "  (these eight with 2, e.g. close 2: the second station)\n"
          "relay BUS POINT open|closed|free: a matrix relay (BUS S I G F0 F2)\n"
          "relay clear: every relay free; relay: list the stuck relays\n"
+         "turn NAME VALUE|+P%|-P%: turn a trimmer (G2:NAME: board 2 only)\n"
+         "turn NAME: its value; turn: all; Ctrl-Up/Down: the last one 1 % up/down\n"
          "help: this list";
 }
 
@@ -44,6 +120,15 @@ Panel_Action Panel_Key(Tester& T, int Key) {
       if (!T.Has_Second_Station()) return Panel_Action::Done;
       Toggle(T, 1);
       break;
+    case Key_Ctrl_Up:
+    case Key_Ctrl_Down: {
+      // Taken even without a trimmer: the key would otherwise end a measuring loop.
+      std::string Name = T.Last_Trimmer();
+      const Board* B = T.Loaded_Board();
+      if (Name.empty() && B && !B->Trimmers.empty()) Name = B->Trimmers.front().Part;
+      if (!Name.empty()) T.Turn_By(Name, Key == Key_Ctrl_Up ? 1 : -1, T.Last_Trimmer_Group());
+      break;
+    }
     default:
       return Panel_Action::Not_Panel;
   }
@@ -123,6 +208,7 @@ std::string Panel_Command(Tester& T, const std::string& Line) {
     T.Stick_Relay(R);
     return Name + (R.Closed ? " stuck closed" : " stuck open");
   }
+  if (Cmd == "turn") return Turn_Command(T, Rest);
   if (Cmd == "close") return T.Close_Fixture(St), "fixture closed";
   if (Cmd == "open") return T.Open_Fixture(St), "fixture open";
   if (Cmd == "start") return T.Press(Button::Start, St), "start";

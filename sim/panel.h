@@ -12,6 +12,8 @@
 //   Ctrl-F12   open the panel line for a command (below)
 //   Alt-F11    Start button, station 2
 //   Alt-F12    fixture 2 closed or opened by hand (toggle)
+//   Ctrl-Up    the trimmer turned last (else the board's first) 1 % up
+//   Ctrl-Down  the same 1 % down
 #pragma once
 #include <string>
 
@@ -20,7 +22,8 @@
 namespace sim {
 
 constexpr int Key_F11 = -133, Key_F12 = -134, Key_Shift_F11 = -135, Key_Shift_F12 = -136, Key_Ctrl_F11 = -137,
-              Key_Ctrl_F12 = -138, Key_Alt_F11 = -139, Key_Alt_F12 = -140;
+              Key_Ctrl_F12 = -138, Key_Alt_F11 = -139, Key_Alt_F12 = -140, Key_Ctrl_Up = -141,
+              Key_Ctrl_Down = -145;
 
 enum class Panel_Action {
   Not_Panel,  // not a panel key: hand it to the program
@@ -38,6 +41,8 @@ Panel_Action Panel_Key(Tester& T, int Key);
 //   stick [2] | unstick [2]   the micro-switch stuck closed
 //   relay BUS POINT open|closed   a matrix relay stuck (bus S, I, G, F0, F2; point 1-1024)
 //   relay BUS POINT free | relay clear | relay (lists the stuck relays)
+//   turn [Gn:]NAME VALUE | turn [Gn:]NAME +P% | -P%   turn a trimmer (Gn: board n only)
+//   turn [Gn:]NAME (its value and range; the keys turn it) | turn (every trimmer)
 //   help                      the commands, one a line (Help_Text)
 // An empty line does nothing (""); an unknown command says so.
 std::string Panel_Command(Tester& T, const std::string& Line);

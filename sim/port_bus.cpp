@@ -54,6 +54,12 @@ uint8_t Port_Bus::In8(uint16_t Port) {
   return V;
 }
 
+uint8_t Port_Bus::In8_Once(uint16_t Port) {
+  VTime Now = plat::V_Now();
+  if (Before_Access) Before_Access(Now);
+  return Read8(Port, Now);
+}
+
 uint16_t Port_Bus::In16(uint16_t Port) {
   VTime Now = plat::V_Now();
   if (Before_Access) Before_Access(Now);

@@ -8,7 +8,8 @@
 // polling loop. The bus then asks the devices of every port read in that loop
 // when they can next change and moves the virtual clock there (never past a
 // scheduled event or a BIOS tick edge), so a long busy wait costs only a few
-// host operations.
+// host operations. A read made through In8_Once is a single look at an input
+// (once per step of a walk) and never counts towards a loop.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,8 @@ class Port_Bus : public plat::Port_IO {
 
   uint8_t In8(uint16_t Port) override;
   uint16_t In16(uint16_t Port) override;
+  // Read without the polled-wait detection: a single read is no wait.
+  uint8_t In8_Once(uint16_t Port) override;
   void Out8(uint16_t Port, uint8_t Value) override;
   void Out16(uint16_t Port, uint16_t Value) override;
 

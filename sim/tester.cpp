@@ -1,6 +1,8 @@
 #include "sim/tester.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 
 namespace sim {
 
@@ -90,6 +92,13 @@ void Tester::Set_Board(Board B) {
   Faults_.clear();
   if (Config_.Slot == 0) Switches_.Set_Slot(B.Slot);
   Board_ = std::move(B);
+  // Each board of the panel has its own trimmers, set as the file says.
+  Trim_.clear();
+  Last_Trim_.clear();
+  Last_Trim_G_ = 0;
+  for (const Trimmer& Tr : Board_->Trimmers)
+    if (const Part* P = Board_->Find(Tr.Part))
+      Trim_[Tr.Part].assign(static_cast<std::size_t>(std::max(Board_->Groups, 1)), P->Value);
   Board_Changed();
 }
 
@@ -103,6 +112,9 @@ void Tester::Board_Changed() {
 void Tester::Remove_Board() {
   Board_.reset();
   Faults_.clear();
+  Trim_.clear();
+  Last_Trim_.clear();
+  Last_Trim_G_ = 0;
   Board_Changed();
   Switches_.Set_Slot(Config_.Slot);
 }
@@ -154,11 +166,83 @@ void Tester::Unstick_All_Relays() {
   Switches_.Unstick_All();
 }
 
-Board Tester::Board_In_Group(int G) const { return Board_ ? Apply_Faults(*Board_, Faults_, G) : Board{}; }
+Board Tester::Board_In_Group(int G) const {
+  if (!Board_) return Board{};
+  if (Trim_.empty()) return Apply_Faults(*Board_, Faults_, G);
+  Board B = *Board_;
+  for (Part& P : B.Parts) {
+    auto It = Trim_.find(P.Name);
+    if (It != Trim_.end() && G >= 1 && static_cast<std::size_t>(G) <= It->second.size())
+      P.Value = It->second[static_cast<std::size_t>(G - 1)];
+  }
+  return Apply_Faults(B, Faults_, G);
+}
+
+namespace {
+std::string Upper(std::string S) {
+  for (char& C : S) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+  return S;
+}
+}  // namespace
+
+bool Tester::Turn(const std::string& Name, double Value, int G, std::string* Error) {
+  return Turn_To(Name, G, Error, false, Value);
+}
+
+bool Tester::Turn_By(const std::string& Name, double Percent, int G, std::string* Error) {
+  return Turn_To(Name, G, Error, true, Percent);
+}
+
+// To X, or By X percent of the present value.
+bool Tester::Turn_To(const std::string& Name, int G, std::string* Error, bool By, double X) {
+  auto Fail = [Error](const std::string& Msg) {
+    if (Error) *Error = Msg;
+    return false;
+  };
+  if (!Board_) return Fail("no board in the fixture");
+  const Part* P = Board_->Find(Name);
+  if (!P) return Fail("no such part: " + Upper(Name));
+  const Trimmer* Tr = Board_->Find_Trimmer(Name);
+  if (!Tr || !Trim_.count(Tr->Part)) return Fail(Upper(P->Name) + " is not adjustable (no .trim line)");
+  std::vector<double>& Now_Values = Trim_[Tr->Part];
+  const int Groups = static_cast<int>(Now_Values.size());
+  if (G < 0 || G > Groups) return Fail("no such group: G" + std::to_string(G));
+  if (!std::isfinite(X)) return Fail("bad value");
+  std::vector<double> New = Now_Values;
+  for (int I = 0; I < Groups; ++I) {
+    if (G != 0 && I != G - 1) continue;
+    double& V = New[static_cast<std::size_t>(I)];
+    V = std::clamp(By ? V * (1 + X / 100) : X, Tr->Min, Tr->Max);
+  }
+  Last_Trim_ = Tr->Part;
+  Last_Trim_G_ = G;
+  if (New == Now_Values) return true;
+  // The circuit up to now had the old value; from now on the new one.
+  const VTime Now = plat::V_Now();
+  if (Card_) Card_->Sync(Now);
+  Now_Values = New;
+  Board_Changed();
+  if (Card_) Card_->Settings_Changed(Now);
+  return true;
+}
+
+double Tester::Trimmer_Value(const std::string& Name, int G) const {
+  if (!Board_) return 0;
+  const Trimmer* Tr = Board_->Find_Trimmer(Name);
+  if (!Tr) return 0;
+  auto It = Trim_.find(Tr->Part);
+  if (It == Trim_.end()) return 0;
+  const std::vector<double>& V = It->second;
+  return G >= 1 && static_cast<std::size_t>(G) <= V.size() ? V[static_cast<std::size_t>(G - 1)] : 0;
+}
 
 std::string Tester::Status_Line() const {
   std::string S = "Fix1: " + Stations_[0]->Describe();
   if (Stations_[1]) S += " | Fix2: " + Stations_[1]->Describe();
+  // The trimmer turned last, ahead of the board's title (which may be long).
+  if (!Last_Trim_.empty())
+    S += " | " + (Last_Trim_G_ ? "G" + std::to_string(Last_Trim_G_) + ":" : std::string()) + Upper(Last_Trim_) + " " +
+         Value_Text(Trimmer_Value(Last_Trim_, std::max(Last_Trim_G_, 1)));
   S += " | Board: ";
   S += Board_ ? (Board_->Title.empty() ? std::string("(untitled)") : Board_->Title) : std::string("none");
   if (!Faults_.empty()) S += " +" + std::to_string(Faults_.size()) + " fault(s)";

@@ -81,8 +81,24 @@ class Tester : private Tester_Bus {
   bool Add_Fault(const std::string& Text, std::string* Error);
   bool Remove_Fault(const std::string& Text);
   const std::vector<Fault>& Faults() const { return Faults_; }
-  // The board as it sits in group G (1-based): the file with the faults applied.
+  // The board as it sits in group G (1-based): the file with the trimmers as
+  // turned and the faults applied (a value: fault holds a trimmer at its value).
   Board Board_In_Group(int G) const;
+
+  // Adjustable parts (the board's .trim lines), as the operator turns them:
+  // to Value, or by Percent of the present value, stopping at the ends of the
+  // part's range. G 0 turns it on every board of the panel, else on board G
+  // (1-based). The circuit takes the new value at once. False, with the
+  // reason, for no board, no such part, a part that is not adjustable, a
+  // group the panel lacks or a value that is no number.
+  bool Turn(const std::string& Name, double Value, int G = 0, std::string* Error = nullptr);
+  bool Turn_By(const std::string& Name, double Percent, int G = 0, std::string* Error = nullptr);
+  // The trimmer's present value on board G (1-based); 0 for a part that is none.
+  double Trimmer_Value(const std::string& Name, int G = 1) const;
+  // The trimmer turned last (Turn_By 0 names it), "" when none, and the
+  // group it was turned on (0: every group); the panel keys turn it.
+  const std::string& Last_Trimmer() const { return Last_Trim_; }
+  int Last_Trimmer_Group() const { return Last_Trim_G_; }
 
   // A station as of now (scheduled events up to now applied); without a
   // second card station 1 is station 0.
@@ -115,6 +131,11 @@ class Tester : private Tester_Bus {
   int Probe_ = 0;
   std::optional<Board> Board_;
   std::vector<Fault> Faults_;
+  bool Turn_To(const std::string& Name, int G, std::string* Error, bool By, double X);
+  // Per trimmer (lower-case part name) its value on each board of the panel.
+  std::map<std::string, std::vector<double>> Trim_;
+  std::string Last_Trim_;
+  int Last_Trim_G_ = 0;
 };
 
 }  // namespace sim

@@ -35,10 +35,8 @@ int Quick_Edit(MENU* Menu, int Item);
 int Debug_All(MENU* Menu, int Item);
 int Edit_Mask_Pin(MENU* Menu, int Item);
 int Sorting(MENU* Menu, int Item);
-int Os_Learn(MENU* Menu, int Item);
 int Auto_Learn(MENU* Menu, int Item);
 int Stray_C_Learn(MENU* Menu, int Item);
-int Prt_Fail(MENU* Menu, int Item);
 int Prt_Link(MENU* Menu, int Item);
 int Show_Link(MENU* Menu, int Item);
 int Pin_To_Comp(MENU* Menu, int Item);
@@ -50,5 +48,3 @@ int Statis_Comp(MENU* Menu, int Item);
 int Statis_Today_Comp(MENU* Menu, int Item);
 int Statis_Chart(MENU* Menu, int Item);
 int Delete_Statis(MENU* Menu, int Item);
-// The test screen (F1 starts a test, F5 shows the last failures).
-int Test(int Key);

@@ -4,7 +4,9 @@
 #include "app/diag_commands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 
 #include "app/commands.h"
 #include "app/font_file.h"
@@ -19,9 +21,12 @@
 #include "hw/meter_cal.h"
 #include "hw/start_up.h"
 #include "hw/switch_matrix.h"
+#include "learn/os_frame.h"
+#include "learn/os_learn.h"
 #include "meas/meas_screen.h"
 #include "meas/meas_switch.h"
 #include "model/program.h"
+#include "platform/fatal.h"
 #include "platform/port_io.h"
 #include "platform/text_page.h"
 #include "report/end_prt.h"
@@ -193,7 +198,12 @@ void All_Open_Short() {
     Get_Char();
     return;
   }
-  Not_Available("The all open / all short test");
+  // The table of the whole fixture: 1024 points, a group's 0 and the -1.
+  int16_t* Table = new (std::nothrow) int16_t[1026];
+  if (!Table) plat::Fatal(1);
+  Table[0] = -1;
+  Os_Frame(" \xAE All Open / All Short Test \xAF ", Table, OS_ALL_OPEN_SHORT);
+  delete[] Table;
 }
 
 int Pin_Find(MENU*, int) {

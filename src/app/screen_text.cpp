@@ -5,6 +5,7 @@
 
 #include "app/menu_bar.h"
 #include "app/setup_dialogs.h"
+#include "cycle/test_cycle.h"
 #include "platform/state.h"
 #include "report/frames.h"
 #include "ui/text_source.h"
@@ -92,4 +93,5 @@ void Bind_Scr_Text() {
   Bind_Dialog_Texts();
   Set_Cmt_Msg_Lookup(Cmt_Lookup);
   Set_Frame_Lookup(Frame_Of);
+  Set_Test_Screen_Texts(Multi_Str[2], Func_Msg[3]);
 }

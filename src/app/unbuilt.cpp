@@ -2,7 +2,6 @@
 // and hot keys call it and says that it is not available yet.
 #include "app/commands.h"
 #include "app/menu_bar.h"
-#include "ui/keys.h"
 
 #define TEV_NOT_YET(Name, Text)    \
   int Name(MENU*, int) {           \
@@ -14,10 +13,8 @@ TEV_NOT_YET(Quick_Edit, "Quick edit")
 TEV_NOT_YET(Debug_All, "Debug edit")
 TEV_NOT_YET(Edit_Mask_Pin, "Mask pins")
 TEV_NOT_YET(Sorting, "Sorting")
-TEV_NOT_YET(Os_Learn, "Open/short learning")
 TEV_NOT_YET(Auto_Learn, "Automatic learning")
 TEV_NOT_YET(Stray_C_Learn, "Stray capacitance learning")
-TEV_NOT_YET(Prt_Fail, "Printing the failures")
 TEV_NOT_YET(Prt_Link, "Printing the open/short links")
 TEV_NOT_YET(Show_Link, "Showing the open/short links")
 TEV_NOT_YET(Pin_To_Comp, "Pins to components")
@@ -29,8 +26,3 @@ TEV_NOT_YET(Statis_Comp, "Component statistics")
 TEV_NOT_YET(Statis_Today_Comp, "Today's component statistics")
 TEV_NOT_YET(Statis_Chart, "The statistics chart")
 TEV_NOT_YET(Delete_Statis, "Deleting the statistics")
-
-int Test(int Key) {
-  Not_Available(Key == K_F5 ? "The failure view" : "The test");
-  return Key;
-}

@@ -4,10 +4,12 @@
 #pragma once
 
 struct WIN;
+struct MULTI_STR;
+struct FUNC;
 
 extern int Fixture_Flag;  // with two I/O cards: the card of the run in progress
 
-// The test screen opened by F1 or F5 of the main screen; returns on Esc.
+// The test screen opened by F1 or F5 of the main screen; returns 0 on Esc.
 int Test(int No);
 // 0 once the fixture is closed, or the key typed while waiting.
 int Check_Test_In();
@@ -19,3 +21,11 @@ void Step_Statis(int Group);
 void Show_Group_Result(int Col, int Row, int Group);
 // The timer tick during a run: advances the elapsed time and shows it.
 void Clock();
+// The elapsed time of the run in milliseconds (wrapping after 65.535 s), and
+// its start at 0.
+unsigned Clock_Count();
+void Clock_Reset();
+
+// The fixed labels and the function-key line of the test screen, from the
+// text resource file (the shell binds them; until then none are drawn).
+void Set_Test_Screen_Texts(MULTI_STR* Labels, FUNC* Keys);

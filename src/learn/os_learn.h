@@ -13,23 +13,29 @@ constexpr int OS_ALL_OPEN_SHORT = 2;  // the diagnostics' all-open/all-short sca
 constexpr int OS_SHOW = 3;            // show the learnt groups only
 constexpr int OS_TEST = 4;            // grouping at test time
 
+// Cleared by open/short learning; automatic learning reads it.
+extern int Cofm_Learn;
+
 // With Partner 0: the pin is one of the two pins of a jumper pair; otherwise
 // (Pin, Partner) is a jumper pair in either order.
 int Jump_Pin(int Pin, int Partner);
 int Is_Mask_Pin(int Pin);
-// Appends the pair's pins that are not yet in the list (ended by -1) and
-// moves *End to the new end.
+// Appends the pair's pins that are neither masked nor yet in the list (ended
+// by -1) and moves *End to the new end.
 void Fill_Black_Pin(const J_PIN* Pair, int16_t* Black_Tbl, int16_t** End);
 
 // Prepares the matrix for an isolation scan (every unmasked pin on the I
 // bus) and returns the isolation threshold Judge_R + 37.
 float Get_Open_R(float Judge_R, H_ATTR* Attr, int* Pre_S, int Type);
-// 1 when the pin on the S bus reads at or above Judge_R (isolated).
+// 1 when the pin on the S bus reads at or above Judge_R (isolated); the last
+// reading goes to *Meas_R (may be null).
 int Greater_Than(int Type, float Judge_R, H_ATTR Attr, float* Meas_R);
 
 // Builds short groups from the work list Blacklist (ended by -1) into S_Tbl;
 // O_Ptr, when given, receives the pins that linked to nothing. Each written
-// pin takes one unit of *Max_Short.
+// pin takes one unit of *Max_Short. Writing stops at the end of the global
+// table written (in Os_Err_Tbl leaving room for both sections' -1); the
+// diagnostic's own table holds the capacity and two entries more.
 void Find_Short_Link(int Type, int16_t* O_Ptr, int16_t* S_Tbl, int16_t* Blacklist, int* Max_Short,
                      float Open_R, float Short_R);
 // The scan and grouping of learning (into O_Table and S_Tbl) or of the

@@ -165,7 +165,7 @@ void Discharge_Walk() {
   for (int N = 0; N < Setup.Brd.Steps && N < STEP_HEAD_SIZE; ++N) {
     S_DATA* S = Step_Head[N];
     if (S == nullptr || S->Sts.Mask) continue;
-    if (!(plat::Inp(Active_Fix_In()) & FIX_USW)) break;
+    if (!(plat::Inp_Once(Active_Fix_In()) & FIX_USW)) break;
     if (S->Sts.Mode == T_DCH) Measure(S, MEAS_CHECK);
   }
   Disc_Flag = 1;

@@ -19,6 +19,12 @@ uint8_t Inp(uint16_t Port) {
   return V;
 }
 
+uint8_t Inp_Once(uint16_t Port) {
+  uint8_t V = Backend ? Backend->In8_Once(Port) : 0xFF;
+  V_Advance(Port_Access_Cost);
+  return V;
+}
+
 uint16_t Inpw(uint16_t Port) {
   uint16_t V = Backend ? Backend->In16(Port) : 0xFFFF;
   V_Advance(Port_Access_Cost);

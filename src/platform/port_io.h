@@ -15,6 +15,9 @@ class Port_IO {
   virtual uint16_t In16(uint16_t Port) = 0;
   virtual void Out8(uint16_t Port, uint8_t Value) = 0;
   virtual void Out16(uint16_t Port, uint16_t Value) = 0;
+  // One look at an input between other work, never part of a wait loop; a
+  // backend that spots polling loops must not take it for one.
+  virtual uint8_t In8_Once(uint16_t Port) { return In8(Port); }
 };
 
 // Installs the backend (not owned); nullptr removes it.
@@ -25,6 +28,9 @@ Port_IO* Get_Port_IO();
 // virtual time and then costs Port_Access_Cost.
 uint8_t Inp(uint16_t Port);
 uint16_t Inpw(uint16_t Port);
+// A single read of an input (a state checked once per step of a walk): the
+// same access as Inp, but it never lets a simulated wait skip time.
+uint8_t Inp_Once(uint16_t Port);
 void Outp(uint16_t Port, uint8_t Value);
 void Outpw(uint16_t Port, uint16_t Value);
 

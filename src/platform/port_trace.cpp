@@ -11,6 +11,13 @@ uint8_t Port_Trace::In8(uint16_t Port) {
   return V;
 }
 
+uint8_t Port_Trace::In8_Once(uint16_t Port) {
+  VTime T = V_Now();
+  uint8_t V = Inner_ ? Inner_->In8_Once(Port) : 0xFF;
+  Add({T, false, 8, Port, V});
+  return V;
+}
+
 uint16_t Port_Trace::In16(uint16_t Port) {
   VTime T = V_Now();
   uint16_t V = Inner_ ? Inner_->In16(Port) : 0xFFFF;

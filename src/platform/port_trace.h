@@ -30,6 +30,7 @@ class Port_Trace : public Port_IO {
 
   uint8_t In8(uint16_t Port) override;
   uint16_t In16(uint16_t Port) override;
+  uint8_t In8_Once(uint16_t Port) override;
   void Out8(uint16_t Port, uint8_t Value) override;
   void Out16(uint16_t Port, uint16_t Value) override;
 

@@ -12,9 +12,11 @@ int Disp_Result(int Col, int Row);
 // closing key or event, 0 when nothing was shown.
 int Show_Err(int Type);
 int Show_Os_Err();
-// One section of Os_Err_Tbl from Err_Ptr; returns the entries consumed.
+// One section of Os_Err_Tbl from Err_Ptr; returns the entries of the whole
+// section (pins and group ends, not its -1), also where the screen had no room.
 int Prt_Pin_Err(int* Col, int* Row, const int16_t* Err_Ptr, int St_X, int End_X, int End_Y);
-// The first step using each pin of the group ending at Pin.
+// The first step using each of the Err_Cnt pins of the group ending at Pin,
+// last pin first; on the screen nothing at or below Row_Limit.
 void Pin_Map_Comp(int* Col, int* Row, const int16_t* Pin, int Row_Limit, int Err_Cnt);
 int Prt_Cmp_Err();
 int Show_Cmp_Err();

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "model/program.h"
+#include "ui/printer.h"
 
 namespace {
 constexpr char OHM_SCREEN = '\xEA';
 constexpr char OHM_PRINTER = '\xD5';
-Conout_Fn Is_Printer = nullptr;
 }  // namespace
 
 #define UNITS(O) {O, 'H', 'F', 'V', 'V', 'V', O, 'V', O, O, 'F', O, 'H', 'F', 'H', O, \
@@ -20,10 +20,10 @@ const char Prt_Item[28] = UNITS(OHM_PRINTER);
 #undef UNITS
 const char* const Unit = "$$pnum KMG$";
 
-void Set_Conout_Is_Printer(Conout_Fn Fn) { Is_Printer = Fn; }
+bool Conout_Is_Printer() { return Conout != Std_Out(); }
 
 void Disp_Test_Mode(char* Tmode_Str, int Mode) {
-  std::snprintf(Tmode_Str, 5, "%-3s ", Mode >= 0 && Mode < 27 ? T_Mode[Mode] : "   ");
+  std::snprintf(Tmode_Str, 5, "%3s ", Mode >= 0 && Mode < 27 ? T_Mode[Mode] : "   ");
 }
 
 void Real_To_Str(double Real_No, int Mode, char* Str) {
@@ -42,7 +42,7 @@ void Real_To_Str(double Real_No, int Mode, char* Str) {
   if (Idx < 0 || Idx > 10) Idx = 0;  // beyond the table: "$" as at its ends
   int P = Dec > 0 ? (Dec - 1) % 3 + 1 : Dec % 3 + 3;
   char Unit_Ch = ' ';
-  if (Mode >= 0 && Mode < 28) Unit_Ch = (Is_Printer && Is_Printer()) ? Prt_Item[Mode] : Item[Mode];
+  if (Mode >= 0 && Mode < 28) Unit_Ch = Conout_Is_Printer() ? Prt_Item[Mode] : Item[Mode];
   std::snprintf(Str, 8, "%.*s.%.*s%c%c", P, Digits, 4 - P, Digits + P, Unit[Idx], Unit_Ch);
 }
 

@@ -9,12 +9,11 @@ extern const char Item[28];
 extern const char Prt_Item[28];
 extern const char* const Unit;  // decimal prefixes by decade group, index 6 = none
 
-// Where the formatted text goes decides the ohm sign; the screen unless a
-// printed report is running.
-using Conout_Fn = bool (*)();
-void Set_Conout_Is_Printer(Conout_Fn Fn);
+// Conout is not the screen stream: a printed report is running. It decides
+// the ohm sign and, in the listings, the escape sequences and the page limits.
+bool Conout_Is_Printer();
 
-// The type name as "%-3s " (four characters), blanks for codes 27 and above.
+// The type name as "%3s " (four characters), blanks for codes 27 and above.
 void Disp_Test_Mode(char* Tmode_Str, int Mode);
 
 // Four significant digits, a decimal prefix and the unit of the type (7 characters).

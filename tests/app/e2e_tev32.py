@@ -53,20 +53,27 @@ def main_screen(tmp):
         check("Fix1" in rows[25], "panel status line below the screen: %r" % rows[25])
         check("F11 Start" in rows[26] and "C-F12 Panel line" in rows[26], "panel keys below it: %r" % rows[26])
 
-        # F11 (the panel's Start) closes the press; the armed station starts a test,
-        # which is not built yet and says so.
+        # F11 (the panel's Start) closes the press; the armed station starts a test on
+        # the test screen, which refuses a program never learnt and releases the press.
         keys(s, "F11")
-        check(s.wait_until(lambda: has(s, "The test: not available yet"), 10), "F11 starts a test")
+        check(s.wait_until(lambda: has(s, "Not ready"), 10), "F11 starts a test")
+        check("TEVRON-6814 TEST" in screen(s)[0], "the test screen: %r" % screen(s)[0])
         check("closed" in screen(s)[25], "the fixture shows closed: %r" % screen(s)[25])
-        keys(s, "Space", "S-F11")
+        keys(s, "Space")
+        check(s.wait_until(lambda: "open" in screen(s)[25], 10), "the press is released: %r" % screen(s)[25])
+        keys(s, "Escape")
+        check(s.wait_until(lambda: "TEVRON-6814 TEST" not in screen(s)[0], 10), "Esc leaves the test screen")
         # The panel line: what is typed there goes to the simulator only.
         keys(s, "C-F12")
         see(s, "Panel>", "Ctrl-F12 opens the panel line")
         text(s, "close")
-        check(not has(s, "not available"), "typed panel text does not reach the program")
+        check(not has(s, "Not ready"), "typed panel text does not reach the program")
         keys(s, "Enter")
-        see(s, "The test: not available yet", "closing from the panel line starts a test")
-        keys(s, "Space", "C-F12")
+        see(s, "Not ready", "closing from the panel line starts a test")
+        keys(s, "Space")
+        check(s.wait_until(lambda: "open" in screen(s)[25], 10), "released again: %r" % screen(s)[25])
+        keys(s, "Escape")
+        keys(s, "C-F12")
         text(s, "open")
         keys(s, "Enter")
         check("open" in screen(s)[25], "the panel line opens the fixture: %r" % screen(s)[25])

@@ -144,6 +144,7 @@ TEST_F(Menus, Every_Command_Of_The_Table_Answers) {
   // Each unbuilt command shows its box and leaves the menu open; a built one
   // is reached through its real name (checked elsewhere).
   Start();
+  Sim()->Close_Fixture();  // open/short learning runs on the closed fixture
   int Boxes = 0;
   for (int M = 1; M <= 4; ++M)
     for (int K = 0; K < Menu_Commands(M); ++K) {
@@ -153,7 +154,7 @@ TEST_F(Menus, Every_Command_Of_The_Table_Answers) {
       Keys({K_SPACE});
       EXPECT_EQ(Pull_Func[M][K](&Menu_Bar[M], K), 0);
     }
-  EXPECT_EQ(Boxes, 4 + 3 + 7 + 5);
+  EXPECT_EQ(Boxes, 4 + 2 + 7 + 5);
 }
 
 TEST_F(Menus, Text_Files_With_Few_Or_Many_Titles_And_Extra_Items) {

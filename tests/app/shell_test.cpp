@@ -222,15 +222,35 @@ TEST_F(Shell, Unbuilt_Hot_Keys_Say_So_In_A_Box) {
   struct Case {
     int Key;
     const char* Text;
-  } const Cases[] = {{K_F1, "The test: not available yet"},
-                     {K_F5, "The failure view: not available yet"},
-                     {K_F2, "Quick edit: not available yet"},
+  } const Cases[] = {{K_F2, "Quick edit: not available yet"},
                      {K_F7, "Printing the failures: not available yet"}};
   for (const auto& C : Cases) {
     Keys({C.Key});
     Then([&C] { EXPECT_TRUE(Screen_Has(C.Text)) << C.Text; });
     Keys({K_SPACE});
   }
+  Keys({K_ALT_X, 'Y'});
+  Main_Loop();
+}
+
+// F5 and F1 open the test screen; F1 with the fixture open waits for it to
+// close, a key cancels that, and Esc leaves the screen.
+TEST_F(Shell, F1_And_F5_Open_The_Test_Screen_And_Esc_Leaves_It) {
+  Start();
+  Keys({K_F5});
+  Then([] {
+    EXPECT_TRUE(Screen_Has("TEVRON-6814 TEST"));
+    EXPECT_TRUE(Screen_Has(Cmt_Msg(16)));
+  });
+  Keys({K_ESC});
+  Then([] { EXPECT_FALSE(Screen_Has("TEVRON-6814 TEST")); });
+  Keys({K_F1});
+  Then([] {
+    EXPECT_TRUE(Screen_Has("TEVRON-6814 TEST"));
+    EXPECT_TRUE(Screen_Has(Cmt_Msg(12)));
+  });
+  Keys({K_ESC, K_ESC});  // the first cancels the wait, the second leaves
+  Then([] { EXPECT_FALSE(Screen_Has("TEVRON-6814 TEST")); });
   Keys({K_ALT_X, 'Y'});
   Main_Loop();
 }

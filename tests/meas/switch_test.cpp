@@ -460,3 +460,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, Walk_Test,
                                            Walk_Case{"masked", true, false, false},
                                            Walk_Case{"fixture_open", false, true, false}),
                          [](const auto& I) { return std::string(I.param.Name); });
+
+// The walk looks at the fixture switch once per step: single reads, not a
+// wait, so the walk costs its port accesses and nothing more (a polled wait
+// would skip to the next timer tick on every step).
+TEST_F(Discharge_Test, A_Walk_Over_Steps_Without_Discharge_Costs_Only_Its_Reads) {
+  Charge("R1 3 4 1k", 1);
+  T_.Close_Fixture();
+  constexpr int N = 2000;
+  std::vector<S_DATA> Steps(N, Init_Val);
+  S_DATA* Saved[N];
+  for (int I = 0; I < N; ++I) {
+    Steps[I].Sts.Mode = T_R;
+    Steps[I].Pin1 = 3;
+    Steps[I].Pin2 = 4;
+    Saved[I] = Step_Head[I];
+    Step_Head[I] = &Steps[I];
+  }
+  const int Old_Steps = ::Setup.Brd.Steps;
+  ::Setup.Brd.Steps = N;
+  const plat::VTime T0 = plat::V_Now();
+  Discharge_Walk();
+  const plat::VTime Spent = plat::V_Now() - T0;
+  EXPECT_EQ(Spent, N * plat::Port_Access_Cost);
+  ::Setup.Brd.Steps = Old_Steps;
+  for (int I = 0; I < N; ++I) Step_Head[I] = Saved[I];
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "model/program.h"
 #include "ui/ui_fixture.h"
 
@@ -51,4 +54,28 @@ TEST_F(Pin_Map, Short_Groups_Get_Letters_And_Masked_Pins_Stars) {
   EXPECT_EQ(Pin_Sign(2, 2, 7, -1), 'B');
   EXPECT_EQ(Pin_Sign(2, 2, 0, 'X'), 0);
   EXPECT_EQ(Pin_Sign(2, 2, 131, 'X'), 0);
+}
+
+TEST_F(Pin_Map, Groups_Sharing_A_Pin_Share_A_Letter) {
+  struct Case {
+    std::vector<short> Shorts;
+    std::string Want;  // the cells of pins 1 to 12
+  } const Cases[] = {
+      // a later group whose first pin carries a letter takes it, the next new group the next letter
+      {{1, 2, 0, 3, 4, 0, 1, 6, 0, 9, 10, 0, -1}, "AABB.A..CC.."},
+      {{5, 6, 0, 6, 7, 0, 6, 8, 0, 11, 12, 0, -1}, "....AAAA..BB"},
+      // only the first pin is read back: a group meeting an earlier one at a later pin gets a new letter
+      {{1, 2, 0, 3, 2, 0, -1}, "ABB........."},
+      {{4, 0, -1}, "...A........"},
+      {{-1}, "............"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Want);
+    Clear_Scr(0, 0, 79, 24, 0x3100);
+    Disp_Map_Frame(2, 2);
+    Disp_Os_Link(2, 2, C.Shorts.data());
+    std::string Got;
+    for (int P = 1; P <= 12; ++P) Got += At_Pin(P);
+    EXPECT_EQ(Got, C.Want);
+  }
 }

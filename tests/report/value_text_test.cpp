@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ui/printer.h"
+
 namespace {
 std::string R2S(double V, int Mode) {
   char B[16];
@@ -20,7 +22,6 @@ VALUE F(float X) {
   V.Val = X;
   return V;
 }
-bool Printing = false;
 }  // namespace
 
 TEST(Value_Text, Real_To_Str_Digits_Prefixes_And_Units) {
@@ -43,12 +44,13 @@ TEST(Value_Text, Real_To_Str_Digits_Prefixes_And_Units) {
 }
 
 TEST(Value_Text, Printer_Ohm_Sign) {
-  Set_Conout_Is_Printer([] { return Printing; });
-  Printing = true;
+  // The ohm sign follows Conout: the printer stream while a report prints.
+  FILE* const Saved = Conout;
+  Conout = Std_Prn();
   EXPECT_EQ(R2S(1000, 0), "1.000K\xD5");
-  Printing = false;
+  Conout = Std_Out();
   EXPECT_EQ(R2S(1000, 0), "1.000K\xEA");
-  Set_Conout_Is_Printer(nullptr);
+  Conout = Saved;
 }
 
 TEST(Value_Text, Disp_Real_By_Type) {
@@ -79,7 +81,9 @@ TEST(Value_Text, Disp_Real_By_Type) {
 TEST(Value_Text, Type_Names_And_Number_Lengths) {
   char B[8];
   Disp_Test_Mode(B, 0);
-  EXPECT_STREQ(B, "R   ");
+  EXPECT_STREQ(B, "  R ");  // right-aligned in three columns
+  Disp_Test_Mode(B, 9);
+  EXPECT_STREQ(B, "R/C ");
   Disp_Test_Mode(B, 4);
   EXPECT_STREQ(B, "ZEN ");
   Disp_Test_Mode(B, 27);

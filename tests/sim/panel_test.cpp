@@ -128,7 +128,7 @@ TEST(Panel, Help_Lists_Every_Command_In_Short_Lines) {
   const std::string Help = sim::Panel_Command(T, "help");
   EXPECT_EQ(Help, sim::Help_Text());
   for (const char* Cmd : {"board", "fault", "unfault", "faults", "probe", "close", "open", "start", "release",
-                          "print", "redo", "stick", "unstick", "relay", "relay clear", "help"})
+                          "print", "redo", "stick", "unstick", "relay", "relay clear", "turn", "help"})
     EXPECT_NE(Help.find(Cmd), std::string::npos) << Cmd;
   std::size_t Lines = 0;
   for (std::size_t P = 0; P <= Help.size(); ++Lines) {
