@@ -69,25 +69,33 @@ TEST_F(Run_Result, A_Passing_Group_Takes_No_Stale_Tables) {
   EXPECT_TRUE(R.Failed.empty());
 }
 
-// The watch takes a group when the run moves on to the next one.
+// The watch takes a group when the run moves on to the next one. As in the
+// test run, a group starts by emptying the failed list, and its counting
+// moves the error counters of the steps it failed.
 TEST_F(Run_Result, The_Watch_Takes_Each_Group_As_The_Run_Leaves_It) {
   Run_Watch W;
   W.Start();
   auto Group = [](int G, bool Os, int Step) {
     Base_Pin = (G - 1) * ::Setup.Brd.Points;
+    Cmp_Err_Tbl[0] = nullptr;
     plat::V_Advance(plat::Port_Access_Cost);
     Group_Fail[G - 1].Os = Os;
     Group_Fail[G - 1].Cmp = Step != 0;
     if (Os) Set_Os({static_cast<int16_t>(G), static_cast<int16_t>(G + 10), 0, -1, -1});
     else Set_Os({-1, -1});
+    if (Step) {
+      Step_Head[Step - 1]->Mea.Val = 100.0f * G;
+      Step_Head[Step - 1]->Sts.Err = 1;
+    }
     Cmp_Err_Tbl[0] = Step ? Step_Head[Step - 1] : nullptr;
     Cmp_Err_Tbl[1] = nullptr;
     plat::V_Advance(plat::Port_Access_Cost);
+    if (Step) ++Step_Head[Step - 1]->Hi_Err;  // the group's counting
   };
   Group(1, false, 1);
   Group(2, true, 0);
   Group(3, true, 3);
-  Group(4, false, 0);
+  Group(4, false, 2);
   Base_Pin = 0;  // the end of the run
   plat::V_Advance(plat::Port_Access_Cost);
   W.Finish();
@@ -97,21 +105,25 @@ TEST_F(Run_Result, The_Watch_Takes_Each_Group_As_The_Run_Leaves_It) {
   EXPECT_EQ(W.Groups()[1].Shorts, (std::vector<std::vector<int>>{{2, 12}}));
   EXPECT_EQ(W.Groups()[2].Shorts, (std::vector<std::vector<int>>{{3, 13}}));
   EXPECT_EQ(W.Groups()[2].Failed.at(0).Step, 3);
+  EXPECT_EQ(W.Groups()[2].Failed.at(0).Data.Mea.Val, 300.0f) << "as judged in group 3";
   EXPECT_FALSE(W.Groups()[3].Os);
+  ASSERT_EQ(W.Groups()[3].Failed.size(), 1u) << "the last group: from its failed list";
+  EXPECT_EQ(W.Groups()[3].Failed[0].Step, 2);
 
   Fail.Os = Fail.Cmp = 1;
   const std::string J = Run_Result_Json(W.Groups(), 1234.5, 6.0);
   EXPECT_EQ(J.rfind("{\"verdict\":\"FAIL\",\"groups\":[{\"group\":1,\"os\":false,\"cmp\":true},"
                     "{\"group\":2,\"os\":true,\"cmp\":false},{\"group\":3,\"os\":true,\"cmp\":true},"
-                    "{\"group\":4,\"os\":false,\"cmp\":false}],",
+                    "{\"group\":4,\"os\":false,\"cmp\":true}],",
                     0),
             0u)
       << J;
   // The sections of the last group that failed the open/short test.
   EXPECT_NE(J.find("\"shorts\":[[3,13]],\"opens\":[],"), std::string::npos) << J;
-  EXPECT_NE(J.find("\"failed_steps\":[{\"step\":1,\"part_no\":\"R1\",\"type_name\":\"R\",\"err\":0,\"std\":1000,"
-                   "\"mea\":0,\"group\":1},{\"step\":3,\"part_no\":\"R3\",\"type_name\":\"R\",\"err\":0,"
-                   "\"std\":3000,\"mea\":0,\"group\":3}],"),
+  EXPECT_NE(J.find("\"failed_steps\":[{\"step\":1,\"part_no\":\"R1\",\"type_name\":\"R\",\"err\":1,\"std\":1000,"
+                   "\"mea\":100,\"group\":1},{\"step\":3,\"part_no\":\"R3\",\"type_name\":\"R\",\"err\":1,"
+                   "\"std\":3000,\"mea\":300,\"group\":3},{\"step\":2,\"part_no\":\"R2\",\"type_name\":\"R\","
+                   "\"err\":1,\"std\":2000,\"mea\":400,\"group\":4}],"),
             std::string::npos)
       << J;
   EXPECT_NE(J.find("\"tester_ms\":1234.5,\"host_ms\":6}"), std::string::npos) << J;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ictool/cycle.h"
 #include "ictool/dump.h"
 #include "ictool/measure.h"
 #include "model/program.h"
@@ -216,6 +217,10 @@ int Ictool_Main(const std::vector<std::string>& Args, std::string* Out, std::str
   if (Cmd == "measure" && O.Pos.size() == 1 && O.Has_Board) {
     if (!Load(O.Pos[0], Err)) return 2;
     return Measure_Program(O.Meas, Out, Err);
+  }
+  if ((Cmd == "learn" || Cmd == "test") && O.Pos.size() == 1 && O.Has_Board) {
+    if (!Load(O.Pos[0], Err)) return 2;
+    return Cmd == "learn" ? Learn_Program(O.Cycle, O.Pos[0], Out, Err) : Test_Program(O.Cycle, O.Pos[0], Out, Err);
   }
   *Err += Usage;
   return 1;

@@ -35,14 +35,26 @@ int Step_Number(const S_DATA* S) {
   return 0;
 }
 
-// The run being watched: where it was, and what it left behind.
+// The run being watched: where it was, what it left behind, and the steps'
+// error counters when the group under test began.
 std::vector<Group_Record>* Watched = nullptr;
 int Last_Base = 0;
+std::vector<Step_Counts> Counts_At_Start;
+
+std::vector<Step_Counts> Step_Counters() {
+  std::vector<Step_Counts> C;
+  for (int i = 0; i < Setup.Brd.Steps && i < MAX_STEP; ++i)
+    C.push_back(Step_Head[i] ? Step_Counts{Step_Head[i]->Hi_Err, Step_Head[i]->Low_Err} : Step_Counts{0, 0});
+  return C;
+}
 
 void Watch(plat::VTime) {
   if (Base_Pin == Last_Base || Base_Pin == 0 || Setup.Brd.Points <= 0) return;
-  // A new group starts: the one before it is done.
-  Watched->push_back(Take_Group(Last_Base / Setup.Brd.Points + 1));
+  // A new group starts: the one before it is done (and counted). Its failed
+  // list is already emptied for the new group; its failed steps are those
+  // whose error counters the counting of the group moved.
+  Watched->push_back(Take_Group(Last_Base / Setup.Brd.Points + 1, &Counts_At_Start));
+  Counts_At_Start = Step_Counters();
   Last_Base = Base_Pin;
 }
 
@@ -58,7 +70,7 @@ void Write_Pin_Groups(Json_Writer& J, const std::vector<std::vector<int>>& S) {
 
 }  // namespace
 
-Group_Record Take_Group(int Group) {
+Group_Record Take_Group(int Group, const std::vector<Step_Counts>* Counted_Since) {
   Group_Record R;
   R.Group = Group;
   if (Group < 1 || Group > 21) return R;
@@ -72,9 +84,16 @@ Group_Record Take_Group(int Group) {
     R.Shorts = Section(&I);
     R.Opens = Section(&I);
   }
-  if (R.Cmp)
+  if (!R.Cmp) return R;
+  if (!Counted_Since) {
     for (int i = 0; i < STEP_HEAD_SIZE && Cmp_Err_Tbl[i]; ++i)
       R.Failed.push_back({Step_Number(Cmp_Err_Tbl[i]), *Cmp_Err_Tbl[i]});
+    return R;
+  }
+  const std::vector<Step_Counts> Now = Step_Counters();
+  for (std::size_t i = 0; i < Now.size() && i < Counted_Since->size(); ++i)
+    if (Now[i].Hi != (*Counted_Since)[i].Hi || Now[i].Low != (*Counted_Since)[i].Low)
+      R.Failed.push_back({static_cast<int>(i) + 1, *Step_Head[i]});
   return R;
 }
 
@@ -82,6 +101,7 @@ void Run_Watch::Start() {
   Groups_.clear();
   Watched = &Groups_;
   Last_Base = Base_Pin;
+  Counts_At_Start = Step_Counters();
   plat::Set_Pacer(&Watch);
 }
 

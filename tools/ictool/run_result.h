@@ -1,8 +1,11 @@
 // What one test run found, per group, and its JSON view (ictool test).
 // The cycle keeps only the last group's open/short table and failed-step
 // list; the watch takes each group's as the run moves on to the next one
-// (when Base_Pin changes, before the next group touches them).
+// (when Base_Pin changes, before the next group's tests touch the table and
+// the steps; the failed list is emptied by then, so a group's failed steps
+// are found by the error counters its counting moved).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,8 +23,16 @@ struct Group_Record {
   std::vector<Failed_Step> Failed;
 };
 
-// The record of group Group (from 1) from the tables as they are now.
-Group_Record Take_Group(int Group);
+// A step's error counters (Hi_Err, Low_Err).
+struct Step_Counts {
+  uint16_t Hi, Low;
+};
+
+// The record of group Group (from 1) from the tables as they are now; its
+// failed steps from the failed list, or, with Counted_Since, the steps whose
+// error counters moved since then (the counting of a group moves them for
+// exactly the steps of its failed list).
+Group_Record Take_Group(int Group, const std::vector<Step_Counts>* Counted_Since = nullptr);
 
 // Between Start and Finish the groups of one run are recorded as the run
 // leaves them; Finish records the last group from the tables as they are.
