@@ -1,9 +1,11 @@
 #include "ictool/commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 
+#include "ictool/cycle.h"
 #include "ictool/dump.h"
 #include "ictool/measure.h"
 #include "model/program.h"
@@ -19,12 +21,83 @@ const char* const Usage =
     "  dump FILE.ICT [--today YYYY-MM-DD]         print a test program as JSON\n"
     "  convert IN.ICT OUT.ICT [--today YYYY-MM-DD] save any version as 4.00\n"
     "  measure --board BOARD.CIR FILE.ICT [--group G] [--fault TEXT]... [--step N]...\n"
-    "                                             measure steps on the simulated tester\n";
+    "                                             measure steps on the simulated tester\n"
+    "  learn --board BOARD.CIR FILE.ICT [-o OUT.ICT] [--os-only] [--fault TEXT]... [--seed N]\n"
+    "                                             open/short learning, saved (default: in place)\n"
+    "  test --board BOARD.CIR FILE.ICT [--fault TEXT]... [--retry N] [--seed N]\n"
+    "                                             one test run; exit 0 PASS, 1 FAIL or ABORT\n";
 
-// A whole positive number, or 0.
-int Number(const std::string& S) {
-  if (S.empty() || S.size() > 6 || S.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::stoi(S);
+// The options of the commands: name, whether it takes a value, the commands
+// that take it (every command takes --today).
+struct Option_Def {
+  const char* Name;
+  bool Value;
+  std::vector<std::string> Commands;
+};
+const Option_Def Options[] = {
+    {"--today", true, {"dump", "convert", "measure", "learn", "test"}},
+    {"--board", true, {"measure", "learn", "test"}},
+    {"--fault", true, {"measure", "learn", "test"}},
+    {"--group", true, {"measure"}},
+    {"--step", true, {"measure"}},
+    {"-o", true, {"learn"}},
+    {"--os-only", false, {"learn"}},
+    {"--seed", true, {"learn", "test"}},
+    {"--retry", true, {"test"}},
+};
+
+const Option_Def* Find_Option(const std::string& Name) {
+  for (const Option_Def& D : Options)
+    if (Name == D.Name) return &D;
+  return nullptr;
+}
+
+// A whole number of at most Digits digits, or -1.
+long long Number(const std::string& S, std::size_t Digits = 6) {
+  if (S.empty() || S.size() > Digits || S.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoll(S);
+}
+
+// Applies one option with its value; false with the reason in O->Error.
+bool Apply_Option(const std::string& Name, const std::string& V, Ictool_Options* O) {
+  if (Name == "--today") {
+    O->Today = V;
+  } else if (Name == "--board") {
+    O->Meas.Board = O->Cycle.Board = V;
+    O->Has_Board = true;
+  } else if (Name == "--fault") {
+    O->Meas.Faults.push_back(V);
+    O->Cycle.Faults.push_back(V);
+  } else if (Name == "--group" || Name == "--step") {
+    const long long N = Number(V);
+    if (N < 1) {
+      O->Error = Name + " needs a number from 1, not " + V;
+      return false;
+    }
+    if (Name == "--group") O->Meas.Group = static_cast<int>(N);
+    else O->Meas.Steps.push_back(static_cast<int>(N));
+  } else if (Name == "-o") {
+    O->Cycle.Out = V;
+  } else if (Name == "--os-only") {
+    O->Cycle.Os_Only = true;
+  } else if (Name == "--seed") {
+    // Up to 18 digits: any seed fits the generator's 64 bits.
+    const long long N = Number(V, 18);
+    if (N < 0) {
+      O->Error = "--seed needs a whole number, not " + V;
+      return false;
+    }
+    O->Cycle.Seed = static_cast<uint64_t>(N);
+    O->Cycle.Has_Seed = true;
+  } else if (Name == "--retry") {
+    const long long N = Number(V);
+    if (N < 0 || N > 3) {
+      O->Error = "--retry needs a number from 0 to 3, not " + V;
+      return false;
+    }
+    O->Cycle.Retry = static_cast<int>(N);
+  }
+  return true;
 }
 
 }  // namespace
@@ -32,37 +105,26 @@ int Number(const std::string& S) {
 Ictool_Options Parse_Ictool_Args(const std::vector<std::string>& Args) {
   Ictool_Options O;
   for (std::size_t i = 1; i < Args.size(); ++i) {
-    if (Args[i] == "--today") {
-      if (i + 1 >= Args.size()) {
-        O.Error = "--today needs a date (YYYY-MM-DD)";
+    const std::string& A = Args[i];
+    const Option_Def* D = Find_Option(A);
+    if (!D) {
+      if (A.size() > 1 && A[0] == '-') {
+        O.Error = "unknown option " + A;
         return O;
       }
-      O.Today = Args[++i];
-    } else if (Args[i] == "--board" || Args[i] == "--fault" || Args[i] == "--group" || Args[i] == "--step") {
-      if (i + 1 >= Args.size()) {
-        O.Error = Args[i] + " needs a value";
-        return O;
-      }
-      const std::string& V = Args[++i];
-      if (Args[i - 1] == "--board") {
-        O.Meas.Board = V;
-        O.Has_Board = true;
-      } else if (Args[i - 1] == "--fault") {
-        O.Meas.Faults.push_back(V);
-      } else if (Number(V) == 0) {
-        O.Error = Args[i - 1] + " needs a number from 1, not " + V;
-        return O;
-      } else if (Args[i - 1] == "--group") {
-        O.Meas.Group = Number(V);
-      } else {
-        O.Meas.Steps.push_back(Number(V));
-      }
-    } else if (Args[i].rfind("--", 0) == 0) {
-      O.Error = "unknown option " + Args[i];
-      return O;
-    } else {
-      O.Pos.push_back(Args[i]);
+      O.Pos.push_back(A);
+      continue;
     }
+    std::string V;
+    if (D->Value) {
+      if (i + 1 >= Args.size()) {
+        O.Error = A == "--today" ? "--today needs a date (YYYY-MM-DD)" : A + " needs a value";
+        return O;
+      }
+      V = Args[++i];
+    }
+    if (!Apply_Option(A, V, &O)) return O;
+    O.Given.push_back(A);
   }
   return O;
 }
@@ -101,6 +163,20 @@ bool Load(const std::string& File, std::string* Err) {
 
 }  // namespace
 
+bool Save_Program(const std::string& File, std::string* Err) {
+  plat::Clear_Recorded_Msgs();
+  errno = 0;
+  if (Save_File(File.c_str()) == 1) return true;
+  const int E = errno;
+  std::string Why = "cannot be written";
+  // A save refuses what is no regular file (a FIFO, a device) with EINVAL.
+  if (E != 0) Why += std::string(": ") + (E == EINVAL ? "not a regular file" : std::strerror(E));
+  for (const auto& M : plat::Recorded_Msgs())
+    if (M.Kind == plat::Msg_Kind::Box && !M.Text.empty()) Why = Reason_Of(M.Text);
+  *Err += "ictool: " + File + ": " + Why + "\n";
+  return false;
+}
+
 int Ictool_Main(const std::vector<std::string>& Args, std::string* Out, std::string* Err) {
   if (Args.empty() || Args[0] == "--help" || Args[0] == "-h") {
     (Args.empty() ? *Err : *Out) += Usage;
@@ -120,9 +196,12 @@ int Ictool_Main(const std::vector<std::string>& Args, std::string* Out, std::str
     plat::Set_Fixed_Time(T);
   }
   const std::string& Cmd = Args[0];
-  if (Cmd != "measure" &&
-      (O.Has_Board || !O.Meas.Faults.empty() || !O.Meas.Steps.empty() || O.Meas.Group != 1)) {
-    *Err += "ictool: --board, --fault, --group and --step are options of measure\n";
+  for (const std::string& G : O.Given) {
+    const auto& C = Find_Option(G)->Commands;
+    if (std::find(C.begin(), C.end(), Cmd) != C.end()) continue;
+    std::string Of;
+    for (const std::string& N : C) Of += (Of.empty() ? "" : ", ") + N;
+    *Err += "ictool: " + Cmd + " takes no " + G + " (options of " + Of + ")\n";
     return 1;
   }
   if (Cmd == "dump" && O.Pos.size() == 1) {
@@ -133,23 +212,15 @@ int Ictool_Main(const std::vector<std::string>& Args, std::string* Out, std::str
   }
   if (Cmd == "convert" && O.Pos.size() == 2) {
     if (!Load(O.Pos[0], Err)) return 2;
-    plat::Clear_Recorded_Msgs();
-    errno = 0;
-    if (Save_File(O.Pos[1].c_str()) != 1) {
-      const int E = errno;
-      std::string Why = "cannot be written";
-      // A save refuses what is no regular file (a FIFO, a device) with EINVAL.
-      if (E != 0) Why += std::string(": ") + (E == EINVAL ? "not a regular file" : std::strerror(E));
-      for (const auto& M : plat::Recorded_Msgs())
-        if (M.Kind == plat::Msg_Kind::Box && !M.Text.empty()) Why = Reason_Of(M.Text);
-      *Err += "ictool: " + O.Pos[1] + ": " + Why + "\n";
-      return 2;
-    }
-    return 0;
+    return Save_Program(O.Pos[1], Err) ? 0 : 2;
   }
   if (Cmd == "measure" && O.Pos.size() == 1 && O.Has_Board) {
     if (!Load(O.Pos[0], Err)) return 2;
     return Measure_Program(O.Meas, Out, Err);
+  }
+  if ((Cmd == "learn" || Cmd == "test") && O.Pos.size() == 1 && O.Has_Board) {
+    if (!Load(O.Pos[0], Err)) return 2;
+    return Cmd == "learn" ? Learn_Program(O.Cycle, O.Pos[0], Out, Err) : Test_Program(O.Cycle, O.Pos[0], Out, Err);
   }
   *Err += Usage;
   return 1;

@@ -127,19 +127,28 @@ const Field<Step_View>& Step_Field(const char* Key) {
   std::abort();  // a key outside the table is a slip in this file
 }
 
-void Write_Stats(Json_Writer& J, const STATIS& S) {
-  J.Begin_Object();
-  Write_Fields(J, S, Stats_Fields);
-  J.End_Object();
-}
-
 void Write_Board(Json_Writer& J, const BRD& B) {
   J.Begin_Object();
   Write_Fields(J, B, Board_Fields);
   J.End_Object();
 }
 
-// A -1 ended list of nets, each net ended by 0.
+}  // namespace
+
+void Write_Value(Json_Writer& J, int Type, const VALUE& V) {
+  if (Type == 4 || Type == 26) {  // ZEN, HV
+    J.Begin_Object();
+    Write_Fields(J, V.Zen, Zen_Fields);
+    J.End_Object();
+  } else if (Type == 5) {  // TR
+    J.Begin_Object();
+    Write_Fields(J, V.Tr, Tr_Fields);
+    J.End_Object();
+  } else {
+    J.Real(V.Val);
+  }
+}
+
 void Write_Nets(Json_Writer& J, const int16_t* T, int Capacity) {
   J.Begin_Array();
   bool Open = false;
@@ -157,20 +166,16 @@ void Write_Nets(Json_Writer& J, const int16_t* T, int Capacity) {
   J.End_Array();
 }
 
-}  // namespace
+void Write_Pins(Json_Writer& J, const int16_t* T, int Capacity) {
+  J.Begin_Array();
+  for (int i = 0; i < Capacity && T[i] != -1; ++i) J.Num(T[i]);
+  J.End_Array();
+}
 
-void Write_Value(Json_Writer& J, int Type, const VALUE& V) {
-  if (Type == 4 || Type == 26) {  // ZEN, HV
-    J.Begin_Object();
-    Write_Fields(J, V.Zen, Zen_Fields);
-    J.End_Object();
-  } else if (Type == 5) {  // TR
-    J.Begin_Object();
-    Write_Fields(J, V.Tr, Tr_Fields);
-    J.End_Object();
-  } else {
-    J.Real(V.Val);
-  }
+void Write_Stats(Json_Writer& J, const STATIS& S) {
+  J.Begin_Object();
+  Write_Fields(J, S, Stats_Fields);
+  J.End_Object();
 }
 
 void Write_Attr(Json_Writer& J, const H_ATTR& A) { Write_Fields(J, A, Attr_Fields); }
@@ -202,10 +207,7 @@ std::string Dump_Program(int Version) {
   J.Begin_Array();
   for (int i = 0; i < Setup.Brd.Steps && i < MAX_STEP; ++i) Write_Step(J, i);
   J.End_Array();
-  J.Key("o_table");
-  J.Begin_Array();
-  for (int i = 0; i < O_TABLE_SIZE && O_Table[i] != -1; ++i) J.Num(O_Table[i]);
-  J.End_Array();
+  J.Key("o_table"); Write_Pins(J, O_Table, O_TABLE_SIZE);
   J.Key("s_table"); Write_Nets(J, S_Table, S_TABLE_SIZE);
   J.Key("jump_table");
   J.Begin_Array();

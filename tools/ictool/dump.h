@@ -22,5 +22,11 @@ void Write_Value(Json_Writer& J, int Type, const VALUE& V);
 std::string Text_Field(const char* P, std::size_t Size);
 // The name of a step type, empty for a type outside the table.
 std::string Type_Name(int Type);
+// A -1 ended list of pins (o_table), and a -1 ended list of nets, each net
+// ended by 0 (s_table), as arrays.
+void Write_Pins(Json_Writer& J, const int16_t* T, int Capacity);
+void Write_Nets(Json_Writer& J, const int16_t* T, int Capacity);
+// Six counters as an object (board_stats, today_stats).
+void Write_Stats(Json_Writer& J, const STATIS& S);
 // The keys scale, freq, amp and mode of a step's attributes.
 void Write_Attr(Json_Writer& J, const H_ATTR& A);

@@ -105,3 +105,5 @@ void Json_Writer::Hex(const void* Data, std::size_t Size) {
 }
 
 void Json_Writer::Null() { Sep(); *Out_ += "null"; }
+
+void Json_Writer::Bool(bool V) { Sep(); *Out_ += V ? "true" : "false"; }

@@ -16,6 +16,7 @@ class Json_Writer {
   void Num(long long V);
   void Real(double V);
   void Hex(const void* Data, std::size_t Size);
+  void Bool(bool V);
   void Null();
 
  private:

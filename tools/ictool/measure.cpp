@@ -1,13 +1,11 @@
 #include "ictool/measure.h"
 
-#include "hw/ict_bus.h"
-#include "hw/start_up.h"
 #include "ictool/dump.h"
 #include "ictool/json.h"
+#include "ictool/tester.h"
 #include "meas/meas_switch.h"
 #include "meas/measure.h"
 #include "model/program.h"
-#include "backend/hw_setup.h"
 
 int Measure_Program(const Measure_Options& O, std::string* Out, std::string* Err) {
   const int Groups = Setup.Brd.Groups > 0 ? Setup.Brd.Groups : 1;
@@ -23,24 +21,12 @@ int Measure_Program(const Measure_Options& O, std::string* Out, std::string* Err
       return 1;
     }
   }
-  backend::Hw_Options H;
-  H.Board = O.Board;
-  H.Faults = O.Faults;
-  std::string Why;
-  auto Hw = backend::Open_Hardware(H, &Why);
-  if (!Hw) {
-    *Err += "ictool: " + Why + "\n";
-    return 2;
-  }
-  if (Init_Hard(1, Setup.Sys.Freq) != 0) {
-    *Err += "ictool: the simulated tester did not start\n";
-    return 2;
-  }
+  auto Hw = Open_Tester({O.Board, O.Faults}, Err);
+  if (!Hw) return 2;
   std::vector<int> Chosen = O.Steps;
   if (Chosen.empty())
     for (int N = 1; N <= Setup.Brd.Steps; ++N) Chosen.push_back(N);
   Base_Pin = (O.Group - 1) * Setup.Brd.Points;
-  Hw->Sim()->Close_Fixture();  // start-up releases the press
   Discharge_Walk();
   std::string Text;
   Json_Writer J(&Text);

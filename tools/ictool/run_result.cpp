@@ -1,0 +1,160 @@
+#include "ictool/run_result.h"
+
+#include "ictool/dump.h"
+#include "ictool/json.h"
+#include "model/program.h"
+#include "platform/vclock.h"
+
+namespace {
+
+// Pin groups of one section of the open/short table from *I: each group
+// ended by 0, the section by -1; *I is left after the -1.
+std::vector<std::vector<int>> Section(int* I) {
+  std::vector<std::vector<int>> S;
+  std::vector<int> G;
+  for (; *I < OS_ERR_TBL_SIZE; ++*I) {
+    const int P = Os_Err_Tbl[*I];
+    if (P == -1 || P == 0) {
+      if (!G.empty()) S.push_back(G);
+      G.clear();
+      if (P == -1) {
+        ++*I;
+        break;
+      }
+      continue;
+    }
+    G.push_back(P);
+  }
+  if (!G.empty()) S.push_back(G);
+  return S;
+}
+
+int Step_Number(const S_DATA* S) {
+  for (int i = 0; i < Setup.Brd.Steps && i < MAX_STEP; ++i)
+    if (Step_Head[i] == S) return i + 1;
+  return 0;
+}
+
+// The run being watched: where it was, what it left behind, and the steps'
+// error counters when the group under test began.
+std::vector<Group_Record>* Watched = nullptr;
+int Last_Base = 0;
+std::vector<Step_Counts> Counts_At_Start;
+
+std::vector<Step_Counts> Step_Counters() {
+  std::vector<Step_Counts> C;
+  for (int i = 0; i < Setup.Brd.Steps && i < MAX_STEP; ++i)
+    C.push_back(Step_Head[i] ? Step_Counts{Step_Head[i]->Hi_Err, Step_Head[i]->Low_Err} : Step_Counts{0, 0});
+  return C;
+}
+
+void Watch(plat::VTime) {
+  if (Base_Pin == Last_Base || Base_Pin == 0 || Setup.Brd.Points <= 0) return;
+  // A new group starts: the one before it is done (and counted). Its failed
+  // list is already emptied for the new group; its failed steps are those
+  // whose error counters the counting of the group moved.
+  Watched->push_back(Take_Group(Last_Base / Setup.Brd.Points + 1, &Counts_At_Start));
+  Counts_At_Start = Step_Counters();
+  Last_Base = Base_Pin;
+}
+
+void Write_Pin_Groups(Json_Writer& J, const std::vector<std::vector<int>>& S) {
+  J.Begin_Array();
+  for (const auto& G : S) {
+    J.Begin_Array();
+    for (int P : G) J.Num(P);
+    J.End_Array();
+  }
+  J.End_Array();
+}
+
+}  // namespace
+
+Group_Record Take_Group(int Group, const std::vector<Step_Counts>* Counted_Since) {
+  Group_Record R;
+  R.Group = Group;
+  if (Group < 1 || Group > 21) return R;
+  const ERR_TYPE& F = Group_Fail[Group - 1];
+  R.Os = F.Os;
+  R.Cmp = F.Cmp;
+  // The tables are the group's only where it failed: a group that passed,
+  // or whose component test did not run, leaves those of an earlier one.
+  if (R.Os) {
+    int I = 0;
+    R.Shorts = Section(&I);
+    R.Opens = Section(&I);
+  }
+  if (!R.Cmp) return R;
+  if (!Counted_Since) {
+    for (int i = 0; i < STEP_HEAD_SIZE && Cmp_Err_Tbl[i]; ++i)
+      R.Failed.push_back({Step_Number(Cmp_Err_Tbl[i]), *Cmp_Err_Tbl[i]});
+    return R;
+  }
+  const std::vector<Step_Counts> Now = Step_Counters();
+  for (std::size_t i = 0; i < Now.size() && i < Counted_Since->size(); ++i)
+    if (Now[i].Hi != (*Counted_Since)[i].Hi || Now[i].Low != (*Counted_Since)[i].Low)
+      R.Failed.push_back({static_cast<int>(i) + 1, *Step_Head[i]});
+  return R;
+}
+
+void Run_Watch::Start() {
+  Groups_.clear();
+  Watched = &Groups_;
+  Last_Base = Base_Pin;
+  Counts_At_Start = Step_Counters();
+  plat::Set_Pacer(&Watch);
+}
+
+void Run_Watch::Finish() {
+  plat::Set_Pacer(nullptr);
+  Watched = nullptr;
+  const int Points = Setup.Brd.Points > 0 ? Setup.Brd.Points : 1;
+  Groups_.push_back(Take_Group(Last_Base / Points + 1));
+}
+
+const char* Verdict() { return Fail.Abort ? "ABORT" : Fail.Os || Fail.Cmp ? "FAIL" : "PASS"; }
+
+std::string Run_Result_Json(const std::vector<Group_Record>& Groups, double Tester_Ms, double Host_Ms) {
+  std::string Out;
+  Json_Writer J(&Out);
+  J.Begin_Object();
+  J.Key("verdict");
+  J.Str(Verdict());
+  J.Key("groups");
+  J.Begin_Array();
+  const int N = Setup.Brd.Groups > 0 ? Setup.Brd.Groups : 1;
+  for (int g = 0; g < N && g < 21; ++g) {
+    J.Begin_Object();
+    J.Key("group"); J.Num(g + 1);
+    J.Key("os"); J.Bool(Group_Fail[g].Os);
+    J.Key("cmp"); J.Bool(Group_Fail[g].Cmp);
+    J.End_Object();
+  }
+  J.End_Array();
+  const Group_Record* Last_Os = nullptr;
+  for (const Group_Record& G : Groups)
+    if (G.Os) Last_Os = &G;
+  J.Key("shorts");
+  Write_Pin_Groups(J, Last_Os ? Last_Os->Shorts : std::vector<std::vector<int>>{});
+  J.Key("opens");
+  Write_Pin_Groups(J, Last_Os ? Last_Os->Opens : std::vector<std::vector<int>>{});
+  J.Key("failed_steps");
+  J.Begin_Array();
+  for (const Group_Record& G : Groups) {
+    for (const auto& F : G.Failed) {
+      J.Begin_Object();
+      Write_Step_Keys(J, F.Data, F.Step, {"step", "part_no", "type_name", "err", "std", "mea"});
+      J.Key("group");
+      J.Num(G.Group);
+      J.End_Object();
+    }
+  }
+  J.End_Array();
+  J.Key("board_stats"); Write_Stats(J, Board);
+  J.Key("today_stats"); Write_Stats(J, Today);
+  J.Key("tester_ms"); J.Real(Tester_Ms);
+  J.Key("host_ms"); J.Real(Host_Ms);
+  J.End_Object();
+  Out += '\n';
+  return Out;
+}
