@@ -306,7 +306,11 @@ void Pattern_Cache::Analyse(Sparse_Lu& Lu, int N, const std::vector<std::pair<in
 
 void Pattern_Cache::Keep(const Sparse_Lu& Lu) {
   if (Last_ < 0 || !Lu.Factored()) return;
-  Entries_[static_cast<std::size_t>(Last_)].Lu = Lu;
+  // The analysis last handed out may have gone to another circuit since;
+  // factors go only to the entry of their own pattern.
+  Entry& E = Entries_[static_cast<std::size_t>(Last_)];
+  if (!E.Lu.Same_Pattern(Lu)) return;
+  E.Lu = Lu;
   Last_ = -1;
 }
 

@@ -30,6 +30,8 @@ class Sparse_Lu {
   int Size() const { return N_; }
   int Entries() const { return static_cast<int>(Ai_.size()); }
   int Slot(int Row, int Col) const;  // -1 when not in the pattern
+  // The same analysed structure (size, entries and column order).
+  bool Same_Pattern(const Sparse_Lu& O) const { return N_ == O.N_ && Ap_ == O.Ap_ && Ai_ == O.Ai_ && Q_ == O.Q_; }
 
   // Factorises the matrix held in Values (by slot) and solves in place; false
   // on a zero pivot.

@@ -239,6 +239,9 @@ TEST_F(Ictool_Cycle, Faults_On_Group_3_Of_A_Panel_Of_4) {
       {{"G3:nail:11"}, {3}, {3}, {}, {{10, 11}}, {{"L1", 3}}},
       {{"G2:value:C1=470n", "G3:short:5,21"}, {3}, {2}, {{5, 21}}, {}, {{"C1", 2}}},
       {{"G2:nail:22", "G3:nail:11", "G4:open:R9"}, {2, 3}, {3, 4}, {}, {{10, 11}}, {{"L1", 3}, {"R9", 4}}},
+      // Two faults on one group: a short and a value, which once handed a
+      // circuit the kept factors of another pattern.
+      {{"G2:short:3,7", "G2:value:R9=150"}, {2}, {2}, {{3, 7}}, {}, {{"R9", 2}}},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Faults.back());
