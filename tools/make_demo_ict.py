@@ -56,8 +56,10 @@ def words(ws):
 
 
 body = b"4.00" + brd + b"".join(steps)
-body += words([14, 15, 16, -1])                       # O_Table
-body += words([1, 2, 0, 3, 5, 0, 7, 8, 9, 0, -1])     # S_Table
+# The open/short tables as `ictool learn` learns them on data/DEMO.CIR.
+body += words([1, 2, 4, 5, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 22, 23, 24, 25,
+               26, 27, 28, 29, 31, 32, 20, 21, 3, -1])  # O_Table
+body += words([6, 7, 0, 12, 13, 0, -1])                 # S_Table
 body += words([20, 21, -1, -1])                       # Jump_Table
 body += struct.pack("<6H", 0, 0, 0, 0, 0, 0) * 2      # Board, Today
 body += words([30, -1, -1])                           # masked pins
