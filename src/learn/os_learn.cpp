@@ -60,6 +60,19 @@ const int16_t* Table_End(const int16_t* P) {
 // N more entries fit at P with Keep entries left for the sentinels.
 bool Room(const int16_t* P, const int16_t* End, int N, int Keep) { return !End || P + N + Keep <= End; }
 
+// Pair readings: the range for R, every relay open (Reset_Op), both short
+// fields set, then Wait counts. Returns the range.
+H_ATTR Pair_Scan(float R, int Reset_Op, unsigned long Wait) {
+  H_ATTR Attr{};
+  R_To_Mode_Range(R, &Attr, 0);
+  Set_R_Mode(Attr);
+  Reset_SW(Reset_Op);
+  Set_SW(SW_S, SW_CLOSE, 0);
+  Set_SW(SW_I, SW_CLOSE, 0);
+  Hard_Delay(Wait);
+  return Attr;
+}
+
 bool Fixture_Closed() { return (plat::Inp_Once(Active_Fix_In()) & FIX_USW) != 0; }
 
 // Readings per pair while grouping.
@@ -154,13 +167,7 @@ void Find_Short_Link(int Type, int16_t* O_Ptr, int16_t* S_Tbl, int16_t* Blacklis
   const int16_t* S_End = Table_End(S_Tbl);
   const int Keep = Within(S_Tbl, Os_Err_Tbl, OS_ERR_TBL_SIZE) ? 2 : 1;
   const int16_t* O_End = O_Ptr ? Table_End(O_Ptr) : nullptr;
-  H_ATTR Attr{};
-  R_To_Mode_Range(Open_R, &Attr, 0);
-  Set_R_Mode(Attr);
-  Reset_SW(0);
-  Set_SW(SW_S, SW_CLOSE, 0);
-  Set_SW(SW_I, SW_CLOSE, 0);
-  Hard_Delay(8000);
+  const H_ATTR Attr = Pair_Scan(Open_R, 0, 8000);
   int Pre_S = 0, Pre_I = 0;
   bool Full = false;
   for (int16_t* B = Blacklist; *B != -1 && *Max_Short > 0 && !Full; ++B) {
@@ -314,13 +321,7 @@ void Short_Find_Open(const int16_t* S_Tbl, int16_t* Open_Tbl, int Max_Err, float
   const int Offset = Base_Pin;
   const int16_t* End = Table_End(Open_Tbl);
   Dischg_Off();
-  H_ATTR Attr{};
-  R_To_Mode_Range(Hi_R, &Attr, 0);
-  Set_R_Mode(Attr);
-  Reset_SW(0x2000);
-  Set_SW(SW_S, SW_CLOSE, 0);
-  Set_SW(SW_I, SW_CLOSE, 0);
-  Hard_Delay(4000);
+  const H_ATTR Attr = Pair_Scan(Hi_R, 0x2000, 4000);
   int Pre_S = 0, Pre_I = 0;
   int16_t* Out = Open_Tbl;
   bool Full = false;
