@@ -60,7 +60,8 @@ class Cycle_Test : public hw_test::Hw_Test {
   }
   // A step appended to the program; its attributes from the standard.
   S_DATA* Add(const char* Name, int Type, float Std, int Pin1, int Pin2, std::initializer_list<int> Guards = {}) {
-    S_DATA* S = Alloc_Step();
+    // The program's empty tail step takes the new step's place.
+    S_DATA* S = Step_Head[::Setup.Brd.Steps] ? Step_Head[::Setup.Brd.Steps] : Alloc_Step();
     *S = meas_test::Make_Step(Type, Std, Pin1, Pin2, Guards);
     std::snprintf(S->Part_No, sizeof S->Part_No, "%s", Name);
     Step_Head[::Setup.Brd.Steps++] = S;
