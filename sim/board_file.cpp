@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
+#include <functional>
 #include <sstream>
+#include <string_view>
 
 #include "platform/file_read.h"
 
@@ -30,9 +33,11 @@ bool Whole_Number(const std::string& S, long* Out) {
 }
 
 // Splits a line into words; "(", ")" and "," separate, "=" is kept inside a word
-// when written without spaces and joined when spaced ("IS = 1n").
-std::vector<std::string> Words(const std::string& Line) {
-  std::vector<std::string> W;
+// when written without spaces and joined when spaced ("IS = 1n"). Into R; W is
+// scratch. Both keep their buffers from line to line.
+void Words(const std::string& Line, std::vector<std::string>& W, std::vector<std::string>& R) {
+  W.clear();
+  R.clear();
   std::string Cur;
   auto Flush = [&] {
     if (!Cur.empty()) W.push_back(Cur);
@@ -47,7 +52,6 @@ std::vector<std::string> Words(const std::string& Line) {
   }
   Flush();
   // Join "a = b", "a= b", "a =b" into "a=b".
-  std::vector<std::string> R;
   for (size_t I = 0; I < W.size(); ++I) {
     if (W[I] == "=" && !R.empty() && I + 1 < W.size()) {
       R.back() += "=" + W[++I];
@@ -59,7 +63,6 @@ std::vector<std::string> Words(const std::string& Line) {
       R.push_back(W[I]);
     }
   }
-  return R;
 }
 
 bool Split_Param(const std::string& W, std::string* Key, std::string* Val) {
@@ -226,52 +229,104 @@ bool Board::Has_Node(const std::string& Node) const {
   return false;
 }
 
-bool Parse_Board(const std::string& Text, Board* Out, std::string* Error) {
-  Board B;
-  std::vector<std::pair<int, std::string>> Lines;
-  std::istringstream In(Text);
-  std::string Raw;
-  int No = 0;
-  bool Ended = false;
-  while (!Ended && std::getline(In, Raw)) {
-    ++No;
-    if (!Raw.empty() && Raw.back() == '\r') Raw.pop_back();
-    if (No == 1) {
-      B.Title = Raw;
-      continue;
+namespace {
+
+// Part names seen so far, as indices into the board's parts: an open-addressed
+// table of a few bytes a part, where a set of name copies took about a hundred.
+class Name_Index {
+ public:
+  explicit Name_Index(const std::vector<Part>& Parts) : Parts_(Parts) {}
+  // Adds part I (already in Parts), whose name is not in the table yet.
+  void Insert(std::size_t I) {
+    if ((Used_ + 1) * 2 > Slot_.size()) Grow();
+    Place(Tag(Parts_[I].Name), static_cast<uint32_t>(I + 1));
+  }
+  const Part* Find(const std::string& Name) const {
+    if (Slot_.empty()) return nullptr;
+    const uint32_t T = Tag(Name);
+    const std::size_t M = Slot_.size() - 1;
+    for (std::size_t H = T & M; Slot_[H] != 0; H = (H + 1) & M) {
+      const uint32_t I = static_cast<uint32_t>(Slot_[H]);
+      if (static_cast<uint32_t>(Slot_[H] >> 32) == T && Parts_[I - 1].Name == Name) return &Parts_[I - 1];
     }
-    size_t Semi = Raw.find(';');
-    if (Semi != std::string::npos) Raw.erase(Semi);
-    std::string L = Lower(Raw);
-    size_t Start = L.find_first_not_of(" \t");
-    if (Start == std::string::npos) continue;
-    L.erase(0, Start);
-    if (L[0] == '*') continue;
-    if (L[0] == '+') {
-      if (Lines.empty()) {
-        if (Error) *Error = "line " + std::to_string(No) + ": continuation without a line";
-        return false;
-      }
-      Lines.back().second += " " + L.substr(1);
-      continue;
-    }
-    if (L.rfind(".end", 0) == 0 && (L.size() == 4 || std::isspace(static_cast<unsigned char>(L[4])))) {
-      Ended = true;
-      continue;
-    }
-    Lines.emplace_back(No, L);
+    return nullptr;
   }
 
+ private:
+  // A slot holds a name's hash (high half) and its part's index + 1 (low
+  // half, 0 free), so neither probing nor growing reads the parts.
+  static uint32_t Tag(const std::string& S) {
+    const std::size_t H = std::hash<std::string>{}(S);
+    return static_cast<uint32_t>(H ^ (H >> 32));
+  }
+  void Place(uint32_t T, uint32_t I) {
+    const std::size_t M = Slot_.size() - 1;
+    std::size_t H = T & M;
+    while (Slot_[H] != 0) H = (H + 1) & M;
+    Slot_[H] = (static_cast<uint64_t>(T) << 32) | I;
+    ++Used_;
+  }
+  void Grow() {
+    std::vector<uint64_t> Old;
+    Old.swap(Slot_);
+    Slot_.assign(Old.empty() ? 64 : Old.size() * 2, 0);
+    Used_ = 0;
+    for (uint64_t X : Old)
+      if (X) Place(static_cast<uint32_t>(X >> 32), static_cast<uint32_t>(X));
+  }
+  const std::vector<Part>& Parts_;
+  std::vector<uint64_t> Slot_;
+  std::size_t Used_ = 0;
+};
+
+// The physical lines of Text, as getline gives them, without copying Text.
+class Line_Reader {
+ public:
+  explicit Line_Reader(std::string_view Text) : T_(Text) {}
+  bool Next(std::string_view* Line) {
+    if (Pos_ >= T_.size()) return false;
+    std::size_t E = T_.find('\n', Pos_);
+    if (E == std::string_view::npos) E = T_.size();
+    *Line = T_.substr(Pos_, E - Pos_);
+    Pos_ = E + 1;
+    return true;
+  }
+
+ private:
+  std::string_view T_;
+  std::size_t Pos_ = 0;
+};
+
+// The part lines of a board at most (a line whose first word is a name), to
+// size the part list once instead of growing it by doubling.
+std::size_t Part_Lines_At_Most(std::string_view Text) {
+  std::size_t N = 0;
+  Line_Reader R(Text);
+  std::string_view L;
+  while (R.Next(&L)) {
+    std::size_t S = L.find_first_not_of(" \t");
+    if (S != std::string_view::npos && std::isalpha(static_cast<unsigned char>(L[S]))) ++N;
+  }
+  return N;
+}
+
+bool Parse_Board_Text(std::string_view Text, Board* Out, std::string* Error) {
+  Board B;
+  B.Parts.reserve(Part_Lines_At_Most(Text));
+  Name_Index Names(B.Parts);
   auto Fail = [&](int Line, const std::string& Msg) {
     if (Error) *Error = "line " + std::to_string(Line) + ": " + Msg;
     return false;
   };
   int Declared_Points = 0, Highest = 0;
   bool Points_Given = false;
-  std::set<std::string> Names;
-  for (auto& [Line, L] : Lines) {
-    std::vector<std::string> W = Words(L);
-    if (W.empty()) continue;
+  std::set<std::string> Trimmed;
+  // Each logical line (a line and the "+" lines continuing it) is taken in
+  // turn, as soon as the next one starts: no copy of the whole file is kept.
+  std::vector<std::string> Scratch, W;
+  auto Take = [&](int Line, const std::string& L) -> bool {
+    Words(L, Scratch, W);
+    if (W.empty()) return true;
     const std::string& Head = W[0];
     long N;
     if (Head[0] == '.') {
@@ -324,8 +379,7 @@ bool Parse_Board(const std::string& Text, Board* Out, std::string* Error) {
         if (T.Min <= 0 || T.Max <= T.Min) return Fail(Line, ".trim needs 0 < lowest < highest value");
         T.Part = W[1];
         T.Line = Line;
-        for (const Trimmer& X : B.Trimmers)
-          if (X.Part == T.Part) return Fail(Line, ".trim of " + T.Part + " given twice");
+        if (!Trimmed.insert(T.Part).second) return Fail(Line, ".trim of " + T.Part + " given twice");
         B.Trimmers.push_back(T);
       } else if (Head == ".op" || Head == ".tran" || Head == ".ac" || Head == ".dc" || Head == ".options" ||
                  Head == ".option" || Head == ".temp" || Head == ".print" || Head == ".plot" || Head == ".title") {
@@ -333,14 +387,14 @@ bool Parse_Board(const std::string& Text, Board* Out, std::string* Error) {
       } else {
         return Fail(Line, "unknown control line " + Head);
       }
-      continue;
+      return true;
     }
     Part P;
     P.Kind = Head[0];
     P.Name = Head;
     P.Line = Line;
     if (std::string("rclwdqmjku").find(P.Kind) == std::string::npos) return Fail(Line, "unknown part " + Head);
-    if (!Names.insert(P.Name).second) return Fail(Line, "part " + Head + " defined twice");
+    if (Names.Find(P.Name)) return Fail(Line, "part " + Head + " defined twice");
     size_t Nodes = Node_Count(P.Kind);
     if (W.size() < 1 + Nodes) return Fail(Line, Head + " needs " + std::to_string(Nodes) + " nodes");
     P.Nodes.assign(W.begin() + 1, W.begin() + 1 + Nodes);
@@ -368,8 +422,48 @@ bool Parse_Board(const std::string& Text, Board* Out, std::string* Error) {
       P.Params[K] = D;
     }
     if (P.Kind == 'w' && !P.Params.count("r")) P.Params["r"] = 0.005;
-    B.Parts.push_back(P);
+    B.Parts.push_back(std::move(P));
+    Names.Insert(B.Parts.size() - 1);
+    return true;
+  };
+  Line_Reader In(Text);
+  std::string_view Phys;
+  std::string Raw, Pending;
+  int No = 0, Pending_Line = 0;
+  bool Ended = false;
+  while (!Ended && In.Next(&Phys)) {
+    ++No;
+    Raw.assign(Phys.data(), Phys.size());
+    if (!Raw.empty() && Raw.back() == '\r') Raw.pop_back();
+    if (No == 1) {
+      B.Title = Raw;
+      continue;
+    }
+    size_t Semi = Raw.find(';');
+    if (Semi != std::string::npos) Raw.erase(Semi);
+    std::string L = Lower(Raw);
+    size_t Start = L.find_first_not_of(" \t");
+    if (Start == std::string::npos) continue;
+    L.erase(0, Start);
+    if (L[0] == '*') continue;
+    if (L[0] == '+') {
+      if (Pending_Line == 0) {
+        if (Error) *Error = "line " + std::to_string(No) + ": continuation without a line";
+        return false;
+      }
+      Pending += " ";
+      Pending.append(L, 1, std::string::npos);
+      continue;
+    }
+    if (L.rfind(".end", 0) == 0 && (L.size() == 4 || std::isspace(static_cast<unsigned char>(L[4])))) {
+      Ended = true;
+      continue;
+    }
+    if (Pending_Line != 0 && !Take(Pending_Line, Pending)) return false;
+    Pending_Line = No;
+    Pending.swap(L);
   }
+  if (Pending_Line != 0 && !Take(Pending_Line, Pending)) return false;
   for (const Part& P : B.Parts) {
     if (!Has_Model(P.Kind)) continue;
     auto M = B.Models.find(P.Model);
@@ -378,7 +472,7 @@ bool Parse_Board(const std::string& Text, Board* Out, std::string* Error) {
       return Fail(P.Line, "model " + P.Model + " (" + M->second.Type + ") does not fit " + P.Name);
   }
   for (const Trimmer& T : B.Trimmers) {
-    const Part* P = B.Find(T.Part);
+    const Part* P = Names.Find(T.Part);
     if (!P) return Fail(T.Line, ".trim of " + T.Part + ": no such part");
     if (P->Kind != 'r' && P->Kind != 'c' && P->Kind != 'l')
       return Fail(T.Line, ".trim of " + T.Part + ": only R, C and L can be adjustable");
@@ -401,6 +495,12 @@ bool Parse_Board(const std::string& Text, Board* Out, std::string* Error) {
   return true;
 }
 
+}  // namespace
+
+bool Parse_Board(const std::string& Text, Board* Out, std::string* Error) {
+  return Parse_Board_Text(Text, Out, Error);
+}
+
 bool Load_Board_File(const std::string& Path, Board* Out, std::string* Error) {
   // Regular files only, and bounded: a directory, /dev/zero or a FIFO is refused.
   std::vector<unsigned char> Bytes;
@@ -409,7 +509,8 @@ bool Load_Board_File(const std::string& Path, Board* Out, std::string* Error) {
     if (Error) *Error = Code > 0 ? "cannot open " + Path : Path + ": " + plat::Read_Error_Text(Code);
     return false;
   }
-  if (Parse_Board(std::string(Bytes.begin(), Bytes.end()), Out, Error)) return true;
+  const std::string_view Text(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+  if (Parse_Board_Text(Text, Out, Error)) return true;
   if (Error) *Error = Path + ": " + *Error;  // "FILE: line N: what"
   return false;
 }

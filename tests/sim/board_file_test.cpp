@@ -79,6 +79,12 @@ TEST(Board_File, Errors_Name_The_Line) {
       {"t\n+ 1k\n", "line 2: continuation without a line"},
       {"t\nC1 1 2 1n FOO=3\n", "line 2: bad parameter foo=3 of c1"},
       {"t\n.points 100\n.groups 11\n", ".groups x .points exceeds 1024"},
+      // A second definition is named before what else is wrong with its line.
+      {"t\nR1 1 2 1k\nR1 2\n", "line 3: part r1 defined twice"},
+      // A continued line is one line, named by its first: its fault comes before a later line's.
+      {"t\nR1 1 2 1k\n* note\n+ BAD=1\nR2 1 2\n", "line 2: bad parameter bad=1 of r1"},
+      {"t\nR1 1 2 1k\n.trim r1 1 2k\n.trim R1 1 2k\n", "line 4: .trim of r1 given twice"},
+      {"t\nR1 1 2 1k\n.trim r9 1 2k\n", "line 3: .trim of r9: no such part"},
   };
   for (auto [Text, Msg] : Cases) {
     Board B;
@@ -86,6 +92,48 @@ TEST(Board_File, Errors_Name_The_Line) {
     EXPECT_FALSE(sim::Parse_Board(Text, &B, &Err)) << Text;
     EXPECT_EQ(Err, Msg);
   }
+}
+
+// A board of many parts: every part is found by its name, in file order, a
+// second definition far down is caught, and lines read alike from a file with
+// CR LF line ends and no final line end.
+TEST(Board_File, Large_Boards_Keep_Every_Part) {
+  const int N = 5000;
+  std::string Text = "* large\r\n.points 1024\r\n";
+  for (int K = 1; K <= N; ++K)
+    Text += "R" + std::to_string(K) + " " + std::to_string(K % 1024 + 1) + " n" + std::to_string(K % 7) + " " +
+            std::to_string(K) + "\r\n";
+  Text += ".trim r" + std::to_string(N) + " 1 1meg";
+  tev_test::Temp_Dir D;
+  {
+    FILE* F = std::fopen(D.File("large.cir").c_str(), "wb");
+    ASSERT_NE(F, nullptr);
+    std::fwrite(Text.data(), 1, Text.size(), F);
+    std::fclose(F);
+  }
+  Board B;
+  std::string Err;
+  ASSERT_TRUE(sim::Load_Board_File(D.File("large.cir"), &B, &Err)) << Err;
+  EXPECT_EQ(B.Title, "* large");
+  ASSERT_EQ(B.Parts.size(), static_cast<size_t>(N));
+  for (int K = 1; K <= N; ++K) {
+    const sim::Part* P = B.Find("r" + std::to_string(K));
+    ASSERT_NE(P, nullptr) << K;
+    EXPECT_EQ(P, &B.Parts[static_cast<size_t>(K - 1)]);
+    EXPECT_DOUBLE_EQ(P->Value, K);
+    EXPECT_EQ(P->Line, K + 2);
+    EXPECT_EQ(P->Nodes, (std::vector<std::string>{std::to_string(K % 1024 + 1), "n" + std::to_string(K % 7)}));
+  }
+  ASSERT_EQ(B.Trimmers.size(), 1u);
+  EXPECT_EQ(B.Trimmers[0].Part, "r5000");
+  EXPECT_EQ(B.Find("r5001"), nullptr);
+  Board Same;
+  ASSERT_TRUE(sim::Parse_Board(Text, &Same, &Err)) << Err;
+  EXPECT_EQ(Same.Parts.size(), B.Parts.size());
+  EXPECT_EQ(Same.Parts.back().Name, "r5000");
+  Text += "\r\nR4321 1 2 1k";
+  EXPECT_FALSE(sim::Parse_Board(Text, &Same, &Err));
+  EXPECT_EQ(Err, "line " + std::to_string(N + 4) + ": part r4321 defined twice");
 }
 
 TEST(Board_File, Extensions) {
