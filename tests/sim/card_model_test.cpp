@@ -658,8 +658,8 @@ TEST_F(Charge_Test, Every_Solve_Draws_On_The_Work_Credit_And_Gives_Up_Over_Range
     EXPECT_GT(M.Charge_Given_Up(), Given_Up);
     EXPECT_GT(M.Failed_Solves(), Failed);
     // The credit and what the tester time earns back, with one solve over
-    // (a few thousand entries).
-    EXPECT_LE(M.Solver_Work() - Work_Before, Budget + Rate * Seconds + 1e5) << Seconds << " s";
+    // (a few thousand entries on these boards).
+    EXPECT_LE(M.Solver_Work() - Work_Before, Budget + Rate * Seconds + 1e4) << Seconds << " s";
     M.Set_Work_Credit(2e9, 1e9);
   }
 }
