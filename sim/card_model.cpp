@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -41,6 +42,13 @@ constexpr std::size_t Keep_Built = 8;
 // rate (a burst of about 28 000 between two changes of the settings).
 constexpr long Charge_Budget = 200000;
 constexpr double Charge_Rate = 1e6;
+// The work of every solve, in matrix entries touched (Circuit::Work): a
+// credit of at most Effort_Budget, earned at Effort_Rate a second of tester
+// time: about 10 ns of host time an entry, so at most about 20 s of host
+// time at once and 10 s a second of tester time. The demo board's run takes
+// about 1e6 a second of tester time, a board of 3000 parts about 1e9.
+constexpr double Effort_Budget = 2e9;
+constexpr double Effort_Rate = 1e9;
 
 double Param(const std::map<std::string, double>& P, const char* K, double Def) {
   auto It = P.find(K);
@@ -166,7 +174,15 @@ bool Card_Model::Update_States(bool Take) {
   return Change;
 }
 
-Card_Model::Card_Model(Meas_Card* Card, Switch_Cards* Sw) : Card_(Card), Sw_(Sw) { Credit_ = Charge_Budget; }
+Card_Model::Card_Model(Meas_Card* Card, Switch_Cards* Sw) : Card_(Card), Sw_(Sw) {
+  Credit_ = Charge_Budget;
+  Set_Work_Credit(Effort_Budget, Effort_Rate);
+}
+
+void Card_Model::Set_Work_Credit(double Budget, double Rate) {
+  Effort_ = Effort_Budget_ = Budget;
+  Effort_Rate_ = Rate;
+}
 
 void Card_Model::Set_Board_Source(const void* Ctx, Boards_Fn Fn, int Groups) {
   Board_Ctx_ = Ctx;
@@ -758,7 +774,7 @@ void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
   for (int Round = 0; Round < 8; ++Round) {
     if (!Solved) {
       const long Before = Ckt_->Dense_Fallbacks();
-      Solve_Ok_ = Ckt_->Reactive() ? Ckt_->Advance(1e-9) : Ckt_->Solve_Dc();
+      Solve_Ok_ = Within_Effort([this] { return Ckt_->Reactive() ? Ckt_->Advance(1e-9) : Ckt_->Solve_Dc(); });
       Note_Fallbacks(Before);
     }
     Solved = false;
@@ -773,12 +789,16 @@ void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
   std::complex<double> H = Ac ? 1.0 / std::complex<double>(1.0, Hz / Drive_Pole) : 0.0;
   if (Ac && With_Ac) {
     const long Before = Ckt_->Dense_Fallbacks();
-    if (!Ckt_->Solve_Ac(Hz)) Solve_Ok_ = false;
+    if (!Within_Effort([this, Hz] { return Ckt_->Solve_Ac(Hz); })) Solve_Ok_ = false;
     Note_Fallbacks(Before);
   }
   for (int N = 1; Solve_Ok_ && N < Ckt_->Nodes(); ++N)
     if (!std::isfinite(Ckt_->V(N))) Solve_Ok_ = false;
   if (!Solve_Ok_) ++Failed_;
+  if (!Solve_Ok_ && Exhausted_ && !Given_Up_Here_) {
+    Given_Up_Here_ = true;
+    ++Gave_Up_;
+  }
   Omega_ = 2 * M_PI * Hz;
   auto Dc = [&](int N) { return Ckt_->V(N); };
   auto Ph = [&](int N) { return Ac ? Ckt_->V_Ac(N) * H : std::complex<double>(0); };
@@ -860,6 +880,7 @@ void Card_Model::Advance_Integrators(VTime Now) {
 }
 
 void Card_Model::Sync(VTime Now, bool Lazy) {
+  Earn_Effort(Now);
   if (Pending_) {
     if (Keep_Pending(Now, Lazy)) {
       Advance_Integrators(Now);  // held in reset meanwhile
@@ -870,6 +891,7 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
   }
   if (!Built_) {
     Exhausted_ = false;
+    Given_Up_Here_ = false;
     Credit_T_ = std::max(Credit_T_, Now);
     Build();
     Solve_Now();
@@ -933,7 +955,8 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
         Solve_Ok_ = false;
         Solve_Now(true, false);
         Settled_ = true;
-        ++Gave_Up_;
+        if (!Given_Up_Here_) ++Gave_Up_;
+        Given_Up_Here_ = true;
         break;
       }
       const bool Rest = At_Rest(Before, Start, Dt);
@@ -949,6 +972,7 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
 }
 
 void Card_Model::Settings_Changed(VTime Now, bool Lazy) {
+  Earn_Effort(Now);
   if (Pending_) {
     if (Keep_Pending(Now, Lazy)) return;
     Flush();
@@ -988,7 +1012,7 @@ bool Card_Model::Charge(double Dt, VTime Now) {
     return false;
   }
   const long Before = Ckt_->Solves(), Fallbacks_Before = Ckt_->Dense_Fallbacks();
-  const bool Ok = Ckt_->Advance(Dt, Credit_);
+  const bool Ok = Within_Effort([this, Dt] { return Ckt_->Advance(Dt, Credit_); });
   Note_Fallbacks(Fallbacks_Before);
   const long Used = Ckt_->Solves() - Before;
   Work_ += Used;
@@ -997,8 +1021,33 @@ bool Card_Model::Charge(double Dt, VTime Now) {
   return Ok;
 }
 
+template <typename Fn>
+bool Card_Model::Within_Effort(Fn Solve) {
+  if (Effort_ <= 0) {
+    Exhausted_ = true;
+    return false;
+  }
+  const double Before = Ckt_->Work();
+  Ckt_->Set_Work_Limit(Before + Effort_);
+  const bool Ok = Solve();
+  Ckt_->Set_Work_Limit(std::numeric_limits<double>::infinity());
+  const double Used = Ckt_->Work() - Before;
+  Effort_ -= Used;
+  Effort_Used_ += Used;
+  if (Effort_ <= 0) Exhausted_ = true;
+  return Ok;
+}
+
+void Card_Model::Earn_Effort(VTime Now) {
+  if (Now <= Effort_T_) return;
+  const double Earned = static_cast<double>(Now - Effort_T_) / static_cast<double>(plat::Ps_Per_S) * Effort_Rate_;
+  Effort_ = std::min(Effort_Budget_, Effort_ + Earned);
+  Effort_T_ = Now;
+}
+
 void Card_Model::Rebuild() {
   Exhausted_ = false;
+  Given_Up_Here_ = false;
   Reset_Limits();
   Build();
   Solve_Now();
@@ -1030,7 +1079,7 @@ bool Card_Model::At_Rest(const std::vector<double>& X0, const std::vector<double
 bool Card_Model::Quiet_Now() {
   const std::vector<double> State = Ckt_->State(), X = Ckt_->Solution();
   const long Before = Ckt_->Solves(), Fallbacks_Before = Ckt_->Dense_Fallbacks();
-  const bool Stepped = Credit_ > 0 && Ckt_->Advance(Trial_Step, Credit_);
+  const bool Stepped = Credit_ > 0 && Within_Effort([this] { return Ckt_->Advance(Trial_Step, Credit_); });
   Note_Fallbacks(Fallbacks_Before);
   const long Used = Ckt_->Solves() - Before;
   Work_ += Used;

@@ -69,6 +69,12 @@ class Card_Model {
   // solves charging has taken in all.
   int Charge_Given_Up() const { return Gave_Up_; }
   long Charge_Work() const { return Work_; }
+  // Solver work of every solve in all (Circuit::Work units), bounded by the
+  // work credit.
+  double Solver_Work() const { return Effort_Used_; }
+  // The work credit: at most Budget, earned at Rate a second of tester time
+  // (smaller than the defaults only to try the bound on small boards).
+  void Set_Work_Credit(double Budget, double Rate);
   // Solves the sparse LU could not do, which the dense one then took, and
   // the board net it stopped at the last time ("" for a node of the card or
   // inside a part). A floating board net is the usual cause.
@@ -146,6 +152,17 @@ class Card_Model {
   // Advances the circuit by Dt (charging up to Now) within the credit of
   // charging work; out of credit, charging stops until the settings change.
   bool Charge(double Dt, VTime Now);
+  // Every solve (the instant after a change, charging, the trial step, AC)
+  // draws on a second credit, of solver work in matrix entries
+  // (Circuit::Work), earned with tester time: the bound on host time,
+  // whatever the size of the board. Out of it, the solve fails and the
+  // setting gives up as charging out of credit does.
+  template <typename Fn>
+  bool Within_Effort(Fn Solve);
+  void Earn_Effort(VTime Now);
+  double Effort_ = 0, Effort_Used_ = 0, Effort_Budget_ = 0, Effort_Rate_ = 0;
+  VTime Effort_T_ = 0;
+  bool Given_Up_Here_ = false;  // this setting's give-up is counted
   long Work_ = 0, Credit_ = 0;
   VTime Credit_T_ = 0;
   bool Exhausted_ = false;

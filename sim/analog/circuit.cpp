@@ -232,6 +232,9 @@ bool Circuit::Solve_System(const std::vector<T>& A, std::vector<T>& B) {
     ++Fallbacks_;
     Fallback_Node_ = Floating_Node(A);
   }
+  // The dense elimination, and the search for the floating node before it.
+  const double N = Size();
+  Work_ += N * N * (Dense_ ? 1.0 : 2.0) + N * N * N / 3;
   std::vector<T> D = Lu_.Dense(A);
   return Lu_Solve(Size(), D, B);
 }
@@ -255,9 +258,15 @@ int Circuit::Floating_Node(const std::vector<T>& A) const {
   return 0;
 }
 
+double Circuit::Solve_Cost() const {
+  const auto& F = Lu_.Real_Factors();
+  return static_cast<double>(Lu_.Entries()) + static_cast<double>(F.Li.size() + F.Ui.size()) + Size();
+}
+
 bool Circuit::Newton(Mode M, double Dt) {
   const int S = Size();
   if (S == 0) return true;
+  if (Out_Of_Work()) return false;
   X_.resize(static_cast<std::size_t>(S), 0.0);
   if (!Lu_.Ready()) Build_Pattern();
   std::vector<double> A, Rhs;
@@ -270,6 +279,7 @@ bool Circuit::Newton(Mode M, double Dt) {
       Rhs.assign(static_cast<std::size_t>(S), 0.0);
       Stamp_Rhs(Rhs, M, Dt);
       ++Solves_;
+      Work_ += static_cast<double>(F->Li.size() + F->Ui.size()) + S;
       if (Lu_.Solve_With(*F, Rhs)) {
         X_ = std::move(Rhs);
         return true;
@@ -277,7 +287,9 @@ bool Circuit::Newton(Mode M, double Dt) {
     }
   }
   for (int It = 0; It < Max_Iter; ++It) {
+    if (It > 0 && Out_Of_Work()) return false;
     ++Solves_;
+    Work_ += Solve_Cost();
     A.assign(static_cast<std::size_t>(Lu_.Entries()), 0.0);
     Rhs.assign(static_cast<std::size_t>(S), 0.0);
     Stamp_Linear(A, Rhs, M, Dt);
@@ -401,6 +413,10 @@ bool Circuit::Advance(double Seconds, long Max_Solves) {
     Saved = X_;
     if (!Newton(Mode::Tran, Step)) {
       X_ = Saved;
+      if (Out_Of_Work()) {
+        Ok = false;
+        break;
+      }
       if (Step < 1e-12) {
         Ok = false;
         break;
@@ -454,6 +470,8 @@ bool Circuit::Solve_Ac(double Hz) {
   if (S == 0) return true;
   X_.resize(static_cast<std::size_t>(S), 0.0);
   if (!Lu_.Ready()) Build_Pattern();
+  if (Out_Of_Work()) return false;
+  Work_ += Solve_Cost();
   const double W = 2 * M_PI * Hz;
   // The sources' AC amplitudes.
   std::vector<Complex> B(static_cast<std::size_t>(S), 0.0);

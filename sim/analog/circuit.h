@@ -14,6 +14,7 @@
 #pragma once
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,15 @@ class Circuit {
   // Solves of this circuit so far (Newton iterations, solves with kept
   // factors): the work an advance took, deterministic.
   long Solves() const { return Solves_; }
+  // Work of all solves so far (DC, transient, AC; kept factors or not), in
+  // matrix entries: each solve adds the entries of the matrix and of its
+  // factors, which is what its stamping, factoring and substitutions touch.
+  // Deterministic, and about proportional to host time.
+  double Work() const { return Work_; }
+  // No solve starts once Work() has reached Limit: Newton, an advance and an
+  // AC solve then fail (one Newton iteration may run over).
+  void Set_Work_Limit(double Limit) { Work_Limit_ = Limit; }
+  bool Out_Of_Work() const { return Work_ >= Work_Limit_; }
 
   // Small-signal AC at Hz about the last DC/transient point; sources' AC amplitudes drive it.
   bool Solve_Ac(double Hz);
@@ -204,6 +214,8 @@ class Circuit {
   std::vector<double> Cont_Delta_;       // node slopes of the last accepted step
   std::vector<double> Saved_, Delta_;    // workspace of Advance
   long Solves_ = 0;
+  double Work_ = 0, Work_Limit_ = std::numeric_limits<double>::infinity();
+  double Solve_Cost() const;
   long Fallbacks_ = 0;
   int Fallback_Node_ = 0;
 };

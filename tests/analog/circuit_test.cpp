@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 using sim::Circuit;
 
@@ -221,5 +223,50 @@ TEST(Circuit, Sparse_Failure_Falls_Back_To_Dense_And_Is_Counted_With_Its_Node) {
       EXPECT_EQ(C.Dense_Fallbacks(), 0) << K.What;
       EXPECT_EQ(C.Fallback_Node(), 0) << K.What;
     }
+  }
+}
+
+// Every solve path counts its work and starts no solve past the limit: DC
+// (Newton and its source stepping), an advance, AC. One Newton iteration
+// may run over.
+TEST(Circuit, No_Solve_Starts_Past_The_Work_Limit) {
+  auto Build = [](Circuit& C) {
+    C.Add_V(1, 0, 5.0, 1.0);
+    int Prev = 1;
+    for (int K = 0; K < 50; ++K) {
+      int Next = C.New_Node();
+      sim::Diode_Model D;
+      C.Add_D(Prev, Next, D);
+      C.Add_C(Next, 0, 1e-9);
+      Prev = Next;
+    }
+    C.Add_R(Prev, 0, 1e3);
+  };
+  struct Case {
+    const char* What;
+    bool (*Solve)(Circuit&);
+  } Cases[] = {
+      {"dc", [](Circuit& C) { return C.Solve_Dc(); }},
+      {"advance", [](Circuit& C) { return C.Advance(1e-3); }},
+      {"ac", [](Circuit& C) { return C.Solve_Ac(1000.0); }},
+  };
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.What);
+    Circuit Free;
+    Build(Free);
+    ASSERT_TRUE(K.Solve(Free));
+    EXPECT_GT(Free.Work(), 0.0);
+    EXPECT_FALSE(Free.Out_Of_Work());
+
+    Circuit Held;
+    Build(Held);
+    const double Limit = Free.Work() / 4;
+    Held.Set_Work_Limit(Limit);
+    if (std::string(K.What) == "ac") Held.Set_Work_Limit(0.0);  // AC alone is a single solve
+    EXPECT_FALSE(K.Solve(Held));
+    EXPECT_TRUE(Held.Out_Of_Work());
+    // One solve over at most (one Newton iteration of this circuit).
+    EXPECT_LE(Held.Work(), Limit + Free.Work() / static_cast<double>(std::max(1L, Free.Solves())) * 2);
+    EXPECT_FALSE(K.Solve(Held));  // nothing more once out
   }
 }

@@ -603,3 +603,63 @@ TEST_F(Charge_Test, A_Circuit_That_Cannot_Settle_Gives_Up_Within_Bounded_Work) {
   EXPECT_LE(Work, 200000 + static_cast<long>(1e6 * Seconds) + 1000) << Seconds << " s";
   EXPECT_TRUE(std::isfinite(R));
 }
+
+// Boards whose every solve is costly (a chain of many diodes across nets of
+// their own) or whose charging cannot settle (a capacitor behind 1 Mohm of
+// ESR with 1 Mohm of leakage on a zener's net): every solve, the instant
+// after each change included, draws on the work credit, so a reading gives
+// up with an over-range count and a give-up counted rather than crawl. The
+// credit is made small here so that a small board reaches it.
+struct Crawl_Case {
+  const char* What;
+  std::string Board;
+};
+
+std::string Diode_Chain(int Count) {
+  std::string S = "* chain\n.points 3\nR1 1 2 1k\n";
+  for (int K = 0; K < Count; ++K)
+    S += "DX" + std::to_string(K) + " " + (K ? "N" + std::to_string(K) : std::string("2")) + " " +
+         (K + 1 < Count ? "N" + std::to_string(K + 1) : std::string("3")) + " DM\n";
+  return S + ".model DM D (IS=2.52n N=1.752 RS=0.568 BV=100 IBV=100u)\n.end\n";
+}
+
+TEST_F(Charge_Test, Every_Solve_Draws_On_The_Work_Credit_And_Gives_Up_Over_Range) {
+  const Crawl_Case Cases[] = {
+      {"diode chain", Diode_Chain(300)},
+      {"esr leak", "* esr\n.points 3\nR1 1 2 1k\nDZ1 3 2 DZ\nCX 2 0 1u ESR=1e6 LEAK=1e-6\n"
+                   ".model DZ D (IS=1n N=1.5 RS=2 BV=5.1 IBV=5m)\n.end\n"},
+  };
+  constexpr double Budget = 2e3, Rate = 1e5;
+  for (const Crawl_Case& K : Cases) {
+    SCOPED_TRACE(K.What);
+    sim::Board B;
+    std::string Err;
+    ASSERT_TRUE(sim::Parse_Board(K.Board, &B, &Err)) << Err;
+    T_.Set_Board(B);
+    Calibrate();
+    sim::Card_Model& M = *T_.Card();
+    const int Given_Up = M.Charge_Given_Up(), Failed = M.Failed_Solves();
+    M.Set_Work_Credit(Budget, Rate);
+    const double Work_Before = M.Solver_Work();
+    const auto T0 = plat::V_Now();
+    Dischg_Off();
+    Set_SW(SW_S, 0x8000, 1);
+    Set_SW(SW_I, 0x8000, 2);
+    Set_SW(SW_G, 0x8000, 3);
+    H_ATTR A{};
+    R_To_Mode_Range(1000, &A, 0);
+    SH_SYNC Adc;
+    int D = 9999;
+    for (int N = 0; N < 3; ++N) Rd_R_Value(&Adc, A, &D);
+    // Given up under this setting: what the converter gives is over range.
+    EXPECT_EQ(M.Convert(0, plat::V_Now()), 32767);
+    Reset_SW(0);
+    const double Seconds = static_cast<double>(plat::V_Now() - T0) / static_cast<double>(plat::Ps_Per_S);
+    EXPECT_GT(M.Charge_Given_Up(), Given_Up);
+    EXPECT_GT(M.Failed_Solves(), Failed);
+    // The credit and what the tester time earns back, with one solve over
+    // (a few thousand entries on these boards).
+    EXPECT_LE(M.Solver_Work() - Work_Before, Budget + Rate * Seconds + 1e4) << Seconds << " s";
+    M.Set_Work_Credit(2e9, 1e9);
+  }
+}
