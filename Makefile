@@ -7,9 +7,9 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
 PACKAGES := cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev \
-            libbenchmark-dev libncurses-dev libvterm-dev clang libclang-rt-14-dev tmux ngspice faketime
+            libbenchmark-dev libncurses-dev libvterm-dev clang libclang-rt-14-dev tmux ngspice faketime time
 
-.PHONY: all deps build run test test-other-day test-sanitize fuzz ci bench clean
+.PHONY: all deps build run test test-other-day test-sanitize fuzz ci bench bench-scale clean
 
 all: build
 
@@ -69,6 +69,10 @@ ci: test test-other-day test-sanitize fuzz
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x $$b ] && $$b; done
+
+# The simulated tester on generated boards of 50 to 2000 parts (a table).
+bench-scale: build
+	python3 bench/sim/scale.py --build $(BUILD) --sizes 50,200,800,2000
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
