@@ -33,6 +33,11 @@ constexpr double Rest_Voltage = 1e-6, Rest_Current = 1e-9;  // a capacitor / ind
 constexpr double Rest_Charge = std::min(Rest_Voltage, Rest_Current);  // either kind, for the build inputs
 constexpr int Keep_Built_Nodes = 64;                // circuits this large are kept for reuse
 constexpr std::size_t Keep_Built = 8;
+// Bytes of the circuits kept, at most; a circuit counts its inputs, its map
+// and Built_Node_Bytes a node (elements, pattern and both sets of factors of
+// a board's sparse matrix take well under this).
+constexpr std::size_t Keep_Built_Bytes = std::size_t{32} << 20;
+constexpr std::size_t Built_Node_Bytes = 1024;
 // The work charging may take, in solves (Newton iterations and solves with
 // kept factors): a credit of at most Charge_Budget, earned back at
 // Charge_Rate a second of tester time. A circuit whose step control cannot
@@ -316,6 +321,7 @@ void Card_Model::Build() {
   if (Flat_Version_ != Board_Version_) {
     Ckt_.reset();
     Built_Cache_.clear();
+    Built_Bytes_ = 0;
     Flatten();
   } else {
     Save_Charge();
@@ -326,16 +332,21 @@ void Card_Model::Build() {
   const uint64_t H = Hash_Words(In);
   Built_Entry* Hit = nullptr;
   for (Built_Entry& E : Built_Cache_)
-    if (E.Hash == H && E.Inputs == In) Hit = &E;
+    if (E.Bytes && E.Hash == H && E.Inputs == In) Hit = &E;
   if (Hit) {
     Hit->Used = ++Built_Clock_;
     Ckt_ = Hit->Ckt;
     Map_ = Hit->Map;
   } else {
     Build_Circuit();
-    if (Ckt_->Nodes() >= Keep_Built_Nodes) {
+    const std::size_t Bytes = In.capacity() * sizeof In[0] + Map_Bytes(Map_) +
+                              static_cast<std::size_t>(Ckt_->Nodes()) * Built_Node_Bytes;
+    if (Ckt_->Nodes() >= Keep_Built_Nodes && Bytes <= Keep_Built_Bytes) {
+      Lru_Free(Built_Cache_, Built_Bytes_, Bytes, Keep_Built_Bytes, [](Built_Entry& X) { X = Built_Entry{}; });
       Built_Entry& E = Lru_Slot(Built_Cache_, Keep_Built);
-      E = Built_Entry{std::move(In), H, ++Built_Clock_, Ckt_, Map_};
+      Built_Bytes_ -= E.Bytes;
+      E = Built_Entry{std::move(In), H, ++Built_Clock_, Ckt_, Map_, Bytes};
+      Built_Bytes_ += Bytes;
     }
   }
   std::vector<double> State;

@@ -277,8 +277,15 @@ class Card_Model {
     uint64_t Hash = 0, Used = 0;
     std::shared_ptr<Circuit> Ckt;
     Circuit_Map Map;
+    std::size_t Bytes = 0;
   };
+  static std::size_t Map_Bytes(const Circuit_Map& M) {
+    return M.Coils.capacity() * sizeof(Coil) + (M.Cap_Slot.capacity() + M.Ind_Slot.capacity() + M.Root.capacity() +
+                                                M.Node_Net.capacity()) * sizeof(int) +
+           M.Live.capacity() + M.Untouched.capacity();
+  }
   std::vector<Built_Entry> Built_Cache_;
+  std::size_t Built_Bytes_ = 0;
   uint64_t Built_Clock_ = 0;
 
   // Meter state from the solution.

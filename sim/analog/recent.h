@@ -17,6 +17,24 @@ E& Lru_Slot(std::vector<E>& V, std::size_t Max) {
   return V[At];
 }
 
+// Drops the least recently used entries of a store (their contents released
+// by Drop, each entry's size in its Bytes) until Need more bytes fit in
+// Budget beside the Total kept; a dropped entry stays as an empty slot
+// (Bytes and Used 0), so that indices into the store keep their meaning.
+template <typename E, typename Fn>
+void Lru_Free(std::vector<E>& V, std::size_t& Total, std::size_t Need, std::size_t Budget, Fn Drop) {
+  while (Total + Need > Budget) {
+    E* Old = nullptr;
+    for (E& X : V)
+      if (X.Bytes && (!Old || X.Used < Old->Used)) Old = &X;
+    if (!Old) return;
+    Total -= Old->Bytes;
+    Drop(*Old);
+    Old->Bytes = 0;
+    Old->Used = 0;
+  }
+}
+
 // A hash of a list of words, to pass over lists that differ at once (lists
 // with equal hashes are still compared word by word).
 inline uint64_t Hash_Words(const std::vector<uint64_t>& Words) {

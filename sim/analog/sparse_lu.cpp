@@ -287,20 +287,41 @@ bool Sparse_Lu::Solve(const std::vector<std::complex<double>>& Values, std::vect
 }
 
 
+std::size_t Sparse_Lu::Bytes() const {
+  return (Ap_.capacity() + Ai_.capacity() + Q_.capacity()) * sizeof(int) + Real_.Bytes() + Cplx_.Bytes();
+}
+
+namespace {
+constexpr std::size_t Max_Analyses = 64, Max_Groups = 128, Max_Factors = 1024;
+
+template <typename E>
+std::size_t Entry_Bytes(const E& X) {
+  return sizeof X + X.Entries.capacity() * sizeof X.Entries[0] + X.Lu.Bytes();
+}
+}  // namespace
+
 void Pattern_Cache::Analyse(Sparse_Lu& Lu, int N, const std::vector<std::pair<int, int>>& Entries) {
   ++Clock_;
   for (std::size_t K = 0; K < Entries_.size(); ++K) {
     Entry& E = Entries_[K];
-    if (E.N == N && E.Entries == Entries) {
+    if (E.Bytes && E.N == N && E.Entries == Entries) {
       E.Used = Clock_;
+      ++Analysis_Hits_;
       Lu = E.Lu;
       Last_ = E.Lu.Factored() ? -1 : static_cast<int>(K);
       return;
     }
   }
   Lu.Analyse(N, Entries);
-  Entry& E = Lru_Slot(Entries_, Capacity_);
-  E = Entry{N, Entries, Lu, Clock_};
+  Last_ = -1;
+  const std::size_t Need = sizeof(Entry) + Entries.size() * sizeof Entries[0] + Lu.Bytes();
+  if (Need > Budget_.Analyses) return;
+  Lru_Free(Entries_, Analysis_Bytes_, Need, Budget_.Analyses, [](Entry& X) { X = Entry{}; });
+  Entry& E = Lru_Slot(Entries_, Max_Analyses);
+  Analysis_Bytes_ -= E.Bytes;
+  E = Entry{N, Entries, Lu, Clock_, 0};
+  E.Bytes = Entry_Bytes(E);
+  Analysis_Bytes_ += E.Bytes;
   Last_ = static_cast<int>(&E - Entries_.data());
 }
 
@@ -309,25 +330,36 @@ void Pattern_Cache::Keep(const Sparse_Lu& Lu) {
   // The analysis last handed out may have gone to another circuit since;
   // factors go only to the entry of their own pattern.
   Entry& E = Entries_[static_cast<std::size_t>(Last_)];
-  if (!E.Lu.Same_Pattern(Lu)) return;
-  E.Lu = Lu;
   Last_ = -1;
+  if (!E.Bytes || !E.Lu.Same_Pattern(Lu)) return;
+  Analysis_Bytes_ -= E.Bytes;
+  E.Lu = Lu;
+  E.Bytes = Entry_Bytes(E);
+  E.Used = ++Clock_;
+  if (E.Bytes > Budget_.Analyses) {
+    E = Entry{};
+    return;
+  }
+  Lru_Free(Entries_, Analysis_Bytes_, E.Bytes, Budget_.Analyses, [](Entry& X) { X = Entry{}; });
+  Analysis_Bytes_ += E.Bytes;
 }
-
-namespace {
-constexpr std::size_t Max_Groups = 128, Max_Factors = 1024;
-}  // namespace
 
 uint64_t Pattern_Cache::Group(const std::vector<uint64_t>& Desc) {
   ++Clock_;
   const uint64_t Hash = Hash_Words(Desc);
   for (Group_Entry& G : Groups_)
-    if (G.Hash == Hash && G.Desc == Desc) {
+    if (G.Bytes && G.Hash == Hash && G.Desc == Desc) {
       G.Used = Clock_;
       return G.Id;
     }
+  const std::size_t Need = sizeof(Group_Entry) + Desc.size() * sizeof Desc[0];
+  if (Need > Budget_.Groups) return Next_Group_++;
+  Lru_Free(Groups_, Group_Bytes_, Need, Budget_.Groups, [](Group_Entry& X) { X = Group_Entry{}; });
   Group_Entry& G = Lru_Slot(Groups_, Max_Groups);
-  G = Group_Entry{Next_Group_++, Hash, Clock_, Desc};
+  Group_Bytes_ -= G.Bytes;
+  G = Group_Entry{Next_Group_++, Hash, Clock_, Desc, 0};
+  G.Bytes = sizeof G + G.Desc.capacity() * sizeof G.Desc[0];
+  Group_Bytes_ += G.Bytes;
   return G.Id;
 }
 
@@ -356,7 +388,33 @@ Sparse_Lu::Factors<T>* Pattern_Cache::Find_Factors(uint64_t Group, int Mode, dou
   if (It == St.Index.end()) return nullptr;
   auto& Item = St.Items[It->second];
   Item.Used = ++Clock_;
+  ++Factor_Hits_;
   return &Item.F;
+}
+
+// Drops the least recently used factors of either kind until Need more bytes fit.
+void Pattern_Cache::Free_Factors(std::size_t Need) {
+  auto Oldest = [](auto& St) {
+    decltype(&St.Items[0]) Old = nullptr;
+    for (auto& It : St.Items)
+      if (It.Bytes && (!Old || It.Used < Old->Used)) Old = &It;
+    return Old;
+  };
+  auto Drop = [this](auto& St, auto& It) {
+    St.Index.erase(It.Key);
+    Factor_Bytes_ -= It.Bytes;
+    It = {};
+  };
+  while (Factor_Bytes_ + Need > Budget_.Factors) {
+    auto* R = Oldest(Real_Store_);
+    auto* C = Oldest(Complex_Store_);
+    if (R && (!C || R->Used < C->Used))
+      Drop(Real_Store_, *R);
+    else if (C)
+      Drop(Complex_Store_, *C);
+    else
+      return;
+  }
 }
 
 template <typename T>
@@ -365,12 +423,19 @@ void Pattern_Cache::Keep_Factors(uint64_t Group, int Mode, double Dt, const Spar
   Factor_Store<T>& St = Store<T>();
   const Factor_Key Key{Group, Mode, Dt};
   if (St.Index.count(Key)) return;
-  const bool Full = St.Items.size() >= Max_Factors;
+  const std::size_t Need = sizeof(typename Factor_Store<T>::Item) + F.Bytes();
+  if (Need > Budget_.Factors) return;
+  Free_Factors(Need);
   auto& Item = Lru_Slot(St.Items, Max_Factors);
-  if (Full) St.Index.erase(Item.Key);
+  if (Item.Bytes) {
+    St.Index.erase(Item.Key);
+    Factor_Bytes_ -= Item.Bytes;
+  }
   Item.Key = Key;
   Item.Used = ++Clock_;
   Item.F = F;
+  Item.Bytes = sizeof Item + Item.F.Bytes();
+  Factor_Bytes_ += Item.Bytes;
   St.Index[Key] = static_cast<std::size_t>(&Item - St.Items.data());
 }
 

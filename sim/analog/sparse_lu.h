@@ -49,12 +49,19 @@ class Sparse_Lu {
 
   template <typename T>
   struct Factors {
+    std::size_t Bytes() const {
+      return (Prow.capacity() + Pinv.capacity() + Lp.capacity() + Li.capacity() + Up.capacity() + Ui.capacity()) *
+                 sizeof(int) +
+             (Lx.capacity() + Ux.capacity() + X.capacity()) * sizeof(T);
+    }
     bool Valid = false;
     std::vector<int> Prow, Pinv;     // pivot row of each step, and its inverse
     std::vector<int> Lp, Li, Up, Ui; // L by original rows (unit diagonal implicit), U by step
     std::vector<T> Lx, Ux;           // U's diagonal last in each column
     std::vector<T> X;                // workspace
   };
+  // Memory held: pattern, order and both sets of factors.
+  std::size_t Bytes() const;
   // The factors of the last successful factorisation.
   const Factors<double>& Real_Factors() const { return Real_; }
   const Factors<std::complex<double>>& Complex_Factors() const { return Cplx_; }
@@ -81,12 +88,21 @@ class Sparse_Lu {
   Factors<std::complex<double>> Cplx_;
 };
 
-// The last few analyses (pattern, order and the last factors) by the entry
-// list they were made from, so that a circuit built again with the same
-// topology skips the analysis and starts from a numeric refactorisation.
+// The last analyses (pattern, order and the last factors) by the entry list
+// they were made from, so that a circuit built again with the same topology
+// skips the analysis and starts from a numeric refactorisation. Each store
+// (analyses, groups, factors) is bounded by a byte budget and by a count (the
+// count only bounds the search); the least recently used entries go first,
+// and an entry larger than its whole budget is not kept.
 class Pattern_Cache {
  public:
-  explicit Pattern_Cache(std::size_t Capacity = 64) : Capacity_(Capacity) {}
+  struct Budgets {
+    std::size_t Analyses = std::size_t{24} << 20;
+    std::size_t Groups = std::size_t{4} << 20;
+    std::size_t Factors = std::size_t{48} << 20;  // real and complex together
+  };
+  Pattern_Cache() : Pattern_Cache(Budgets{}) {}
+  explicit Pattern_Cache(Budgets B) : Budget_(B) {}
   // Sets Lu up for (N, Entries), from the cache or afresh.
   void Analyse(Sparse_Lu& Lu, int N, const std::vector<std::pair<int, int>>& Entries);
   // Keeps Lu's factors with the analysis last handed out (once they exist).
@@ -104,16 +120,25 @@ class Pattern_Cache {
   template <typename T>
   void Keep_Factors(uint64_t Group, int Mode, double Dt, const Sparse_Lu::Factors<T>& F);
 
+  // Bytes kept in each store, and how often a look-up found its entry.
+  std::size_t Analysis_Bytes() const { return Analysis_Bytes_; }
+  std::size_t Group_Bytes() const { return Group_Bytes_; }
+  std::size_t Factor_Bytes() const { return Factor_Bytes_; }
+  long Analysis_Hits() const { return Analysis_Hits_; }
+  long Factor_Hits() const { return Factor_Hits_; }
+
  private:
   struct Entry {
     int N = 0;
     std::vector<std::pair<int, int>> Entries;
     Sparse_Lu Lu;
     uint64_t Used = 0;
+    std::size_t Bytes = 0;
   };
   struct Group_Entry {
     uint64_t Id = 0, Hash = 0, Used = 0;
     std::vector<uint64_t> Desc;
+    std::size_t Bytes = 0;
   };
   struct Factor_Key {
     uint64_t Group;
@@ -129,6 +154,7 @@ class Pattern_Cache {
     struct Item {
       Factor_Key Key{0, 0, 0.0};
       uint64_t Used = 0;
+      std::size_t Bytes = 0;
       Sparse_Lu::Factors<T> F;
     };
     std::vector<Item> Items;
@@ -136,7 +162,10 @@ class Pattern_Cache {
   };
   template <typename T>
   Factor_Store<T>& Store();
-  std::size_t Capacity_;
+  void Free_Factors(std::size_t Need);
+  Budgets Budget_;
+  std::size_t Analysis_Bytes_ = 0, Group_Bytes_ = 0, Factor_Bytes_ = 0;
+  long Analysis_Hits_ = 0, Factor_Hits_ = 0;
   std::vector<Entry> Entries_;
   uint64_t Clock_ = 0;
   int Last_ = -1;
