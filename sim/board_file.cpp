@@ -515,7 +515,7 @@ bool Load_Board_File(const std::string& Path, Board* Out, std::string* Error) {
   return false;
 }
 
-bool Parse_Fault(const std::string& Text, const Board& B, Fault* Out, std::string* Error) {
+bool Parse_Fault(const std::string& Text, const Board& B, Fault* Out, std::string* Error, const Board_Lookup* Look) {
   auto Fail = [&](const std::string& Msg) {
     if (Error) *Error = Msg + ": " + Text;
     return false;
@@ -544,7 +544,7 @@ bool Parse_Fault(const std::string& Text, const Board& B, Fault* Out, std::strin
   }
   const Part* P = nullptr;
   if (Kind == "open" || Kind == "value" || Kind == "reverse" || Kind == "wrong") {
-    P = B.Find(Left);
+    P = Look ? Look->Find(Left) : B.Find(Left);
     if (!P) return Fail("no such part");
     F.Part = P->Name;
   }
@@ -569,7 +569,8 @@ bool Parse_Fault(const std::string& Text, const Board& B, Fault* Out, std::strin
     if (Comma == std::string::npos) return Fail("short needs two nodes");
     F.Node1 = Arg.substr(0, Comma);
     F.Node2 = Arg.substr(Comma + 1);
-    if (!B.Has_Node(F.Node1) || !B.Has_Node(F.Node2)) return Fail("no such node");
+    auto Has = [&](const std::string& Node) { return Look ? Look->Has_Node(Node) : B.Has_Node(Node); };
+    if (!Has(F.Node1) || !Has(F.Node2)) return Fail("no such node");
   } else if (Kind == "nail") {
     F.K = Fault::Kind::Nail;
     if (!Whole_Number(Arg, &N) || N < 1 || N > B.Points) return Fail("no such fixture point");

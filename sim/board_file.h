@@ -2,6 +2,7 @@
 // extensions) and the fault texts that change the board in the fixture.
 // This is the reader only: what the parts do electrically is the analog model's.
 #pragma once
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -82,8 +83,15 @@ struct Fault {
   std::string Text;  // as given, for listing and removal
 };
 
+// Lookups for Parse_Fault on a big board, by lower-case name; without them
+// it searches the board's lists.
+struct Board_Lookup {
+  std::function<const Part*(const std::string&)> Find;
+  std::function<bool(const std::string&)> Has_Node;
+};
 // Parses a fault text and checks it against the board.
-bool Parse_Fault(const std::string& Text, const Board& B, Fault* Out, std::string* Error);
+bool Parse_Fault(const std::string& Text, const Board& B, Fault* Out, std::string* Error,
+                 const Board_Lookup* Look = nullptr);
 // The board of group G (1-based) with the faults that apply to it.
 Board Apply_Faults(const Board& B, const std::vector<Fault>& Faults, int G);
 

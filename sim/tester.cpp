@@ -92,13 +92,16 @@ void Tester::Set_Board(Board B) {
   Faults_.clear();
   if (Config_.Slot == 0) Switches_.Set_Slot(B.Slot);
   Board_ = std::move(B);
+  Part_At_.clear();
+  Nodes_.clear();
   // Each board of the panel has its own trimmers, set as the file says.
   Trim_.clear();
   Last_Trim_.clear();
   Last_Trim_G_ = 0;
   for (const Trimmer& Tr : Board_->Trimmers)
-    if (const Part* P = Board_->Find(Tr.Part))
-      Trim_[Tr.Part].assign(static_cast<std::size_t>(std::max(Board_->Groups, 1)), P->Value);
+    if (const int I = Part_Index(Tr.Part); I >= 0)
+      Trim_[Tr.Part].assign(static_cast<std::size_t>(std::max(Board_->Groups, 1)),
+                            Board_->Parts[static_cast<std::size_t>(I)].Value);
   Board_Changed();
 }
 
@@ -109,8 +112,36 @@ void Tester::Board_Changed() {
       Board_ ? std::max(Board_->Groups, 1) : 0);
 }
 
+int Tester::Part_Index(const std::string& Name) const {
+  if (!Board_) return -1;
+  if (Part_At_.empty() && !Board_->Parts.empty()) {
+    Part_At_.reserve(Board_->Parts.size());
+    for (std::size_t I = 0; I < Board_->Parts.size(); ++I)
+      Part_At_.emplace(Board_->Parts[I].Name, static_cast<uint32_t>(I));
+  }
+  auto It = Part_At_.find(Name);
+  return It == Part_At_.end() ? -1 : static_cast<int>(It->second);
+}
+
+bool Tester::Has_Node(const std::string& Node) const {
+  if (!Board_) return false;
+  if (Board_->Point_Of(Node)) return true;
+  if (Nodes_.empty()) {
+    for (const Part& P : Board_->Parts)
+      for (const auto& X : P.Nodes) Nodes_.insert(X);
+    for (const auto& H : Board_->Hv_Pins) Nodes_.insert(H.Node);
+    for (const auto& U : Board_->User_Relays) {
+      Nodes_.insert(U.Node1);
+      Nodes_.insert(U.Node2);
+    }
+  }
+  return Nodes_.count(Node) != 0;
+}
+
 void Tester::Remove_Board() {
   Board_.reset();
+  Part_At_.clear();
+  Nodes_.clear();
   Faults_.clear();
   Trim_.clear();
   Last_Trim_.clear();
@@ -125,7 +156,12 @@ bool Tester::Add_Fault(const std::string& Text, std::string* Error) {
     return false;
   }
   Fault F;
-  if (!Parse_Fault(Text, *Board_, &F, Error)) return false;
+  const Board_Lookup Look{[this](const std::string& N) {
+                            const int I = Part_Index(N);
+                            return I < 0 ? nullptr : &Board_->Parts[static_cast<std::size_t>(I)];
+                          },
+                          [this](const std::string& N) { return Has_Node(N); }};
+  if (!Parse_Fault(Text, *Board_, &F, Error, &Look)) return false;
   Faults_.push_back(F);
   Board_Changed();
   return true;
@@ -166,16 +202,77 @@ void Tester::Unstick_All_Relays() {
   Switches_.Unstick_All();
 }
 
+namespace {
+std::string Lower(std::string S) {
+  for (char& C : S) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return S;
+}
+}  // namespace
+
+// One copy of the board, then the trimmers and the faults by part index:
+// as Apply_Faults on the trimmed board, in time linear in the board.
 Board Tester::Board_In_Group(int G) const {
   if (!Board_) return Board{};
-  if (Trim_.empty()) return Apply_Faults(*Board_, Faults_, G);
   Board B = *Board_;
-  for (Part& P : B.Parts) {
-    auto It = Trim_.find(P.Name);
-    if (It != Trim_.end() && G >= 1 && static_cast<std::size_t>(G) <= It->second.size())
-      P.Value = It->second[static_cast<std::size_t>(G - 1)];
+  for (const auto& [Name, Values] : Trim_) {
+    const int I = Part_Index(Name);
+    if (I >= 0 && G >= 1 && static_cast<std::size_t>(G) <= Values.size())
+      B.Parts[static_cast<std::size_t>(I)].Value = Values[static_cast<std::size_t>(G - 1)];
   }
-  return Apply_Faults(B, Faults_, G);
+  const std::size_t Own = B.Parts.size();
+  std::vector<char> Opened;  // per part of the file, taken out by an open fault
+  int Shorts = 0;
+  for (const Fault& F : Faults_) {
+    if (F.Group != 0 && F.Group != G) continue;
+    if (F.K == Fault::Kind::Short) {
+      Part W;
+      W.Kind = 'w';
+      W.Name = "w#short" + std::to_string(++Shorts);
+      W.Nodes = {Lower(F.Node1), Lower(F.Node2)};
+      W.Params["r"] = 0.1;
+      B.Parts.push_back(std::move(W));
+      continue;
+    }
+    if (F.K == Fault::Kind::Nail) {
+      B.Lifted_Nails.insert(F.Nail);
+      continue;
+    }
+    const int I = Part_Index(F.Part);
+    // A part already opened is gone: later faults on it find nothing.
+    if (I < 0 || (!Opened.empty() && Opened[static_cast<std::size_t>(I)])) continue;
+    Part& P = B.Parts[static_cast<std::size_t>(I)];
+    switch (F.K) {
+      case Fault::Kind::Open:
+        if (Opened.empty()) Opened.assign(Own, 0);
+        Opened[static_cast<std::size_t>(I)] = 1;
+        break;
+      case Fault::Kind::Value:
+        P.Value = F.Value;
+        break;
+      case Fault::Kind::Reverse:
+        if (P.Kind == 'q' || P.Kind == 'u')
+          std::swap(P.Nodes[P.Kind == 'q' ? 0 : 2], P.Nodes[P.Kind == 'q' ? 2 : 3]);
+        else
+          std::swap(P.Nodes[0], P.Nodes[1]);
+        break;
+      case Fault::Kind::Wrong:
+        P.Model = F.Model;
+        break;
+      default:
+        break;
+    }
+  }
+  if (!Opened.empty()) {
+    // Out in one pass, the others (and the shorts after them) in their order.
+    std::size_t To = 0;
+    for (std::size_t I = 0; I < B.Parts.size(); ++I)
+      if (I >= Own || !Opened[I]) {
+        if (To != I) B.Parts[To] = std::move(B.Parts[I]);
+        ++To;
+      }
+    B.Parts.resize(To);
+  }
+  return B;
 }
 
 namespace {

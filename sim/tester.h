@@ -9,6 +9,9 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/port_trace.h"
@@ -131,6 +134,13 @@ class Tester : private Tester_Bus {
   int Probe_ = 0;
   std::optional<Board> Board_;
   std::vector<Fault> Faults_;
+  // Lookups into the loaded board, built once per board when first needed:
+  // part index by name, and every node a part, HV pin or user relay names.
+  // The views point into Board_, which stays as set until the next board.
+  int Part_Index(const std::string& Name) const;
+  bool Has_Node(const std::string& Node) const;
+  mutable std::unordered_map<std::string_view, uint32_t> Part_At_;
+  mutable std::unordered_set<std::string_view> Nodes_;
   bool Turn_To(const std::string& Name, int G, std::string* Error, bool By, double X);
   // Per trimmer (lower-case part name) its value on each board of the panel.
   std::map<std::string, std::vector<double>> Trim_;
