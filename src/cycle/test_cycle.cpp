@@ -30,11 +30,13 @@ namespace {
 
 MULTI_STR* Labels;
 FUNC* Keys;
+Group_Done_Fn Group_Done;
 
 void Reset() {
   Fixture_Flag = 0;
   Labels = nullptr;
   Keys = nullptr;
+  Group_Done = nullptr;
 }
 const bool Registered = plat::Register_Reset(&Reset, 40);
 
@@ -97,6 +99,8 @@ int Check_Test_In() {
     if (int K = Scan_Char()) return K;
   }
 }
+
+void Set_Group_Done(Group_Done_Fn Fn) { Group_Done = Fn; }
 
 int Start_Test(WIN* Frame) {
   const bool Two = IO_Flag == 1;
@@ -163,6 +167,7 @@ int Start_Test(WIN* Frame) {
     Fail.Cmp |= Group_Fail[G].Cmp;
     if (!Fail.Abort) Step_Statis(G);
     if (Groups > 1) Show_Group_Result(Frame->St_X + 4, Frame->St_Y + 11, G);
+    if (Group_Done) Group_Done(G);
   }
   plat::Set_Tick_Handler(nullptr);
 

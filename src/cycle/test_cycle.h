@@ -21,6 +21,12 @@ void Step_Statis(int Group);
 void Show_Group_Result(int Col, int Row, int Group);
 // The timer tick during a run: advances the elapsed time and shows it.
 void Clock();
+
+// Called after each group of a run is judged, counted and marked (Group
+// from 0), while the open/short table and the failed list are still that
+// group's own; null: none.
+using Group_Done_Fn = void (*)(int Group);
+void Set_Group_Done(Group_Done_Fn Fn);
 // The elapsed time of the run in milliseconds (wrapping after 65.535 s), and
 // its start at 0.
 unsigned Clock_Count();

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "model/program.h"
-#include "platform/vclock.h"
 
 namespace {
 
@@ -69,16 +68,12 @@ TEST_F(Run_Result, A_Passing_Group_Takes_No_Stale_Tables) {
   EXPECT_TRUE(R.Failed.empty());
 }
 
-// The watch takes a group when the run moves on to the next one. As in the
-// test run, a group starts by emptying the failed list, and its counting
-// moves the error counters of the steps it failed.
+// The watch takes each group as the run finishes with it: its own sections
+// and failed steps, the steps as judged in that group.
 TEST_F(Run_Result, The_Watch_Takes_Each_Group_As_The_Run_Leaves_It) {
   Run_Watch W;
   W.Start();
-  auto Group = [](int G, bool Os, int Step) {
-    Base_Pin = (G - 1) * ::Setup.Brd.Points;
-    Cmp_Err_Tbl[0] = nullptr;
-    plat::V_Advance(plat::Port_Access_Cost);
+  auto Group = [&W](int G, bool Os, int Step) {
     Group_Fail[G - 1].Os = Os;
     Group_Fail[G - 1].Cmp = Step != 0;
     if (Os) Set_Os({static_cast<int16_t>(G), static_cast<int16_t>(G + 10), 0, -1, -1});
@@ -89,15 +84,12 @@ TEST_F(Run_Result, The_Watch_Takes_Each_Group_As_The_Run_Leaves_It) {
     }
     Cmp_Err_Tbl[0] = Step ? Step_Head[Step - 1] : nullptr;
     Cmp_Err_Tbl[1] = nullptr;
-    plat::V_Advance(plat::Port_Access_Cost);
-    if (Step) ++Step_Head[Step - 1]->Hi_Err;  // the group's counting
+    W.Take(G - 1);
   };
   Group(1, false, 1);
   Group(2, true, 0);
   Group(3, true, 3);
   Group(4, false, 2);
-  Base_Pin = 0;  // the end of the run
-  plat::V_Advance(plat::Port_Access_Cost);
   W.Finish();
   ASSERT_EQ(W.Groups().size(), 4u);
   for (int G = 1; G <= 4; ++G) EXPECT_EQ(W.Groups()[G - 1].Group, G);
@@ -107,7 +99,7 @@ TEST_F(Run_Result, The_Watch_Takes_Each_Group_As_The_Run_Leaves_It) {
   EXPECT_EQ(W.Groups()[2].Failed.at(0).Step, 3);
   EXPECT_EQ(W.Groups()[2].Failed.at(0).Data.Mea.Val, 300.0f) << "as judged in group 3";
   EXPECT_FALSE(W.Groups()[3].Os);
-  ASSERT_EQ(W.Groups()[3].Failed.size(), 1u) << "the last group: from its failed list";
+  ASSERT_EQ(W.Groups()[3].Failed.size(), 1u);
   EXPECT_EQ(W.Groups()[3].Failed[0].Step, 2);
 
   Fail.Os = Fail.Cmp = 1;

@@ -2,8 +2,8 @@
 
 #include "ictool/dump.h"
 #include "ictool/json.h"
+#include "cycle/test_cycle.h"
 #include "model/program.h"
-#include "platform/vclock.h"
 
 namespace {
 
@@ -35,27 +35,10 @@ int Step_Number(const S_DATA* S) {
   return 0;
 }
 
-// The run being watched: where it was, what it left behind, and the steps'
-// error counters when the group under test began.
-std::vector<Group_Record>* Watched = nullptr;
-int Last_Base = 0;
-std::vector<Step_Counts> Counts_At_Start;
-
-std::vector<Step_Counts> Step_Counters() {
-  std::vector<Step_Counts> C;
-  for (int i = 0; i < Setup.Brd.Steps && i < MAX_STEP; ++i)
-    C.push_back(Step_Head[i] ? Step_Counts{Step_Head[i]->Hi_Err, Step_Head[i]->Low_Err} : Step_Counts{0, 0});
-  return C;
-}
-
-void Watch(plat::VTime) {
-  if (Base_Pin == Last_Base || Base_Pin == 0 || Setup.Brd.Points <= 0) return;
-  // A new group starts: the one before it is done (and counted). Its failed
-  // list is already emptied for the new group; its failed steps are those
-  // whose error counters the counting of the group moved.
-  Watched->push_back(Take_Group(Last_Base / Setup.Brd.Points + 1, &Counts_At_Start));
-  Counts_At_Start = Step_Counters();
-  Last_Base = Base_Pin;
+// The watch a run reports its groups to.
+Run_Watch* Watched = nullptr;
+void Group_Done(int Group) {
+  if (Watched) Watched->Take(Group);
 }
 
 void Write_Pin_Groups(Json_Writer& J, const std::vector<std::vector<int>>& S) {
@@ -70,7 +53,7 @@ void Write_Pin_Groups(Json_Writer& J, const std::vector<std::vector<int>>& S) {
 
 }  // namespace
 
-Group_Record Take_Group(int Group, const std::vector<Step_Counts>* Counted_Since) {
+Group_Record Take_Group(int Group) {
   Group_Record R;
   R.Group = Group;
   if (Group < 1 || Group > 21) return R;
@@ -84,32 +67,21 @@ Group_Record Take_Group(int Group, const std::vector<Step_Counts>* Counted_Since
     R.Shorts = Section(&I);
     R.Opens = Section(&I);
   }
-  if (!R.Cmp) return R;
-  if (!Counted_Since) {
+  if (R.Cmp)
     for (int i = 0; i < STEP_HEAD_SIZE && Cmp_Err_Tbl[i]; ++i)
       R.Failed.push_back({Step_Number(Cmp_Err_Tbl[i]), *Cmp_Err_Tbl[i]});
-    return R;
-  }
-  const std::vector<Step_Counts> Now = Step_Counters();
-  for (std::size_t i = 0; i < Now.size() && i < Counted_Since->size(); ++i)
-    if (Now[i].Hi != (*Counted_Since)[i].Hi || Now[i].Low != (*Counted_Since)[i].Low)
-      R.Failed.push_back({static_cast<int>(i) + 1, *Step_Head[i]});
   return R;
 }
 
 void Run_Watch::Start() {
   Groups_.clear();
-  Watched = &Groups_;
-  Last_Base = Base_Pin;
-  Counts_At_Start = Step_Counters();
-  plat::Set_Pacer(&Watch);
+  Watched = this;
+  Set_Group_Done(&Group_Done);
 }
 
 void Run_Watch::Finish() {
-  plat::Set_Pacer(nullptr);
+  Set_Group_Done(nullptr);
   Watched = nullptr;
-  const int Points = Setup.Brd.Points > 0 ? Setup.Brd.Points : 1;
-  Groups_.push_back(Take_Group(Last_Base / Points + 1));
 }
 
 const char* Verdict() { return Fail.Abort ? "ABORT" : Fail.Os || Fail.Cmp ? "FAIL" : "PASS"; }

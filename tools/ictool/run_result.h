@@ -1,9 +1,6 @@
 // What one test run found, per group, and its JSON view (ictool test).
 // The cycle keeps only the last group's open/short table and failed-step
-// list; the watch takes each group's as the run moves on to the next one
-// (when Base_Pin changes, before the next group's tests touch the table and
-// the steps; the failed list is emptied by then, so a group's failed steps
-// are found by the error counters its counting moved).
+// list; the watch takes each group's when the run has finished with it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,24 +20,17 @@ struct Group_Record {
   std::vector<Failed_Step> Failed;
 };
 
-// A step's error counters (Hi_Err, Low_Err).
-struct Step_Counts {
-  uint16_t Hi, Low;
-};
-
-// The record of group Group (from 1) from the tables as they are now; its
-// failed steps from the failed list, or, with Counted_Since, the steps whose
-// error counters moved since then (the counting of a group moves them for
-// exactly the steps of its failed list).
-Group_Record Take_Group(int Group, const std::vector<Step_Counts>* Counted_Since = nullptr);
+// The record of group Group (from 1) from the tables as they are now.
+Group_Record Take_Group(int Group);
 
 // Between Start and Finish the groups of one run are recorded as the run
-// leaves them; Finish records the last group from the tables as they are.
-// One watch at a time (it rides on the virtual clock's pacer hook).
+// finishes with each (the test run's group hook). One watch at a time.
 class Run_Watch {
  public:
   void Start();
   void Finish();
+  // Records group Group (from 0) from the tables as they are now.
+  void Take(int Group) { Groups_.push_back(Take_Group(Group + 1)); }
   const std::vector<Group_Record>& Groups() const { return Groups_; }
 
  private:
