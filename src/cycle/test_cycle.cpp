@@ -51,7 +51,6 @@ void Set_Other_Fix(int Op) {
   IO_2nd = Own;
 }
 
-void Settle() { Hard_Delay(static_cast<unsigned long>(Setup.Sys.Delay) * 100UL * 8000UL); }
 
 // Waits while the micro-switch reads Closed_State, at most Ticks BIOS ticks.
 void Wait_While(bool Closed_State, uint32_t Ticks) {
@@ -71,7 +70,7 @@ void Re_Press() {
   Hard_Delay(2400000);
   Set_Fix(7);
   Wait_While(false, 36);
-  Settle();
+  Settling_Wait();
 }
 
 void Draw_Test_Screen() {
@@ -126,7 +125,7 @@ int Start_Test(WIN* Frame) {
   const int Groups = Setup.Brd.Groups < 1 ? 1 : (Setup.Brd.Groups > 20 ? 20 : Setup.Brd.Groups);
   for (int G = 0; G < Groups; ++G) Group_Fail[G].Os = Group_Fail[G].Cmp = Group_Fail[G].Abort = 0;
   Fail.Os = Fail.Cmp = Fail.Abort = 0;
-  Settle();
+  Settling_Wait();
   Prt_Str(" 0.00", 69, 0, Value_Color, -1);
   plat::Set_Tick_Handler(&Clock);
 

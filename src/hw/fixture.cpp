@@ -1,6 +1,7 @@
 #include "hw/fixture.h"
 
 #include "hw/ict_bus.h"
+#include "model/program.h"
 #include "platform/key_poll.h"
 #include "platform/messages.h"
 #include "platform/port_io.h"
@@ -41,6 +42,11 @@ void Set_Fix_Off() {
   // Once the fixture has opened the request to open it no longer holds.
   if (Shown) plat::Msg_Comment_Text("");
   Test_Enable = Closed() ? 0 : 1;
+}
+
+void Settling_Wait() {
+  const long Tenths = Setup.Sys.Delay > 0 ? Setup.Sys.Delay : 0;
+  Hard_Delay(static_cast<unsigned long>(Tenths) * 100UL * 8000UL);
 }
 
 int Check_Fix(int Fix) {

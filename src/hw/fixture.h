@@ -13,5 +13,7 @@ constexpr int LAMP_IDLE = 0x10, LAMP_TESTING = 0x40, LAMP_PASS = 0x14, LAMP_FAIL
 
 void Set_Fix(int Op);
 void Set_Fix_Off();
+// The wait for the fixture's contacts to settle: Setup.Sys.Delay tenths of a second.
+void Settling_Wait();
 int Check_Fix(int Fix);
 int Check_Fix_2nd(int Fix);

@@ -63,7 +63,7 @@ int Os_Learn(MENU*, int) {
   if (!Disc_Flag) Discharge_Walk();
   Comment(Cmt_Text(CMT_OS_LEARN));
   plat::Page_Flush(false);
-  Hard_Delay(static_cast<unsigned long>(Setup.Sys.Delay > 0 ? Setup.Sys.Delay : 0) * 100UL * 8000UL);
+  Settling_Wait();
   Os_Frame(" \xAE Open/Short Learning \xAF ", S_Table, OS_LEARN);
   return 0;
 }

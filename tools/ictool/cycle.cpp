@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "cycle/test_cycle.h"
-#include "hw/ict_bus.h"
+#include "hw/fixture.h"
 #include "ictool/commands.h"
 #include "ictool/dump.h"
 #include "ictool/json.h"
@@ -28,8 +28,6 @@ void Esc_When_Starved() {
   if (++Starved_Count <= 100) plat::Kbd_Put_Code(27);
 }
 
-// The settling wait after the fixture has closed (Setup.Sys.Delay tenths of a second).
-void Settle() { Hard_Delay(static_cast<unsigned long>(Setup.Sys.Delay) * 100 * 8000); }
 
 }  // namespace
 
@@ -40,7 +38,7 @@ int Learn_Program(const Cycle_Options& O, const std::string& Program, std::strin
   // scan of the board's points with the fixture's first group.
   Base_Pin = 0;
   Discharge_Walk();
-  Settle();
+  Settling_Wait();
   int Max_Short = 1024;
   Learn_Os(OS_LEARN, S_Table, &Max_Short);
   File_Be_Saved = 0;
