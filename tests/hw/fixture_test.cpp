@@ -5,6 +5,7 @@
 #include "hw/ict_bus.h"
 #include "hw/rest_state.h"
 #include "hw/start_up.h"
+#include "model/program.h"
 #include "hw_fixture.h"
 #include "platform/key_poll.h"
 #include "platform/messages.h"
@@ -182,4 +183,20 @@ TEST(Start_Up, Armed_Station_Sees_The_Press_Closed_By_The_Start_Key) {
   EXPECT_TRUE(T.Panel(0).Micro_Switch());
 }
 
+}  // namespace
+
+namespace {
+// The settling wait: Delay tenths of a second; a negative setting (a damaged
+// configuration) waits nothing instead of an unsigned eternity.
+TEST_F(Fixture_Test, The_Settling_Wait_Takes_Delay_Tenths_Of_A_Second) {
+  for (int Delay : {3, 0, -1}) {
+    ::Setup.Sys.Delay = static_cast<int16_t>(Delay);
+    const plat::VTime T0 = plat::V_Now();
+    Settling_Wait();
+    const plat::VTime Spent = plat::V_Now() - T0;
+    const plat::VTime Want = Delay > 0 ? Delay * 100 * Ps_Per_Ms : 0;
+    EXPECT_GE(Spent, Want) << Delay;
+    EXPECT_LT(Spent, Want + 2 * Ps_Per_Ms) << Delay;
+  }
+}
 }  // namespace
