@@ -25,7 +25,8 @@ const char* const Usage =
     "  learn --board BOARD.CIR FILE.ICT [-o OUT.ICT] [--os-only] [--fault TEXT]... [--seed N]\n"
     "                                             open/short learning, saved (default: in place)\n"
     "  test --board BOARD.CIR FILE.ICT [--fault TEXT]... [--retry N] [--seed N]\n"
-    "                                             one test run; exit 0 PASS, 1 FAIL or ABORT\n";
+    "                                             one test run; exit 0 PASS, 1 FAIL or ABORT\n"
+    "  measure, learn and test also take --trace FILE: every port access to FILE\n";
 
 // The options of the commands: name, whether it takes a value, the commands
 // that take it (every command takes --today).
@@ -44,6 +45,7 @@ const Option_Def Options[] = {
     {"--os-only", false, {"learn"}},
     {"--seed", true, {"learn", "test"}},
     {"--retry", true, {"test"}},
+    {"--trace", true, {"measure", "learn", "test"}},
 };
 
 const Option_Def* Find_Option(const std::string& Name) {
@@ -65,6 +67,8 @@ bool Apply_Option(const std::string& Name, const std::string& V, Ictool_Options*
   } else if (Name == "--board") {
     O->Meas.Board = O->Cycle.Board = V;
     O->Has_Board = true;
+  } else if (Name == "--trace") {
+    O->Meas.Trace = O->Cycle.Trace = V;
   } else if (Name == "--fault") {
     O->Meas.Faults.push_back(V);
     O->Cycle.Faults.push_back(V);

@@ -19,7 +19,7 @@
 
 namespace {
 
-Tester_Options Tester_Of(const Cycle_Options& O) { return {O.Board, O.Faults, O.Has_Seed, O.Seed}; }
+Tester_Options Tester_Of(const Cycle_Options& O) { return {O.Board, O.Faults, O.Has_Seed, O.Seed, O.Trace}; }
 
 // A tool run has no operator: a wait for a key that nothing can answer gets
 // Esc, so that the run ends instead of the program (a bounded number of times).

@@ -12,6 +12,7 @@ struct Cycle_Options {
   bool Os_Only = false;  // learn: open/short learning only (no component learning)
   bool Has_Seed = false;
   uint64_t Seed = 0;  // the simulator's noise
+  std::string Trace;  // port trace file ("" none)
   int Retry = -1;     // test: retries of a failing group, -1: the default setting
 };
 

@@ -21,7 +21,7 @@ int Measure_Program(const Measure_Options& O, std::string* Out, std::string* Err
       return 1;
     }
   }
-  auto Hw = Open_Tester({O.Board, O.Faults}, Err);
+  auto Hw = Open_Tester({O.Board, O.Faults, false, 0, O.Trace}, Err);
   if (!Hw) return 2;
   std::vector<int> Chosen = O.Steps;
   if (Chosen.empty())

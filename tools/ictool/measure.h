@@ -8,6 +8,7 @@ struct Measure_Options {
   std::vector<std::string> Faults;
   int Group = 1;           // board group of the fixture, from 1
   std::vector<int> Steps;  // step numbers from 1; empty: every step
+  std::string Trace;       // port trace file ("" none)
 };
 
 // Returns the exit status (0, 1 usage, 2 unreadable input) with the JSON

@@ -7,6 +7,7 @@ std::unique_ptr<backend::Hw_Session> Open_Tester(const Tester_Options& O, std::s
   backend::Hw_Options H;
   H.Board = O.Board;
   H.Faults = O.Faults;
+  H.Trace_File = O.Trace;
   std::string Why;
   auto Hw = backend::Open_Hardware(H, &Why);
   if (!Hw) {

@@ -13,6 +13,7 @@ struct Tester_Options {
   std::vector<std::string> Faults;
   bool Has_Seed = false;
   uint64_t Seed = 0;  // the card's noise; without it every run sees the same noise
+  std::string Trace;  // every port access to this file ("" none)
 };
 
 // Opens the tester, seeds its noise, starts the hardware (Init_Hard with its
