@@ -180,8 +180,13 @@ bool Card_Model::Update_States(bool Take) {
 }
 
 Card_Model::Card_Model(Meas_Card* Card, Switch_Cards* Sw) : Card_(Card), Sw_(Sw) {
-  Credit_ = Charge_Budget;
+  Set_Charge_Credit(Charge_Budget, Charge_Rate);
   Set_Work_Credit(Effort_Budget, Effort_Rate);
+}
+
+void Card_Model::Set_Charge_Credit(long Budget, double Rate) {
+  Credit_ = Credit_Budget_ = Budget;
+  Credit_Rate_ = Rate;
 }
 
 void Card_Model::Set_Work_Credit(double Budget, double Rate) {
@@ -1014,8 +1019,8 @@ void Card_Model::Flush() {
 
 bool Card_Model::Charge(double Dt, VTime Now) {
   if (Now > Credit_T_) {
-    const double Earned = static_cast<double>(Now - Credit_T_) / static_cast<double>(plat::Ps_Per_S) * Charge_Rate;
-    Credit_ = Earned >= static_cast<double>(Charge_Budget - Credit_) ? Charge_Budget : Credit_ + static_cast<long>(Earned);
+    const double Earned = static_cast<double>(Now - Credit_T_) / static_cast<double>(plat::Ps_Per_S) * Credit_Rate_;
+    Credit_ = Earned >= static_cast<double>(Credit_Budget_ - Credit_) ? Credit_Budget_ : Credit_ + static_cast<long>(Earned);
     Credit_T_ = Now;
   }
   if (Credit_ <= 0) {

@@ -75,6 +75,8 @@ class Card_Model {
   // The work credit: at most Budget, earned at Rate a second of tester time
   // (smaller than the defaults only to try the bound on small boards).
   void Set_Work_Credit(double Budget, double Rate);
+  // The charging credit in solves, likewise (defaults 200 000 and 1e6).
+  void Set_Charge_Credit(long Budget, double Rate);
   // Solves the sparse LU could not do, which the dense one then took, and
   // the board net it stopped at the last time ("" for a node of the card or
   // inside a part). A floating board net is the usual cause.
@@ -163,7 +165,8 @@ class Card_Model {
   double Effort_ = 0, Effort_Used_ = 0, Effort_Budget_ = 0, Effort_Rate_ = 0;
   VTime Effort_T_ = 0;
   bool Given_Up_Here_ = false;  // this setting's give-up is counted
-  long Work_ = 0, Credit_ = 0;
+  long Work_ = 0, Credit_ = 0, Credit_Budget_ = 0;
+  double Credit_Rate_ = 0;
   VTime Credit_T_ = 0;
   bool Exhausted_ = false;
   int Gave_Up_ = 0;

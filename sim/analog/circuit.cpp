@@ -106,14 +106,17 @@ void Circuit::Stamp_Linear(std::vector<double>& Av, std::vector<double>& Rhs, Mo
     for (const auto& C : Cs_) {
       double G = C.C / Dt;
       Stamp_G(A, C.Mid, C.B, G);
-      // Both ends leak to the reference by a part in 1e9 of the step's
-      // conductance: nets joined only by a big capacitor stay determined in
-      // double precision, and the charge lost is negligible (1e-9 a step).
-      // The leak stays below 1 nS: a large capacitor over a short step (the
-      // 1 ns solve of an instant) would otherwise put a few hundred ohms to
-      // the reference on its nets and load what is measured there.
-      Stamp_G(A, C.Mid, 0, std::min(G * 1e-9, Leak_Max));
-      Stamp_G(A, C.B, 0, std::min(G * 1e-9, Leak_Max));
+      // Both ends leak to the reference by a part in 1e9 of the conductance
+      // of a 100 ns step: nets joined only by a big capacitor stay determined
+      // in double precision, and the charge lost is negligible (a time
+      // constant of at least 100 s). The leak stays below 1 nS, so that a
+      // large capacitor puts no low resistance to the reference on its nets,
+      // and it is the same for every step length: a net held only by leaks
+      // (an island behind a reverse-biased junction) would otherwise move
+      // with the step, and the step control could never lengthen the step.
+      const double Leak = std::min(C.C / Ladder_Base * 1e-9, Leak_Max);
+      Stamp_G(A, C.Mid, 0, Leak);
+      Stamp_G(A, C.B, 0, Leak);
     }
   }
   int Br = Node_Count_ - 1;

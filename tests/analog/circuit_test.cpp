@@ -146,6 +146,26 @@ TEST(Circuit, Charging_In_Many_Short_Advances_Follows_The_Time_Constant) {
   }
 }
 
+TEST(Circuit, An_Island_Held_Only_By_Leakage_Lets_The_Step_Grow) {
+  // A capacitor whose two nets reach the rest only through a reverse-biased
+  // diode: the island's potential is set by the diode's leakage against the
+  // capacitor ends' step leakage. A leak that changed with the step moved the
+  // island with every step length, so a doubled step always failed its error
+  // test and the advance crawled at its floor (about 10 000 solves here).
+  Circuit C;
+  C.Add_V(1, 0, -10.0);
+  sim::Diode_Model D;
+  D.Is = 2.5e-9;
+  C.Add_D(1, 2, D);  // reverse biased: anode at -10 V
+  C.Add_C(2, 3, 100e-9);
+  C.Reset_State();
+  ASSERT_TRUE(C.Advance(1e-9));
+  const long Before = C.Solves();
+  ASSERT_TRUE(C.Advance(200e-6));
+  EXPECT_LT(C.Solves() - Before, 400);
+  EXPECT_LT(C.V(2), -1.0);  // the diode's leakage pulls the island down
+}
+
 TEST(Circuit, Ac_Impedance_Of_Capacitor_And_Inductor) {
   struct Case {
     bool Cap;

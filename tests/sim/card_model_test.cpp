@@ -563,23 +563,25 @@ TEST_F(Charge_Test, Big_Cap_Sees_The_Charge_Until_It_Has_Settled) {
   EXPECT_EQ(Big_Cap(9, 16, 10000), 0);
 }
 
-// A board whose step control cannot settle: the capacitor's far end holds a
-// FET's gate and a resistor to nothing, so the 34 Mohm reading's high-impedance
-// S line jumps with the length of each step and the steps stay at their floor
-// in every interval the program waits (it took seconds of host time). Charging
-// gives up within its work credit: the reading is over range or finite, the
-// failure is counted, and the work is bounded (solves, not host time).
-TEST_F(Charge_Test, A_Circuit_That_Cannot_Settle_Gives_Up_Within_Bounded_Work) {
+// A board whose S line, at 34 Mohm, is held by little more than the
+// capacitors' step leakage: the capacitor's far end holds a FET's gate and a
+// resistor to nothing. While that leakage changed with the step length, the
+// line moved with every step, the steps stayed at their floor in every
+// interval the program waited, and charging took millions of solves until it
+// gave up. Now it settles like any other board.
+sim::Board Crawl_Board() {
   sim::Board B;
   std::string Err;
-  ASSERT_TRUE(sim::Parse_Board("* crawl\n.points 8\nM1 4 1 0 MP\nC2 2 1 8.8n ESR=0.88\nD3 8 8 DM\nR4 1 3 5.2meg\n"
+  EXPECT_TRUE(sim::Parse_Board("* crawl\n.points 8\nM1 4 1 0 MP\nC2 2 1 8.8n ESR=0.88\nD3 8 8 DM\nR4 1 3 5.2meg\n"
                                ".model DM D (IS=2.52n N=1.752 RS=0.568 BV=100 IBV=100u)\n"
                                ".model MP PMOS (VTO=-2 KP=0.05)\n.end\n",
                                &B, &Err))
       << Err;
-  T_.Set_Board(B);
-  Calibrate();
-  const long Work_Before = T_.Card()->Charge_Work();
+  return B;
+}
+
+// Reads the 34 Mohm setting of the crawl board three times; the seconds of tester time.
+double Read_Crawl_Board() {
   const auto T0 = plat::V_Now();
   Dischg_Off();
   Set_SW(SW_S, 0x8000, 2);
@@ -588,20 +590,44 @@ TEST_F(Charge_Test, A_Circuit_That_Cannot_Settle_Gives_Up_Within_Bounded_Work) {
   H_ATTR A{};
   R_To_Mode_Range(3.4e7f, &A, 0);
   SH_SYNC Adc;
-  float R = 0;
   for (int K = 0; K < 3; ++K) {
     int D = 9999;
-    R = Rd_R_Value(&Adc, A, &D);
+    EXPECT_TRUE(std::isfinite(Rd_R_Value(&Adc, A, &D)));
   }
   Reset_SW(0);
-  const double Seconds = static_cast<double>(plat::V_Now() - T0) / static_cast<double>(plat::Ps_Per_S);
-  const long Work = T_.Card()->Charge_Work() - Work_Before;
-  EXPECT_GE(T_.Card()->Charge_Given_Up(), 1);
-  EXPECT_GE(T_.Card()->Failed_Solves(), T_.Card()->Charge_Given_Up());
-  // The credit (200 000 solves) and what the tester time earns back (1e6 a
-  // second), with one advance's last Newton iteration over.
-  EXPECT_LE(Work, 200000 + static_cast<long>(1e6 * Seconds) + 1000) << Seconds << " s";
-  EXPECT_TRUE(std::isfinite(R));
+  return static_cast<double>(plat::V_Now() - T0) / static_cast<double>(plat::Ps_Per_S);
+}
+
+TEST_F(Charge_Test, A_Line_Held_Only_By_Leakage_Settles_Without_Crawling) {
+  T_.Set_Board(Crawl_Board());
+  Calibrate();
+  const long Work_Before = T_.Card()->Charge_Work();
+  const int Given_Up = T_.Card()->Charge_Given_Up();
+  Read_Crawl_Board();
+  EXPECT_EQ(T_.Card()->Charge_Given_Up(), Given_Up);
+  EXPECT_LT(T_.Card()->Charge_Work() - Work_Before, 20000);
+}
+
+// Charging that needs more solves than its credit holds gives up: the
+// failure is counted and the work stays within the credit and what the
+// tester time earns back (solves, not host time). A small credit makes the
+// crawl board reach it.
+TEST_F(Charge_Test, Charging_Gives_Up_Within_Its_Credit_Of_Solves) {
+  T_.Set_Board(Crawl_Board());
+  Calibrate();
+  constexpr long Budget = 50;
+  constexpr double Rate = 1e3;
+  sim::Card_Model& M = *T_.Card();
+  M.Set_Charge_Credit(Budget, Rate);
+  const long Work_Before = M.Charge_Work();
+  const int Given_Up = M.Charge_Given_Up();
+  const double Seconds = Read_Crawl_Board();
+  const long Work = M.Charge_Work() - Work_Before;
+  EXPECT_GT(M.Charge_Given_Up(), Given_Up);
+  EXPECT_GE(M.Failed_Solves(), M.Charge_Given_Up());
+  // One advance's last Newton iteration may run over.
+  EXPECT_LE(Work, Budget + static_cast<long>(Rate * Seconds) + 200) << Seconds << " s";
+  M.Set_Charge_Credit(200000, 1e6);
 }
 
 // Boards whose every solve is costly (a chain of many diodes across nets of
