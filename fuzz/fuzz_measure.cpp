@@ -5,11 +5,13 @@
 // one input may do at most Work_Bound solves for the tester time it measures
 // (twice what the card model's charging credit allows, and room for the
 // solves of the instant after each rebuild, which the credit does not count
-// yet: up to about 13 000 for a circuit that needs source stepping), counted, so the bound holds alike in every build and
-// on every machine. A watchdog also ends the run when one input takes more
-// than Bound_Ms of host time (a hang outside the solver; FUZZ_MEASURE_BOUND_MS
-// sets another bound). With FUZZ_MEASURE_SHOW set, each input's board and step
-// are printed first (to see what a saved input does).
+// yet: up to about 13 000 for a circuit that needs source stepping), and at
+// most Effort_Bound of solver work in matrix entries (the card model's work
+// credit), both counted, so the bounds hold alike in every build and on every
+// machine. A watchdog also ends the run when one input takes more than
+// Bound_Ms of host time (a hang outside the solver; FUZZ_MEASURE_BOUND_MS sets
+// another bound). With FUZZ_MEASURE_SHOW set, each input's board and step are
+// printed first (to see what a saved input does).
 #include <pthread.h>
 
 #include <atomic>
@@ -41,6 +43,9 @@ long Bound_Ms = 120000;  // FUZZ_MEASURE_BOUND_MS may set another bound
 
 // Solves one input may take for Tester_S seconds of tester time.
 long Work_Bound(double Tester_S) { return 2 * (200000 + static_cast<long>(1e6 * Tester_S)) + 1000000; }
+// Solver work (matrix entries) one input may take: the card model's work
+// credit (2e9, earned back at 1e9 a second of tester time) and one solve over.
+double Effort_Bound(double Tester_S) { return 2e9 + 1e9 * Tester_S + 1e7; }
 pthread_t Runner;
 
 std::atomic<long> Started_Ms{0};  // host time the input under way started, 0 between inputs
@@ -225,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     T.Close_Fixture();
     Discharge_Walk();
     const long W0 = sim::Stats().Solves;
+    const double E0 = T.Card() ? T.Card()->Solver_Work() : 0.0;
     const plat::VTime T0 = plat::V_Now();
     Measure(&S, Purpose);
     const double Tester_S = static_cast<double>(plat::V_Now() - T0) / static_cast<double>(plat::Ps_Per_S);
@@ -233,6 +239,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (W > Work_Bound(Tester_S)) {
       std::fprintf(stderr, "fuzz_measure: %ld solves for %.6f s of tester time (bound %ld)\n", W, Tester_S,
                    Work_Bound(Tester_S));
+      std::abort();
+    }
+    // The work credit in matrix entries: at most its budget and what the
+    // tester time earns back, with one Newton iteration over.
+    const double E = T.Card() ? T.Card()->Solver_Work() - E0 : 0.0;
+    if (E > Effort_Bound(Tester_S)) {
+      std::fprintf(stderr, "fuzz_measure: solver work %.3g for %.6f s of tester time (bound %.3g)\n", E, Tester_S,
+                   Effort_Bound(Tester_S));
       std::abort();
     }
     T.Uninstall();
