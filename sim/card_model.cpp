@@ -939,11 +939,24 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
       Solve_Ok_ = Charge(Dt, Now);
       if (Changes < 8 && Quick < 2 && Solve_Ok_ && Update_States(false)) {
         // The charge state is kept at Lo, so that each probe charges only
-        // from Lo to the middle.
+        // from Lo. The moment is first bracketed by probes from the start
+        // that double in length (a limit reached at once, as when a driver
+        // starts at its edge, then costs a few solves rather than a halving
+        // search over the whole interval), then found by halving.
         double Lo = 0, Hi = Dt;
         const double Resolution = std::max(1e-9, Dt * 1e-6);
         std::vector<double> At_Lo = Start;
         Ckt_->Set_State(At_Lo);
+        for (double Probe = Resolution; Lo + Probe < Hi && !Exhausted_; Probe *= 2) {
+          Charge(Probe, Now);
+          if (Update_States(false)) {
+            Hi = Lo + Probe;
+            Ckt_->Set_State(At_Lo);
+            break;
+          }
+          Lo += Probe;
+          At_Lo = Ckt_->State();
+        }
         while (Hi - Lo > Resolution && !Exhausted_) {
           double Mid = (Lo + Hi) / 2;
           Charge(Mid - Lo, Now);
