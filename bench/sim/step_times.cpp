@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string Err;
-  auto Hw = Open_Tester({argv[1], {}}, &Err);
+  auto Hw = Open_Tester({argv[1], {}, false, 0, ""}, &Err);
   if (!Hw) {
     std::fprintf(stderr, "%s", Err.c_str());
     return 2;

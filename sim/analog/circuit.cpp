@@ -289,13 +289,25 @@ bool Circuit::Newton(Mode M, double Dt) {
       }
     }
   }
+  // The linear elements stamp the same in every iteration: once, then copied.
+  std::vector<double>& A_Lin = Lin_A_;
+  std::vector<double>& Rhs_Lin = Lin_Rhs_;
   for (int It = 0; It < Max_Iter; ++It) {
     if (It > 0 && Out_Of_Work()) return false;
     ++Solves_;
     Work_ += Solve_Cost();
-    A.assign(static_cast<std::size_t>(Lu_.Entries()), 0.0);
-    Rhs.assign(static_cast<std::size_t>(S), 0.0);
-    Stamp_Linear(A, Rhs, M, Dt);
+    if (It == 0) {
+      A.assign(static_cast<std::size_t>(Lu_.Entries()), 0.0);
+      Rhs.assign(static_cast<std::size_t>(S), 0.0);
+      Stamp_Linear(A, Rhs, M, Dt);
+      if (!Linear()) {
+        A_Lin = A;
+        Rhs_Lin = Rhs;
+      }
+    } else {
+      A = A_Lin;
+      Rhs = Rhs_Lin;
+    }
     Stamp_Nonlinear(A, Rhs, X_);
     if (!Solve_System(A, Rhs)) return false;
     double Worst = 0;

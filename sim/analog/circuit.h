@@ -213,6 +213,7 @@ class Circuit {
   double Cont_Dt_ = 0.0;                 // next step of a following advance, 0 = start small
   std::vector<double> Cont_Delta_;       // node slopes of the last accepted step
   std::vector<double> Saved_, Delta_;    // workspace of Advance
+  std::vector<double> Lin_A_, Lin_Rhs_;  // workspace of Newton: the linear elements' stamps
   long Solves_ = 0;
   double Work_ = 0, Work_Limit_ = std::numeric_limits<double>::infinity();
   double Solve_Cost() const;

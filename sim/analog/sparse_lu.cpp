@@ -197,7 +197,6 @@ bool Sparse_Lu::Refactor(Factors<T>& F, const std::vector<T>& Values) {
   const int N = N_;
   ++Stats().Refactors;
   auto& X = F.X;
-  std::vector<int> Cand;
   for (int k = 0; k < N; ++k) {
     const int J = Q_[k];
     for (int p = Ap_[J]; p < Ap_[J + 1]; ++p) X[Ai_[p]] = Values[p];
@@ -210,15 +209,30 @@ bool Sparse_Lu::Refactor(Factors<T>& F, const std::vector<T>& Values) {
       int S = F.Ui[q];
       for (int r = F.Lp[S]; r < F.Lp[S + 1]; ++r) X[F.Li[r]] -= F.Lx[r] * Xv;
     }
+    // The candidates are the rows of L's column and the pivot row: the
+    // pivot rule of Choose, over them in place.
     const int Pr = F.Prow[k];
-    Cand.assign(F.Li.begin() + F.Lp[k], F.Li.begin() + F.Lp[k + 1]);
-    Cand.push_back(Pr);
-    bool Diag_Candidate = F.Pinv[J] >= k && std::find(Cand.begin(), Cand.end(), J) != Cand.end();
-    double Max = 0;
-    int Piv = Choose(J, Diag_Candidate, X, Cand.data(), static_cast<int>(Cand.size()), &Max);
+    const int* Rows = F.Li.data() + F.Lp[k];
+    const int Count = F.Lp[k + 1] - F.Lp[k];
+    int Best = -1;
+    double Big = 0;
+    bool Has_J = false;
+    auto Look = [&](int R) {
+      const double M = std::abs(X[R]);
+      if (M > Big || (M == Big && Best >= 0 && R < Best)) {
+        Big = M;
+        Best = R;
+      }
+      Has_J |= R == J;
+    };
+    for (int q = 0; q < Count; ++q) Look(Rows[q]);
+    Look(Pr);
+    const bool Diag_Candidate = F.Pinv[J] >= k && Has_J;
+    const int Piv = Diag_Candidate && std::abs(X[J]) >= Pivot_Tol * Big && std::abs(X[J]) > 0 ? J : Best;
     T D = X[Pr];
-    if (Piv != Pr || Max < Tiny) {
-      for (int R : Cand) X[R] = T(0);
+    if (Piv != Pr || Big < Tiny) {
+      for (int q = 0; q < Count; ++q) X[Rows[q]] = T(0);
+      X[Pr] = T(0);
       F.Valid = false;
       return false;
     }
