@@ -113,6 +113,14 @@ bool Switch_Cards::Write(int Reg, uint16_t W) {
     return true;
   }
   int Groups = B == Sw_Bus::G ? 2 : 4, Size = 64 / Groups, G = Pins % Groups;
+  if (All && !On) {
+    // Every relay of the bus off (as each step's reset does): at once, the
+    // stuck ones keeping their state.
+    Commanded_[int(B)].reset();
+    Closed_[int(B)] &= Stuck_[int(B)];
+    Os_[int(B)] &= Stuck_[int(B)];
+    return true;
+  }
   for (int C = First_Card; C <= Last_Card; ++C) {
     if (On) {
       for (int P = 0; P < Size; ++P) Set(B, C * 64 + G * Size + P, true, Os);
