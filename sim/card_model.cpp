@@ -333,6 +333,7 @@ void Card_Model::Build() {
   }
   ++Builds_;
   Settled_ = false;
+  Soon_ = false;
   std::vector<uint64_t> In = Build_Inputs();
   const uint64_t H = Hash_Words(In);
   Built_Entry* Hit = nullptr;
@@ -936,8 +937,13 @@ void Card_Model::Sync(VTime Now, bool Lazy) {
       double Dt = Left;
       std::vector<double> Start = Ckt_->State();
       const std::vector<double> Before = Ckt_->Solution();
-      Solve_Ok_ = Charge(Dt, Now);
-      if (Changes < 8 && Quick < 2 && Solve_Ok_ && Update_States(false)) {
+      // A state change that the trial step after the rebuild already saw
+      // is located at once, without charging the whole interval under the
+      // wrong state first.
+      const bool At_Once = Changes == 0 && Soon_;
+      Soon_ = false;
+      Solve_Ok_ = At_Once || Charge(Dt, Now);
+      if (Changes < 8 && Quick < 2 && Solve_Ok_ && (At_Once || Update_States(false))) {
         // The charge state is kept at Lo, so that each probe charges only
         // from Lo. The moment is first bracketed by probes from the start
         // that double in length (a limit reached at once, as when a driver
@@ -1114,6 +1120,7 @@ bool Card_Model::Quiet_Now() {
   Work_ += Used;
   Credit_ -= Used;
   const bool Quiet = Stepped && At_Rest(X, State, Trial_Step);
+  Soon_ = Stepped && Update_States(false);
   Ckt_->Set_State(State);
   Ckt_->Set_Solution(X);
   return Quiet;

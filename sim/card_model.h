@@ -208,6 +208,7 @@ class Card_Model {
   void Note_Fallbacks(long Before);
   bool Solve_Ok_ = true;
   bool Settled_ = false;  // charging has ended: time no longer changes the solution
+  bool Soon_ = false;     // the trial step after the rebuild saw a limit or coil change state
   // A current source with a voltage compliance: a current into its node, or
   // at the limit a source of the limit voltage through 10 ohm, until the
   // load draws more than the set current. The state is decided from a

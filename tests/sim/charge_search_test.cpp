@@ -3,7 +3,8 @@
 // comes at once (a driver that starts at its edge, as the capacitance range's
 // drive does on a ladder of R and C) must cost a few solves, not a halving
 // search over the whole interval with the charging redone from its start at
-// every probe.
+// every probe, nor a charge of the whole interval under the wrong state
+// before the search.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,8 +62,9 @@ TEST_F(Charge_Search_Test, A_Limit_Reached_At_Once_Costs_Few_Solves) {
   Measure(&S, MEAS_CHECK);
   const long Solves = sim::Stats().Solves - Before;
   EXPECT_NEAR(S.Mea.Val / 10e-9, 1, 0.05);
-  // About 330 now; the halving search over the whole interval took about 1 900.
-  EXPECT_LT(Solves, 900);
+  // About 110 now; charging the whole interval under the wrong state before
+  // the search took about 330, the halving search over it about 1 900.
+  EXPECT_LT(Solves, 200);
 }
 
 }  // namespace
