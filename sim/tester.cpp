@@ -76,6 +76,10 @@ void Tester::Press(Button B, int St, VTime Hold) {
   At(Now + Hold, [&S, M] { S.Release_Button(M); });
 }
 
+void Tester::Press_Moved(int St) {
+  if (St == 0 && Card_) Card_->Set_Fixture_Closed(Stations_[0]->Press_Closed(), plat::V_Now());
+}
+
 Station& Tester::Panel(int St) {
   Run_Due(plat::V_Now());
   return *Stations_[St > 0 && Stations_[1] ? 1 : 0];

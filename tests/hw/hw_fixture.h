@@ -70,6 +70,7 @@ class Hw_Test : public ::testing::Test {
     int Err = Init_Hard(1, 0);
     if (T_.Card()) T_.Card()->Errors().Adc_Offset = Offset;
     ASSERT_EQ(Err, T_.Card() ? 1 : Err);
+    T_.Close_Fixture();  // start-up releases the press: the board back on the nails
     Tr_->Clear();
   }
   // The whole start-up with the calibration (its accesses are not kept).
@@ -78,6 +79,7 @@ class Hw_Test : public ::testing::Test {
     int Err = Init_Hard(1, 0);
     Tr_->Set_Memory_Limit(SIZE_MAX);
     ASSERT_EQ(Err, 0);
+    T_.Close_Fixture();  // start-up releases the press: the board back on the nails
     Tr_->Clear();
   }
   std::vector<Bus_Cycle> Cycles() const {
