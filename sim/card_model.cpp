@@ -468,6 +468,7 @@ void Card_Model::Build_Circuit() {
   Map_.Ind_Slot.clear();
   Map_.Fix_Caps.clear();
   Map_.Fix_Terms.clear();
+  Map_.Nonlinear = false;
   const std::vector<char> Included = Connect_Nets();
   std::vector<int> Node_Of(static_cast<std::size_t>(Net_Count_), 0);
   Add_Board(C, Included, Node_Of);
@@ -616,6 +617,7 @@ void Card_Model::Add_Part(Circuit& C, const Board& B, const Part& P, const std::
       }
       break;
     case 'd':
+      Map_.Nonlinear = true;
       if (Need(2)) {
         Diode_Model D;
         D.Is = Param(Mp, "is", D.Is);
@@ -627,6 +629,7 @@ void Card_Model::Add_Part(Circuit& C, const Board& B, const Part& P, const std::
       }
       break;
     case 'q':
+      Map_.Nonlinear = true;
       if (Need(3)) {
         Bjt_Model Q;
         Q.Pnp = M && M->Type == "pnp";
@@ -642,6 +645,7 @@ void Card_Model::Add_Part(Circuit& C, const Board& B, const Part& P, const std::
       break;
     case 'm':
     case 'j':
+      Map_.Nonlinear = true;
       if (Need(3)) {
         Fet_Model Fm;
         Fm.Type = P.Kind == 'm' ? Fet_Model::Mos : Fet_Model::Jfet;
@@ -663,6 +667,7 @@ void Card_Model::Add_Part(Circuit& C, const Board& B, const Part& P, const std::
       }
       break;
     case 'u':
+      Map_.Nonlinear = true;
       if (Need(4)) {
         Opto_Model O;
         O.Vf = Param(Mp, "vf", O.Vf);
@@ -811,7 +816,7 @@ void Card_Model::Add_Card(Circuit& C, const std::vector<int>& Fix_Node) {
   // walk closes every point): one node stands for all of them, with their
   // contacts in parallel.
   const bool Caps = Fix_.Cwire > 0 || Fix_.Cadj > 0 || Fix_.Cfar > 0;
-  std::vector<int> Term(static_cast<std::size_t>(Fix_Points_), 0), Code(static_cast<std::size_t>(Fix_Points_), -1);
+  std::vector<int> Term(static_cast<std::size_t>(Fix_Points_), 0);
   int Alike[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   auto Contacts = [&](int N, int Buses, double R) {
     if (Buses & 1) {
@@ -830,8 +835,9 @@ void Card_Model::Add_Card(Circuit& C, const std::vector<int>& Fix_Node) {
     const bool Wired = P < Fix_Points_;
     const bool Touch = Fixture_Closed_ && Wired && !Lifted_[Pi];
     const bool Probed = Probe_ == P + 1;
-    // The probe on a pad: its net, or a pad of no net on its nail.
-    const bool Pad_Probe = Probed && Touch && Fix_Net_[Pi] < 0;
+    // The probe on a pad: its net, or a pad of no net on its nail; past the
+    // fixture's points (no nail) it touches the point's wiring.
+    const bool Pad_Probe = Probed && Fix_Net_[Pi] < 0 && (Touch || !Wired);
     if (Probed && N) C.Add_R(N, 0, 0.1);
     const int Buses = (Sw_->Closed(Sw_Bus::S, P) ? 1 : 0) | (Sw_->Closed(Sw_Bus::I, P) ? 2 : 0) |
                       (Sw_->Closed(Sw_Bus::G, P) ? 4 : 0);
@@ -839,7 +845,7 @@ void Card_Model::Add_Card(Circuit& C, const std::vector<int>& Fix_Node) {
     if (!Buses && !Pad_Probe) {
       // No relay on the wire: its capacitances hang on the net (0.07 ohm in
       // series with a few pF is a time constant below a picosecond).
-      if (Wired && N) Term[Pi] = N, Code[Pi] = Map_.Node_Net[static_cast<std::size_t>(N)];
+      if (Wired && N) Term[Pi] = N;
       continue;
     }
     int W;
@@ -853,12 +859,12 @@ void Card_Model::Add_Card(Circuit& C, const std::vector<int>& Fix_Node) {
       if (N) C.Add_R(W, N, Rc);
     }
     if (Pad_Probe) C.Add_R(W, 0, Rc + 0.1);
-    if (Wired) Term[Pi] = W, Code[Pi] = W == N ? Map_.Node_Net[static_cast<std::size_t>(N)] : Net_Count_ + P;
+    if (Wired) Term[Pi] = W;
     Contacts(W, Buses, Contact);
   }
   for (int Buses = 1; Buses < 8; ++Buses)
     if (Alike[Buses]) Contacts(C.New_Node(), Buses, Contact / Alike[Buses]);
-  if (Caps) Add_Fixture(C, Term, Code);
+  if (Caps) Add_Fixture(C, Term);
 }
 
 // The wiring capacitances: CWIRE from each wire to ground, CFAR between any
@@ -870,7 +876,7 @@ void Card_Model::Add_Card(Circuit& C, const std::vector<int>& Fix_Node) {
 // another: each leaves capacitances among the run's ends, the centre and
 // ground (for capacitors alone the elimination holds at every frequency and
 // in every transient). Capacitors between the same two nodes are one.
-void Card_Model::Add_Fixture(Circuit& C, const std::vector<int>& Term, const std::vector<int>& Code) {
+void Card_Model::Add_Fixture(Circuit& C, const std::vector<int>& Term) {
   const int Nf = Fix_Points_;
   if (std::all_of(Term.begin(), Term.end(), [](int T) { return T == 0; })) return;
   const double Arm = Nf >= 2 ? Nf * Fix_.Cfar : 0.0, Near = Fix_.Cadj - Fix_.Cfar;
@@ -884,7 +890,10 @@ void Card_Model::Add_Fixture(Circuit& C, const std::vector<int>& Term, const std
   for (int P = 0; P < Nf; ++P) {
     const std::size_t Pi = static_cast<std::size_t>(P);
     if (!Term[Pi]) continue;
-    End_Of[Term[Pi]] = Code[Pi];
+    // Each wire's voltage is kept (its charge state when it floats again);
+    // a node's capacitors take their state from its first wire.
+    End_Of.emplace(Term[Pi], Net_Count_ + P);
+    Map_.Fix_Terms.push_back({Net_Count_ + P, Term[Pi]});
     Add(Term[Pi], 0, Fix_.Cwire);
     Add(Term[Pi], X, Arm);
     if (P + 1 < Nf && Term[Pi + 1]) Add(Term[Pi], Term[Pi + 1], Near);
@@ -925,8 +934,10 @@ void Card_Model::Add_Fixture(Circuit& C, const std::vector<int>& Term, const std
     Add(X, 0, Xg);
     P = Q + 1;
   }
-  if (X > 0) End_Of[X] = Net_Count_ + Matrix_Points;
-  for (const auto& [Node, End] : End_Of) Map_.Fix_Terms.push_back({End, Node});
+  if (X > 0) {
+    End_Of[X] = Net_Count_ + Matrix_Points;
+    Map_.Fix_Terms.push_back({Net_Count_ + Matrix_Points, X});
+  }
   for (const auto& [Ends, F] : Cap) {
     C.Add_C(Ends.first, Ends.second, F);
     Map_.Cap_Slot.push_back(-1 - static_cast<int>(Map_.Fix_Caps.size()));
@@ -940,7 +951,21 @@ void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
   for (int Round = 0; Round < 8; ++Round) {
     if (!Solved) {
       const long Before = Ckt_->Dense_Fallbacks();
-      Solve_Ok_ = Within_Effort([this] { return Ckt_->Reactive() ? Ckt_->Advance(1e-9) : Ckt_->Solve_Dc(); });
+      Solve_Ok_ = Within_Effort([this] {
+        if (!Ckt_->Reactive()) return Ckt_->Solve_Dc();
+        if (Map_.Nonlinear) {
+          // A circuit built afresh knows nothing of its junctions: their
+          // voltages start at 0 and grow by limited steps, and where
+          // capacitors hold the nodes (the fixture's wiring) Newton stops
+          // while a junction is still far below its nodes. The DC point
+          // starts the junctions near where they are; the charge state is
+          // put back before the instant is solved.
+          const std::vector<double> State = Ckt_->State();
+          Ckt_->Solve_Dc();
+          Ckt_->Set_State(State);
+        }
+        return Ckt_->Advance(1e-9);
+      });
       Note_Fallbacks(Before);
     }
     Solved = false;

@@ -151,11 +151,11 @@ class Card_Model {
   int Fix_Points_ = 0;             // fixture points with a wire and a nail (groups x points)
   // The wiring capacitances of the fixture points: Term, per point, the
   // circuit node that carries them (its wire, or its net when no relay
-  // reaches it; 0 a floating wire, lumped), Code that end's Term_V_ index.
-  void Add_Fixture(Circuit& C, const std::vector<int>& Term, const std::vector<int>& Code);
-  // Voltages of the fixture capacitances' ends as last solved, by end: board
-  // net n, Net_Count_ + point (a wire of its own), Net_Count_ + Matrix_Points
-  // (the centre of the wires' mutual coupling).
+  // reaches it; 0 a floating wire, lumped).
+  void Add_Fixture(Circuit& C, const std::vector<int>& Term);
+  // Voltages of the fixture's wires as last solved, by end: Net_Count_ +
+  // point, and Net_Count_ + Matrix_Points the centre of the wires' mutual
+  // coupling (the first Net_Count_ are unused).
   std::vector<double> Term_V_;
   bool Fixture_Closed_ = false;
   uint64_t Closings_ = 0;
@@ -302,6 +302,7 @@ class Card_Model {
     // indices (-1 the tester's ground), and the circuit node of each end.
     std::vector<std::pair<int, int>> Fix_Caps;
     std::vector<std::pair<int, int>> Fix_Terms;  // (end, circuit node)
+    bool Nonlinear = false;  // diodes, transistors, FETs or photo-couplers in it
   };
   Circuit_Map Map_;
 

@@ -15,6 +15,10 @@
 
 namespace hw_test {
 
+// The board-file line of an ideal fixture (no wire, nail or wiring
+// capacitance), for tests of the measuring arithmetic.
+inline constexpr const char* Ideal_Fixture = ".fixture RNAIL=0 RWIRE=0 SPREAD=0 CWIRE=0 CADJ=0 CFAR=0\n";
+
 struct Bus_Cycle {
   int Reg;       // 0x00-0x3F
   bool Write;
@@ -70,7 +74,6 @@ class Hw_Test : public ::testing::Test {
     int Err = Init_Hard(1, 0);
     if (T_.Card()) T_.Card()->Errors().Adc_Offset = Offset;
     ASSERT_EQ(Err, T_.Card() ? 1 : Err);
-    T_.Close_Fixture();  // start-up releases the press: the board back on the nails
     Tr_->Clear();
   }
   // The whole start-up with the calibration (its accesses are not kept).

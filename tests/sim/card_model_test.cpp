@@ -174,7 +174,7 @@ TEST_F(Bad_Board_Test, Dense_Fallbacks_Are_Counted_With_The_Floating_Net) {
   for (const Case& K : Cases) {
     sim::Board B;
     std::string Err;
-    ASSERT_TRUE(sim::Parse_Board(std::string("* floating\n.points 8\n") + K.Text + "\n.model DM D (IS=1e-14)\n.end\n", &B, &Err)) << Err;
+    ASSERT_TRUE(sim::Parse_Board(std::string("* floating\n.points 8\n") + Ideal_Fixture + K.Text + "\n.model DM D (IS=1e-14)\n.end\n", &B, &Err)) << Err;
     T_.Set_Board(B);
     Calibrate();
     const long Before = T_.Card()->Dense_Fallbacks();
@@ -450,9 +450,10 @@ TEST_P(Limit_Test, The_Drivers_Stay_Within_Their_Limits) {
   const Limit_Case& C = GetParam();
   sim::Board B;
   std::string Err;
-  ASSERT_TRUE(sim::Parse_Board(std::string("* limits\n.points 4\n") + C.Board + "\n.end\n", &B, &Err)) << Err;
+  ASSERT_TRUE(sim::Parse_Board(std::string("* limits\n.points 4\n") + Ideal_Fixture + C.Board + "\n.end\n", &B, &Err)) << Err;
   T_.Set_Board(B);
   Detect();
+  T_.Close_Fixture();
   Dischg_Off();
   Reset_SW(0);
   ICT_Outp(0x1E, 0xFFFF);  // no standard resistor
