@@ -121,7 +121,8 @@ std::vector<Param_Range> Ranges_Of(const std::string& Type) {
   if (Type == "njf" || Type == "pjf")
     return {Vto, R("beta", Pos), R("lambda", Non_Neg), R("rd", Non_Neg), R("rs", Non_Neg)};
   if (Type == "relay") return {R("rcoil", Pos), R("vpull", Pos), R("vdrop", Non_Neg), R("ron", Non_Neg)};
-  if (Type == "opto") return {R("vf", Pos), R("rs", Non_Neg), R("ctr", Pos), R("vcesat", Non_Neg)};
+  if (Type == "opto")
+    return {R("vf", Pos), R("rs", Non_Neg), R("ctr", Pos), R("vcesat", Non_Neg), R("br", Non_Neg), R("bveb", Pos)};
   return {};
 }
 

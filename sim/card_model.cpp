@@ -674,6 +674,8 @@ void Card_Model::Add_Part(Circuit& C, const Board& B, const Part& P, const std::
         O.Rs = Param(Mp, "rs", O.Rs);
         O.Ctr = Param(Mp, "ctr", O.Ctr);
         O.Vcesat = Param(Mp, "vcesat", O.Vcesat);
+        O.Br = Param(Mp, "br", O.Br);
+        O.Bveb = Param(Mp, "bveb", O.Bveb);
         C.Add_Opto(N[0], N[1], N[2], N[3], O);
       }
       break;

@@ -315,6 +315,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 10 mA into the LED (S to I); the output from S through 1 k into I.
         Card_Setting{"opto", "U1 1 2 3 2 OP\nR1 1 3 1k\n.model OP OPTO (VF=1.2 RS=5 CTR=0.5 VCESAT=0.2)", 0x5842,
                      0x4100, 231, 128, 1, 2, 0, 0, 1e-4},
+        // Turned: the output's emitter on S, its collector on I, the LED dark: 1 mA
+        // breaks the emitter-base junction down near 7 V.
+        Card_Setting{"opto_breakdown", "U1 2 3 2 1 OP\nR2 3 2 1k\n.model OP OPTO (VF=1.2 RS=5 CTR=0.5 VCESAT=0.2)", 0x5843,
+                     0x4300, 231, 128, 1, 2, 0, 0, 1e-4},
+        // Turned and lit (the LED from S at point 3 into I): the small reverse gain.
+        Card_Setting{"opto_reverse", "U1 3 2 2 1 OP\nR1 3 1 100\n.model OP OPTO (VF=1.2 RS=5 CTR=0.5 VCESAT=0.2 BR=0.05)",
+                     0x5843, 0x4300, 231, 128, 1, 2, 0, 3, 1e-4},
         // The coil (100 ohm) from S at point 3; the contact closes R1 onto the I side.
         Card_Setting{"relay", "K1 3 2 1 4 RL\nR1 4 2 100\nR2 1 2 10k\n.model RL RELAY (RCOIL=100 VPULL=0.8 VDROP=0.3)",
                      0x5848, 0x4200, 252, 128, 1, 2, 0, 3, 1e-4}),
