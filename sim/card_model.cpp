@@ -844,12 +844,9 @@ void Card_Model::Add_Card(Circuit& C, const std::vector<int>& Fix_Node) {
     const int Buses = (Sw_->Closed(Sw_Bus::S, P) ? 1 : 0) | (Sw_->Closed(Sw_Bus::I, P) ? 2 : 0) |
                       (Sw_->Closed(Sw_Bus::G, P) ? 4 : 0);
     const double Rc = Wired ? Fix_.Rwire + Fix_.Rnail * Nail_Factor(P) : 0.0;
-    if (!Buses && !Pad_Probe) {
-      // No relay on the wire: its capacitances hang on the net (0.07 ohm in
-      // series with a few pF is a time constant below a picosecond).
-      if (Wired && N) Term[Pi] = N;
-      continue;
-    }
+    // No relay on the wire: it is one of the floating wires, lumped (its
+    // net, if any, is left out of the wiring's coupling; see Add_Fixture).
+    if (!Buses && !Pad_Probe) continue;
     int W;
     if (N && Rc <= 0) {
       W = N;  // an ideal wire: the relays on the net
