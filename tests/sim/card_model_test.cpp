@@ -62,6 +62,7 @@ Outcome Run_Once(uint64_t Seed) {
   auto& Tr = T.Start_Trace();
   T.Install();
   EXPECT_EQ(Init_Hard(1, 0), 0);
+  T.Close_Fixture();  // the nails drawn from the seed
   Dischg_Off();
   Outcome R;
   for (int Pins : {1, 3}) {
