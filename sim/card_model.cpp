@@ -469,6 +469,7 @@ void Card_Model::Build_Circuit() {
   Map_.Fix_Caps.clear();
   Map_.Fix_Terms.clear();
   Map_.Nonlinear = false;
+  Map_.N_X = 0;
   const std::vector<char> Included = Connect_Nets();
   std::vector<int> Node_Of(static_cast<std::size_t>(Net_Count_), 0);
   Add_Board(C, Included, Node_Of);
@@ -880,6 +881,7 @@ void Card_Model::Add_Fixture(Circuit& C, const std::vector<int>& Term) {
   if (std::all_of(Term.begin(), Term.end(), [](int T) { return T == 0; })) return;
   const double Arm = Nf >= 2 ? Nf * Fix_.Cfar : 0.0, Near = Fix_.Cadj - Fix_.Cfar;
   const int X = Arm > 0 ? C.New_Node() : -1;
+  Map_.N_X = std::max(X, 0);
   std::map<std::pair<int, int>, double> Cap;
   std::map<int, int> End_Of;  // circuit node -> its Term_V_ index
   auto Add = [&Cap](int A, int B, double F) {
@@ -1256,6 +1258,10 @@ void Card_Model::Rebuild() {
 // solution and the charge state of Dt seconds ago.
 bool Card_Model::At_Rest(const std::vector<double>& X0, const std::vector<double>& S0, double Dt) const {
   for (int N = 1; N < Ckt_->Nodes(); ++N) {
+    // The centre of the wires' mutual coupling stands for no wire: held only
+    // by capacitors, it relaxes through their leakage over seconds, which no
+    // reading sees (its charging current is far below the 1 nA of the rule).
+    if (N == Map_.N_X) continue;
     const std::size_t K = static_cast<std::size_t>(N - 1);
     if (std::fabs(Ckt_->V(N) - (K < X0.size() ? X0[K] : 0.0)) / Dt >= 1e-3) return false;
   }

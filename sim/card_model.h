@@ -303,6 +303,7 @@ class Card_Model {
     std::vector<std::pair<int, int>> Fix_Caps;
     std::vector<std::pair<int, int>> Fix_Terms;  // (end, circuit node)
     bool Nonlinear = false;  // diodes, transistors, FETs or photo-couplers in it
+    int N_X = 0;             // the centre of the wiring's mutual coupling, 0 none
   };
   Circuit_Map Map_;
 
