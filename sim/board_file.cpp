@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "platform/file_read.h"
 
@@ -120,7 +121,8 @@ std::vector<Param_Range> Ranges_Of(const std::string& Type) {
   if (Type == "njf" || Type == "pjf")
     return {Vto, R("beta", Pos), R("lambda", Non_Neg), R("rd", Non_Neg), R("rs", Non_Neg)};
   if (Type == "relay") return {R("rcoil", Pos), R("vpull", Pos), R("vdrop", Non_Neg), R("ron", Non_Neg)};
-  if (Type == "opto") return {R("vf", Pos), R("rs", Non_Neg), R("ctr", Pos), R("vcesat", Non_Neg)};
+  if (Type == "opto")
+    return {R("vf", Pos), R("rs", Non_Neg), R("ctr", Pos), R("vcesat", Non_Neg), R("br", Non_Neg), R("bveb", Pos)};
   return {};
 }
 
@@ -319,7 +321,7 @@ bool Parse_Board_Text(std::string_view Text, Board* Out, std::string* Error) {
     return false;
   };
   int Declared_Points = 0, Highest = 0;
-  bool Points_Given = false;
+  bool Points_Given = false, Fixture_Given = false;
   std::set<std::string> Trimmed;
   // Each logical line (a line and the "+" lines continuing it) is taken in
   // turn, as soon as the next one starts: no copy of the whole file is kept.
@@ -381,6 +383,30 @@ bool Parse_Board_Text(std::string_view Text, Board* Out, std::string* Error) {
         T.Line = Line;
         if (!Trimmed.insert(T.Part).second) return Fail(Line, ".trim of " + T.Part + " given twice");
         B.Trimmers.push_back(T);
+      } else if (Head == ".fixture") {
+        // .fixture [RNAIL=r] [RWIRE=r] [SPREAD=x] [CWIRE=c] [CADJ=c] [CFAR=c]: every value 0 or
+        // more, finite, each given once; CADJ at least CFAR (the neighbours' coupling includes the
+        // coupling every two wires have).
+        if (Fixture_Given) return Fail(Line, ".fixture given twice");
+        Fixture_Given = true;
+        Fixture_Params& X = B.Fixture;
+        const std::pair<const char*, double*> Keys[] = {{"rnail", &X.Rnail}, {"rwire", &X.Rwire},
+                                                        {"spread", &X.Spread}, {"cwire", &X.Cwire},
+                                                        {"cadj", &X.Cadj},   {"cfar", &X.Cfar}};
+        std::set<std::string> Seen;
+        for (size_t I = 1; I < W.size(); ++I) {
+          std::string K, V;
+          double D;
+          double* To = nullptr;
+          if (Split_Param(W[I], &K, &V))
+            for (const auto& [Name, Ptr] : Keys)
+              if (K == Name) To = Ptr;
+          if (!To) return Fail(Line, "bad .fixture parameter " + W[I] + " (RNAIL, RWIRE, SPREAD, CWIRE, CADJ, CFAR)");
+          if (!Parse_Value(V, &D) || D < 0) return Fail(Line, "bad .fixture value " + W[I] + " (must be 0 or more)");
+          if (!Seen.insert(K).second) return Fail(Line, ".fixture parameter " + K + " given twice");
+          *To = D;
+        }
+        if (X.Cadj < X.Cfar) return Fail(Line, ".fixture CADJ must be at least CFAR");
       } else if (Head == ".op" || Head == ".tran" || Head == ".ac" || Head == ".dc" || Head == ".options" ||
                  Head == ".option" || Head == ".temp" || Head == ".print" || Head == ".plot" || Head == ".title") {
         // SPICE analysis and output lines: for the reference run only.

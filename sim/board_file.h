@@ -45,8 +45,22 @@ struct Trimmer {
   int Line = 0;
 };
 
+// The fixture's own parasitics (`.fixture`): wire and nail contact in series
+// with each point, and the wiring's capacitances, which stay with the board
+// lifted. All zero is an ideal fixture.
+struct Fixture_Params {
+  double Rnail = 0.02;    // a nail's contact on its pad, times a factor in [1, 1 + Spread] per closing
+  double Rwire = 0.05;    // the wire from the switch card to the nail
+  double Spread = 1.0;
+  double Cwire = 5e-12;   // each wire to the tester's ground
+  double Cadj = 2e-12;    // between the wires of points p and p + 1
+  double Cfar = 0.1e-12;  // between any other two wires
+  bool Ideal() const { return Rnail == 0 && Rwire == 0 && Cwire == 0 && Cadj == 0 && Cfar == 0; }
+};
+
 struct Board {
   std::string Title;
+  Fixture_Params Fixture;
   int Points = 0;  // declared, or the highest fixture point used
   int Groups = 1;
   int Slot = 0;

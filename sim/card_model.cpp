@@ -212,6 +212,7 @@ Card_Model::Key Card_Model::Current_Key() const {
   for (int I = 0; I < 4; ++I) K.Dac[I] = Card_->Dac(4 + I);
   K.Relays = Sw_->Version();
   K.Board = Board_Version_;
+  K.Fixture = Fixture_Closed_ ? Closings_ * 2 + 1 : 0;
   K.Discharge = Sw_->Discharge();
   K.Probe = Probe_;
   return K;
@@ -228,6 +229,32 @@ double Card_Model::Noise() {
     S += static_cast<double>(Z >> 11) * (1.0 / 9007199254740992.0) - 0.5;
   }
   return S * 1.7320508075688772;
+}
+
+double Card_Model::Uniform(uint64_t& State) const {
+  uint64_t Z = (State += 0x9E3779B97F4A7C15ull);
+  Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBull;
+  Z ^= Z >> 31;
+  return static_cast<double>(Z >> 11) * (1.0 / 9007199254740992.0);
+}
+
+void Card_Model::Set_Fixture_Closed(bool Closed, VTime Now) {
+  if (Closed == Fixture_Closed_) return;
+  Sync(Now);
+  Fixture_Closed_ = Closed;
+  if (Closed) {
+    // Every closing seats each nail afresh: its contact is drawn again.
+    ++Closings_;
+    Nail_U_.resize(Matrix_Points);
+    for (double& U : Nail_U_) U = Uniform(Nail_Rng_);
+  }
+  Settings_Changed(Now);
+}
+
+double Card_Model::Nail_Factor(int Point) const {
+  const double U = Point >= 0 && static_cast<std::size_t>(Point) < Nail_U_.size() ? Nail_U_[static_cast<std::size_t>(Point)] : 0.0;
+  return 1 + Fix_.Spread * U;
 }
 
 double Card_Model::S_Ref_Volts() const {
@@ -247,6 +274,9 @@ bool Card_Model::Hv_Channel(const Hv_Pin& H, int* Card, int* Ch) const {
 void Card_Model::Flatten() {
   Flat_.clear();
   Fix_Net_.assign(Matrix_Points, -1);
+  Lifted_.assign(Matrix_Points, 0);
+  Fix_ = Fixture_Params{};
+  Fix_Points_ = 0;
   Net_Count_ = Slot_Count_ = 0;
   Slot_Net_.clear();
   Net_Name_.clear();
@@ -254,6 +284,12 @@ void Card_Model::Flatten() {
     Flat_Group F;
     F.B = Boards_(Board_Ctx_, G);
     const Board& B = F.B;
+    if (G == 1) Fix_ = B.Fixture;
+    Fix_Points_ = std::min(Matrix_Points, G * B.Points);
+    for (int P : B.Lifted_Nails) {
+      const int Fp = (G - 1) * B.Points + P - 1;
+      if (P > 0 && Fp < Matrix_Points) Lifted_[static_cast<std::size_t>(Fp)] = 1;
+    }
     std::map<std::string, int> Net;
     auto Node = [&](const std::string& Name) {
       auto It = Net.find(Name);
@@ -285,6 +321,7 @@ void Card_Model::Flatten() {
     Flat_.push_back(std::move(F));
   }
   Charge_.assign(static_cast<std::size_t>(Slot_Count_), 0.0);
+  Term_V_.assign(static_cast<std::size_t>(Net_Count_ + Matrix_Points + 1), 0.0);
   Map_.Live.assign(static_cast<std::size_t>(Net_Count_), 0);
   Map_.Untouched.assign(static_cast<std::size_t>(Net_Count_), 0);
   Flat_Version_ = Board_Version_;
@@ -294,10 +331,15 @@ void Card_Model::Save_Charge() {
   if (!Ckt_) return;
   std::vector<double> S = Ckt_->State();
   std::size_t K = 0;
-  for (int Slot : Map_.Cap_Slot)
-    if (K < S.size()) Charge_[static_cast<std::size_t>(Slot)] = S[K++];
+  for (int Slot : Map_.Cap_Slot) {
+    if (K < S.size() && Slot >= 0) Charge_[static_cast<std::size_t>(Slot)] = S[K];
+    ++K;
+  }
   for (int Slot : Map_.Ind_Slot)
     if (K < S.size()) Charge_[static_cast<std::size_t>(Slot)] = S[K++];
+  // The fixture's capacitors by the voltages of their ends.
+  for (const auto& [End, Node] : Map_.Fix_Terms)
+    if (Node < Ckt_->Nodes()) Term_V_[static_cast<std::size_t>(End)] = Ckt_->V(Node);
 }
 
 void Card_Model::Drop_Quiet(const std::vector<double>& Start, double Dt) {
@@ -306,7 +348,7 @@ void Card_Model::Drop_Quiet(const std::vector<double>& Start, double Dt) {
   std::vector<char> Busy(static_cast<std::size_t>(Net_Count_), 0);
   std::size_t K = 0;
   for (int Slot : Map_.Cap_Slot)
-    if (K < I.size() && I[K++] >= 1e-9) Busy[static_cast<std::size_t>(Map_.Root[static_cast<std::size_t>(Slot_Net_[static_cast<std::size_t>(Slot)])])] = 1;
+    if (K < I.size() && I[K++] >= 1e-9 && Slot >= 0) Busy[static_cast<std::size_t>(Map_.Root[static_cast<std::size_t>(Slot_Net_[static_cast<std::size_t>(Slot)])])] = 1;
   for (int Slot : Map_.Ind_Slot)
     if (K < I.size() && I[K++] >= 1e-9) Busy[static_cast<std::size_t>(Map_.Root[static_cast<std::size_t>(Slot_Net_[static_cast<std::size_t>(Slot)])])] = 1;
   for (std::size_t N = 0; N < Map_.Untouched.size(); ++N)
@@ -357,7 +399,15 @@ void Card_Model::Build() {
   }
   std::vector<double> State;
   State.reserve(Map_.Cap_Slot.size() + Map_.Ind_Slot.size());
-  for (int Sl : Map_.Cap_Slot) State.push_back(Charge_[static_cast<std::size_t>(Sl)]);
+  auto End_V = [this](int End) { return End < 0 ? 0.0 : Term_V_[static_cast<std::size_t>(End)]; };
+  for (int Sl : Map_.Cap_Slot) {
+    if (Sl >= 0) {
+      State.push_back(Charge_[static_cast<std::size_t>(Sl)]);
+    } else {
+      const auto& Ends = Map_.Fix_Caps[static_cast<std::size_t>(-1 - Sl)];
+      State.push_back(End_V(Ends.first) - End_V(Ends.second));
+    }
+  }
   for (int Sl : Map_.Ind_Slot) State.push_back(Charge_[static_cast<std::size_t>(Sl)]);
   Ckt_->Set_State(State);
   Built_ = true;
@@ -373,6 +423,7 @@ std::vector<uint64_t> Card_Model::Build_Inputs() const {
   In.push_back(static_cast<uint64_t>(K.Dac[0]) | static_cast<uint64_t>(K.Dac[1]) << 8 |
                static_cast<uint64_t>(K.Dac[2]) << 16 | static_cast<uint64_t>(K.Dac[3]) << 24);
   In.push_back(K.Board);
+  In.push_back(K.Fixture);
   In.push_back(static_cast<uint64_t>(static_cast<uint32_t>(Probe_)));
   Sw_->Append_State(In);
   auto Pack = [&In](std::size_t N, auto Bit) {
@@ -416,12 +467,16 @@ void Card_Model::Build_Circuit() {
   Map_.Coils.clear();
   Map_.Cap_Slot.clear();
   Map_.Ind_Slot.clear();
+  Map_.Fix_Caps.clear();
+  Map_.Fix_Terms.clear();
+  Map_.Nonlinear = false;
+  Map_.N_X = 0;
   const std::vector<char> Included = Connect_Nets();
   std::vector<int> Node_Of(static_cast<std::size_t>(Net_Count_), 0);
   Add_Board(C, Included, Node_Of);
   // Fixture point (0-based) -> circuit node, 0 where no net of the circuit is.
   std::vector<int> Fix_Node(Matrix_Points, 0);
-  for (int P = 0; P < Matrix_Points; ++P) {
+  for (int P = 0; Fixture_Closed_ && P < Matrix_Points; ++P) {
     int Net = Fix_Net_[static_cast<std::size_t>(P)];
     if (Net >= 0) Fix_Node[static_cast<std::size_t>(P)] = Node_Of[static_cast<std::size_t>(Net)];
   }
@@ -479,7 +534,8 @@ std::vector<char> Card_Model::Connect_Nets() {
       if (Sw_->Special(Card, Ch) || Sw_->Special(Card, 16 + Ch)) Reach[static_cast<std::size_t>(F.Hv_Net[I])] = 1;
     }
   }
-  for (int P = 0; P < Matrix_Points; ++P) {
+  // With the fixture open the board is off the nails: nothing reaches it.
+  for (int P = 0; Fixture_Closed_ && P < Matrix_Points; ++P) {
     int N = Fix_Net_[static_cast<std::size_t>(P)];
     if (N < 0) continue;
     if (Probe_ == P + 1 || Sw_->Closed(Sw_Bus::S, P) || Sw_->Closed(Sw_Bus::I, P) || Sw_->Closed(Sw_Bus::G, P))
@@ -563,6 +619,7 @@ void Card_Model::Add_Part(Circuit& C, const Board& B, const Part& P, const std::
       }
       break;
     case 'd':
+      Map_.Nonlinear = true;
       if (Need(2)) {
         Diode_Model D;
         D.Is = Param(Mp, "is", D.Is);
@@ -574,6 +631,7 @@ void Card_Model::Add_Part(Circuit& C, const Board& B, const Part& P, const std::
       }
       break;
     case 'q':
+      Map_.Nonlinear = true;
       if (Need(3)) {
         Bjt_Model Q;
         Q.Pnp = M && M->Type == "pnp";
@@ -589,6 +647,7 @@ void Card_Model::Add_Part(Circuit& C, const Board& B, const Part& P, const std::
       break;
     case 'm':
     case 'j':
+      Map_.Nonlinear = true;
       if (Need(3)) {
         Fet_Model Fm;
         Fm.Type = P.Kind == 'm' ? Fet_Model::Mos : Fet_Model::Jfet;
@@ -610,12 +669,15 @@ void Card_Model::Add_Part(Circuit& C, const Board& B, const Part& P, const std::
       }
       break;
     case 'u':
+      Map_.Nonlinear = true;
       if (Need(4)) {
         Opto_Model O;
         O.Vf = Param(Mp, "vf", O.Vf);
         O.Rs = Param(Mp, "rs", O.Rs);
         O.Ctr = Param(Mp, "ctr", O.Ctr);
         O.Vcesat = Param(Mp, "vcesat", O.Vcesat);
+        O.Br = Param(Mp, "br", O.Br);
+        O.Bveb = Param(Mp, "bveb", O.Bveb);
         C.Add_Opto(N[0], N[1], N[2], N[3], O);
       }
       break;
@@ -747,13 +809,18 @@ void Card_Model::Add_Card(Circuit& C, const std::vector<int>& Fix_Node) {
     if (Hv.Discharge) C.Add_R(Map_.N_Hh, 0, 100.0);
   }
 
-  // Relays of the matrix. The relays of a fixture point meet at its wiring
-  // whether or not a nail touches a net there: a point without a net (or
-  // with its nail lifted) is a node of its own once a relay or the probe
-  // reaches it.
-  // Points without a net that the same buses reach are alike (the discharge
+  // Relays of the matrix and the fixture. The S and I sense relays meet the
+  // force relays at the relay side of the wire, so wire and nail contact
+  // (RWIRE + RNAIL x the nail's factor) lie inside every measured loop. A
+  // point's relays meet at its wire whether or not a nail touches a net there:
+  // a wire with no net (none, the nail lifted, the fixture open) is a node of
+  // its own once a relay or the probe reaches it. Points past the fixture's
+  // (no wire, no nail), and every point of a fixture without capacitance,
+  // that have no net and that the same buses reach are alike (the discharge
   // walk closes every point): one node stands for all of them, with their
   // contacts in parallel.
+  const bool Caps = Fix_.Cwire > 0 || Fix_.Cadj > 0 || Fix_.Cfar > 0;
+  std::vector<int> Term(static_cast<std::size_t>(Fix_Points_), 0);
   int Alike[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   auto Contacts = [&](int N, int Buses, double R) {
     if (Buses & 1) {
@@ -767,22 +834,117 @@ void Card_Model::Add_Card(Circuit& C, const std::vector<int>& Fix_Node) {
     if (Buses & 4) C.Add_R(Map_.N_G, N, R);
   };
   for (int P = 0; P < Matrix_Points; ++P) {
-    int N = Fix_Node[static_cast<std::size_t>(P)];
-    bool Probed = Probe_ == P + 1;
-    int Buses = (Sw_->Closed(Sw_Bus::S, P) ? 1 : 0) | (Sw_->Closed(Sw_Bus::I, P) ? 2 : 0) |
-                (Sw_->Closed(Sw_Bus::G, P) ? 4 : 0);
-    if (!N) {
-      if (!Probed) {
-        ++Alike[Buses];
-        continue;
-      }
-      N = C.New_Node();
+    const std::size_t Pi = static_cast<std::size_t>(P);
+    const int N = Fix_Node[Pi];  // the net on the nail (closed fixture, nail down), in the circuit
+    const bool Wired = P < Fix_Points_;
+    const bool Touch = Fixture_Closed_ && Wired && !Lifted_[Pi];
+    const bool Probed = Probe_ == P + 1;
+    // The probe on a pad: its net, or a pad of no net on its nail; past the
+    // fixture's points (no nail) it touches the point's wiring.
+    const bool Pad_Probe = Probed && Fix_Net_[Pi] < 0 && (Touch || !Wired);
+    if (Probed && N) C.Add_R(N, 0, 0.1);
+    const int Buses = (Sw_->Closed(Sw_Bus::S, P) ? 1 : 0) | (Sw_->Closed(Sw_Bus::I, P) ? 2 : 0) |
+                      (Sw_->Closed(Sw_Bus::G, P) ? 4 : 0);
+    const double Rc = Wired ? Fix_.Rwire + Fix_.Rnail * Nail_Factor(P) : 0.0;
+    // No relay on the wire: it is one of the floating wires, lumped (its
+    // net, if any, is left out of the wiring's coupling; see Add_Fixture).
+    if (!Buses && !Pad_Probe) continue;
+    int W;
+    if (N && Rc <= 0) {
+      W = N;  // an ideal wire: the relays on the net
+    } else if (!N && !Pad_Probe && !(Wired && Caps)) {
+      ++Alike[Buses];
+      continue;
+    } else {
+      W = C.New_Node();
+      if (N) C.Add_R(W, N, Rc);
     }
-    if (Probed) C.Add_R(N, 0, 0.1);
-    Contacts(N, Buses, Contact);
+    if (Pad_Probe) C.Add_R(W, 0, Rc + 0.1);
+    if (Wired) Term[Pi] = W;
+    Contacts(W, Buses, Contact);
   }
   for (int Buses = 1; Buses < 8; ++Buses)
     if (Alike[Buses]) Contacts(C.New_Node(), Buses, Contact / Alike[Buses]);
+  if (Caps) Add_Fixture(C, Term);
+}
+
+// The wiring capacitances: CWIRE from each wire to ground, CFAR between any
+// two wires, CADJ between the wires of neighbouring points. The complete
+// graph of CFAR among the n wires is a star, arms of n x CFAR to one floating
+// centre (eliminating the centre gives n CFAR I - CFAR J, the same matrix),
+// and neighbours have CADJ - CFAR more. A run of floating wires (no relay, no
+// net in the circuit) between two ends is eliminated exactly, one wire after
+// another: each leaves capacitances among the run's ends, the centre and
+// ground (for capacitors alone the elimination holds at every frequency and
+// in every transient). Capacitors between the same two nodes are one.
+void Card_Model::Add_Fixture(Circuit& C, const std::vector<int>& Term) {
+  const int Nf = Fix_Points_;
+  if (std::all_of(Term.begin(), Term.end(), [](int T) { return T == 0; })) return;
+  const double Arm = Nf >= 2 ? Nf * Fix_.Cfar : 0.0, Near = Fix_.Cadj - Fix_.Cfar;
+  const int X = Arm > 0 ? C.New_Node() : -1;
+  Map_.N_X = std::max(X, 0);
+  std::map<std::pair<int, int>, double> Cap;
+  std::map<int, int> End_Of;  // circuit node -> its Term_V_ index
+  auto Add = [&Cap](int A, int B, double F) {
+    if (A < 0 || B < 0 || A == B || !(F > 0)) return;
+    Cap[{std::max(A, B), std::min(A, B)}] += F;
+  };
+  for (int P = 0; P < Nf; ++P) {
+    const std::size_t Pi = static_cast<std::size_t>(P);
+    if (!Term[Pi]) continue;
+    // Each wire's voltage is kept (its charge state when it floats again);
+    // a node's capacitors take their state from its first wire.
+    End_Of.emplace(Term[Pi], Net_Count_ + P);
+    Map_.Fix_Terms.push_back({Net_Count_ + P, Term[Pi]});
+    Add(Term[Pi], 0, Fix_.Cwire);
+    Add(Term[Pi], X, Arm);
+    if (P + 1 < Nf && Term[Pi + 1]) Add(Term[Pi], Term[Pi + 1], Near);
+  }
+  // Runs of floating wires, eliminated from the left: the wire eliminated
+  // carries capacitances to the run's left end (Ca), the centre (Cx), ground
+  // (Cg) and the next wire (Cn).
+  for (int P = 0; P < Nf;) {
+    if (Term[static_cast<std::size_t>(P)]) {
+      ++P;
+      continue;
+    }
+    const int A = P > 0 ? Term[static_cast<std::size_t>(P - 1)] : -1;
+    double Ca = A > 0 ? Near : 0, Cx = Arm, Cg = Fix_.Cwire;
+    double Ax = 0, Ag = 0, Xg = 0;
+    int Q = P;
+    for (;; ++Q) {
+      const bool Has_Next = Q + 1 < Nf;
+      const double Cn = Has_Next ? Near : 0;
+      const double S = Ca + Cx + Cg + Cn;
+      double Na = 0, Nx = 0, Ng = 0;
+      if (S > 0) {
+        Ax += Ca * Cx / S, Ag += Ca * Cg / S, Xg += Cx * Cg / S;
+        Na = Ca * Cn / S, Nx = Cx * Cn / S, Ng = Cg * Cn / S;
+      }
+      if (!Has_Next) break;
+      if (Term[static_cast<std::size_t>(Q + 1)]) {
+        const int B = Term[static_cast<std::size_t>(Q + 1)];
+        Add(A, B, Na);
+        Add(B, X, Nx);
+        Add(B, 0, Ng);
+        break;
+      }
+      Ca = Na, Cx = Arm + Nx, Cg = Fix_.Cwire + Ng;
+    }
+    Add(A, X, Ax);
+    Add(A, 0, Ag);
+    Add(X, 0, Xg);
+    P = Q + 1;
+  }
+  if (X > 0) {
+    End_Of[X] = Net_Count_ + Matrix_Points;
+    Map_.Fix_Terms.push_back({Net_Count_ + Matrix_Points, X});
+  }
+  for (const auto& [Ends, F] : Cap) {
+    C.Add_C(Ends.first, Ends.second, F);
+    Map_.Cap_Slot.push_back(-1 - static_cast<int>(Map_.Fix_Caps.size()));
+    Map_.Fix_Caps.push_back({End_Of.at(Ends.first), Ends.second ? End_Of.at(Ends.second) : -1});
+  }
 }
 
 // Solves the circuit as built at this instant (charge states held), then
@@ -791,7 +953,21 @@ void Card_Model::Solve_Now(bool Solved, bool With_Ac) {
   for (int Round = 0; Round < 8; ++Round) {
     if (!Solved) {
       const long Before = Ckt_->Dense_Fallbacks();
-      Solve_Ok_ = Within_Effort([this] { return Ckt_->Reactive() ? Ckt_->Advance(1e-9) : Ckt_->Solve_Dc(); });
+      Solve_Ok_ = Within_Effort([this] {
+        if (!Ckt_->Reactive()) return Ckt_->Solve_Dc();
+        if (Map_.Nonlinear) {
+          // A circuit built afresh knows nothing of its junctions: their
+          // voltages start at 0 and grow by limited steps, and where
+          // capacitors hold the nodes (the fixture's wiring) Newton stops
+          // while a junction is still far below its nodes. The DC point
+          // starts the junctions near where they are; the charge state is
+          // put back before the instant is solved.
+          const std::vector<double> State = Ckt_->State();
+          Ckt_->Solve_Dc();
+          Ckt_->Set_State(State);
+        }
+        return Ckt_->Advance(1e-9);
+      });
       Note_Fallbacks(Before);
     }
     Solved = false;
@@ -1101,6 +1277,10 @@ void Card_Model::Rebuild() {
 // solution and the charge state of Dt seconds ago.
 bool Card_Model::At_Rest(const std::vector<double>& X0, const std::vector<double>& S0, double Dt) const {
   for (int N = 1; N < Ckt_->Nodes(); ++N) {
+    // The centre of the wires' mutual coupling stands for no wire: held only
+    // by capacitors, it relaxes through their leakage over seconds, which no
+    // reading sees (its charging current is far below the 1 nA of the rule).
+    if (N == Map_.N_X) continue;
     const std::size_t K = static_cast<std::size_t>(N - 1);
     if (std::fabs(Ckt_->V(N) - (K < X0.size() ? X0[K] : 0.0)) / Dt >= 1e-3) return false;
   }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analog/circuit.h"
@@ -48,9 +49,19 @@ class Card_Model {
   void Board_Changed() { ++Board_Version_; }
   // The pin-finding probe on fixture point Point (1-based), 0 = lifted.
   void Set_Probe(int Point) { Probe_ = Point; }
+  // The press of the board's fixture closed (the board on the nails) or open
+  // (the board lifted: only the fixture's wiring stays). Each closing draws
+  // every nail's contact afresh from the seeded generator.
+  void Set_Fixture_Closed(bool Closed, VTime Now);
+  bool Fixture_Closed() const { return Fixture_Closed_; }
+  // Point's (0-based) nail contact factor of the present closing, in [1, 1 + SPREAD].
+  double Nail_Factor(int Point) const;
 
   Card_Errors& Errors() { return Err_; }
-  void Set_Seed(uint64_t Seed) { Rng_ = Seed ? Seed : 1; }
+  void Set_Seed(uint64_t Seed) {
+    Rng_ = Seed ? Seed : 1;
+    Nail_Rng_ = Rng_ ^ Nail_Stream;
+  }
 
   // Brings the analog state up to Now under the settings in force until now.
   // Lazy: an access that needs no reading may leave up to 50 us of charging
@@ -98,7 +109,7 @@ class Card_Model {
     uint16_t Drv, Meter, Std_R;
     uint64_t Sine;
     uint8_t Dac[4];
-    uint64_t Relays, Board;
+    uint64_t Relays, Board, Fixture;
     bool Discharge;
     int Probe;
     bool operator==(const Key&) const = default;
@@ -135,6 +146,23 @@ class Card_Model {
   bool Hv_Channel(const Hv_Pin& H, int* Card, int* Ch) const;
   std::vector<Flat_Group> Flat_;
   std::vector<int> Fix_Net_;       // fixture point (0-based) -> board net, -1 none
+  std::vector<char> Lifted_;       // fixture point (0-based) whose nail is lifted (a nail: fault)
+  Fixture_Params Fix_;             // the board's fixture
+  int Fix_Points_ = 0;             // fixture points with a wire and a nail (groups x points)
+  // The wiring capacitances of the fixture points: Term, per point, the
+  // circuit node that carries them (its wire, or its net when no relay
+  // reaches it; 0 a floating wire, lumped).
+  void Add_Fixture(Circuit& C, const std::vector<int>& Term);
+  // Voltages of the fixture's wires as last solved, by end: Net_Count_ +
+  // point, and Net_Count_ + Matrix_Points the centre of the wires' mutual
+  // coupling (the first Net_Count_ are unused).
+  std::vector<double> Term_V_;
+  bool Fixture_Closed_ = false;
+  uint64_t Closings_ = 0;
+  std::vector<double> Nail_U_;  // per point, the uniform draw of this closing
+  static constexpr uint64_t Nail_Stream = 0x6A09E667F3BCC909ull;
+  uint64_t Nail_Rng_ = 0x9E3779B97F4A7C15ull ^ Nail_Stream;
+  double Uniform(uint64_t& State) const;
   std::vector<std::string> Net_Name_;  // board net -> its name ("2:name" past the first group)
   int Net_Count_ = 0, Slot_Count_ = 0;
   uint64_t Flat_Version_ = 0;
@@ -271,6 +299,12 @@ class Card_Model {
     std::vector<char> Live, Untouched;
     std::vector<int> Root;
     std::vector<int> Node_Net;  // circuit node -> board net, -1 none
+    // The fixture's capacitors (Cap_Slot -1 - k is k): their ends as Term_V_
+    // indices (-1 the tester's ground), and the circuit node of each end.
+    std::vector<std::pair<int, int>> Fix_Caps;
+    std::vector<std::pair<int, int>> Fix_Terms;  // (end, circuit node)
+    bool Nonlinear = false;  // diodes, transistors, FETs or photo-couplers in it
+    int N_X = 0;             // the centre of the wiring's mutual coupling, 0 none
   };
   Circuit_Map Map_;
 
@@ -286,7 +320,8 @@ class Card_Model {
   static std::size_t Map_Bytes(const Circuit_Map& M) {
     return M.Coils.capacity() * sizeof(Coil) + (M.Cap_Slot.capacity() + M.Ind_Slot.capacity() + M.Root.capacity() +
                                                 M.Node_Net.capacity()) * sizeof(int) +
-           M.Live.capacity() + M.Untouched.capacity();
+           (M.Fix_Caps.capacity() + M.Fix_Terms.capacity()) * sizeof(std::pair<int, int>) + M.Live.capacity() +
+           M.Untouched.capacity();
   }
   std::vector<Built_Entry> Built_Cache_;
   std::size_t Built_Bytes_ = 0;

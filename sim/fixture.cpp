@@ -15,6 +15,7 @@ void Station::Move(bool Close, VTime Now) {
     if (Id != Motion_ || !Moving_) return;
     Moving_ = false;
     Closed_ = Target_;
+    Owner_->Press_Moved(Index_);
   });
 }
 
@@ -38,12 +39,14 @@ void Station::Close_By_Hand() {
   ++Motion_;
   Moving_ = false;
   Closed_ = true;
+  Owner_->Press_Moved(Index_);
 }
 
 void Station::Open_By_Hand() {
   ++Motion_;
   Moving_ = false;
   Closed_ = false;
+  Owner_->Press_Moved(Index_);
 }
 
 void Station::Push_Start(VTime Now) {

@@ -76,6 +76,12 @@ void Tester::Press(Button B, int St, VTime Hold) {
   At(Now + Hold, [&S, M] { S.Release_Button(M); });
 }
 
+void Tester::Press_Moved(int) {
+  // One board serves both stations: it is on the nails while either press is closed.
+  const bool Closed = Stations_[0]->Press_Closed() || (Stations_[1] && Stations_[1]->Press_Closed());
+  if (Card_) Card_->Set_Fixture_Closed(Closed, plat::V_Now());
+}
+
 Station& Tester::Panel(int St) {
   Run_Due(plat::V_Now());
   return *Stations_[St > 0 && Stations_[1] ? 1 : 0];

@@ -63,6 +63,10 @@ class Tester : private Tester_Bus {
   // Pushes a button for Hold of virtual time; Start also lowers the press.
   void Press(Button B, int St = 0, VTime Hold = 100 * plat::Ps_Per_Ms);
   void Stick_Micro_Switch(bool Closed, int St = 0) { Panel(St).Stick_Micro_Switch(Closed); }
+  // A station's press has come to rest. The board is on the nails while a
+  // press is closed (one board serves both stations), lifted off them while
+  // every press is open.
+  void Press_Moved(int St);
   // The pin-finding probe on fixture point Point (1-based), or lifted (0).
   // The probe ties the point (and its net) to the tester's common through 0.1 ohm.
   void Set_Probe(int Point);

@@ -54,6 +54,7 @@ void Reading_On_100_Parts(benchmark::State& S) {
   T.Set_Board(Ladder());
   T.Install();
   Init_Hard(1, 0);
+  T.Close_Fixture();  // the board on the nails
   Dischg_Off();
   Set_SW(SW_S, 0x8000, 10);
   Set_SW(SW_I, 0x8000, 11);

@@ -67,6 +67,7 @@ struct Bench_Board {
     T.Set_Board(B);
     T.Install();
     Init_Hard(1, 0);
+    T.Close_Fixture();  // the board on the nails
     for (int K = 0; K < PARTS; ++K) {
       const Part P = Part_Of(K);
       S_DATA S = Init_Val;

@@ -63,6 +63,7 @@ struct Opto_Model {
   double Rs = 5.0;       // LED series resistance
   double Ctr = 1.0;      // collector current / LED current
   double Vcesat = 0.2;
+  double Br = 0.01, Bveb = 7.0;  // reverse transfer as a part of CTR; emitter-base breakdown (C below E)
 };
 
 class Circuit {

@@ -221,16 +221,26 @@ void Circuit::Stamp_Nonlinear(std::vector<double>& Av, std::vector<double>& Rhs,
     Diode_Iv(Led, Vd, &Il, &Gl);
     double Vce = Vn(O.C) - Vn(O.E);
     double Il_pos = std::max(Il, 0.0), Gl_pos = Il > 0 ? Gl : 0.0;
+    // The phototransistor: forward, CTR x I(LED) falling off below VCESAT;
+    // turned (C below E) the reverse gain, BR of the forward transfer,
+    // saturating over BR x VCESAT (the slope at 0 the same both ways), and
+    // the emitter-base junction breaking down at BVEB (10 ohm, a 0.1 V knee).
     double Fv, dFv;
     if (Vce >= 0) {
       Fv = 1 - std::exp(-Vce / O.M.Vcesat);
       dFv = std::exp(-Vce / O.M.Vcesat) / O.M.Vcesat;
+    } else if (O.M.Br > 0) {
+      const double E = std::exp(Vce / (O.M.Br * O.M.Vcesat));
+      Fv = -O.M.Br * (1 - E);
+      dFv = E / O.M.Vcesat;
     } else {
-      Fv = Vce / O.M.Vcesat;
-      dFv = 1 / O.M.Vcesat;
+      Fv = dFv = 0;
     }
-    double Ic = O.M.Ctr * Il_pos * Fv + Gmin * Vce;
-    double Dc_dl = O.M.Ctr * Gl_pos * Fv, Dc_ce = O.M.Ctr * Il_pos * dFv + Gmin;
+    constexpr double Knee = 0.1, G_Bd = 0.1;
+    const double Xb = (-Vce - O.M.Bveb) / Knee;
+    const double Soft = Xb > 30 ? Xb : std::log1p(std::exp(Xb)), Sig = 1 / (1 + std::exp(-Xb));
+    double Ic = O.M.Ctr * Il_pos * Fv + Gmin * Vce - G_Bd * Knee * Soft;
+    double Dc_dl = O.M.Ctr * Gl_pos * Fv, Dc_ce = O.M.Ctr * Il_pos * dFv + Gmin + G_Bd * Sig;
     const int T[4] = {O.A, O.K, O.C, O.E};
     const double Ik[4] = {Il, -Il, Ic, -Ic};
     const double J[4][4] = {{Gl, -Gl, 0, 0},

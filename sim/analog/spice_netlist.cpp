@@ -9,7 +9,7 @@ namespace sim {
 
 std::string Circuit::Spice_Netlist(bool Initial) const {
   std::string S;
-  char B[512];
+  char B[1024];
   auto Line = [&](const char* Fmt, auto... Args) {
     std::snprintf(B, sizeof B, Fmt, Args...);
     S += B;
@@ -73,8 +73,14 @@ std::string Circuit::Spice_Netlist(bool Initial) const {
     Line("DO%zu %d o%zu OM%zu", K, O.A, K, K);
     Line(".model OM%zu D(IS=%.17g N=2)", K, O.Is);
     Line("VO%zu o%zu %d DC 0", K, K, O.K);
-    Line("BO%zu %d %d I = %.17g * i(VO%zu) * u(i(VO%zu)) * (1 - exp(-v(%d,%d) / %.17g))", K, O.C, O.E, O.M.Ctr, K, K,
-         O.C, O.E, O.M.Vcesat);
+    // Forward and reverse transfer, and the emitter-base breakdown (a
+    // softplus written so that no exponential overflows).
+    const double Rs = O.M.Br > 0 ? O.M.Br * O.M.Vcesat : 1.0;
+    Line("BO%zu %d %d I = %.17g * i(VO%zu) * u(i(VO%zu)) * (v(%d,%d) >= 0 ? 1 - exp(-v(%d,%d) / %.17g) : "
+         "-%.17g * (1 - exp(v(%d,%d) / %.17g))) - 0.01 * (max((-v(%d,%d) - %.17g) / 0.1, 0) + "
+         "ln(1 + exp(-abs((-v(%d,%d) - %.17g) / 0.1))))",
+         K, O.C, O.E, O.M.Ctr, K, K, O.C, O.E, O.C, O.E, O.M.Vcesat, O.M.Br, O.C, O.E, Rs, O.C, O.E, O.M.Bveb, O.C,
+         O.E, O.M.Bveb);
     ++K;
   }
   // Nodes that no element reaches exist here (at 0 V through the node

@@ -197,6 +197,27 @@ struct Card_Setting {
 
 class Card_Spice : public Ngspice_Test, public ::testing::WithParamInterface<Card_Setting> {
  protected:
+  // The nodes of a netlist that an element other than a capacitor reaches
+  // (node leakage lines "RZn" aside): those with a DC path of their own.
+  static std::vector<bool> Dc_Nodes(const std::string& Netlist, int Nodes) {
+    std::vector<bool> Dc(static_cast<std::size_t>(Nodes), false);
+    std::istringstream In(Netlist);
+    std::string Line;
+    while (std::getline(In, Line)) {
+      if (Line.empty() || Line[0] == '.' || Line[0] == 'C' || Line.rfind("RZ", 0) == 0) continue;
+      const char K = Line[0];
+      const int Count = K == 'Q' || K == 'J' ? 3 : K == 'M' || K == 'E' ? 4 : 2;
+      std::istringstream W(Line);
+      std::string Tok;
+      W >> Tok;
+      for (int I = 0; I < Count && W >> Tok; ++I) {
+        char* End = nullptr;
+        const long N = std::strtol(Tok.c_str(), &End, 10);
+        if (*End == 0 && N > 0 && N < Nodes) Dc[static_cast<std::size_t>(N)] = true;
+      }
+    }
+    return Dc;
+  }
   void Fit(const std::string& Board_Text, const Card_Setting& C) {
     plat::Reset_All_State();
     Tester_ = std::make_unique<sim::Tester>();
@@ -207,6 +228,7 @@ class Card_Spice : public Ngspice_Test, public ::testing::WithParamInterface<Car
     Tester_->Card()->Errors().Noise = 0;
     Tester_->Install();
     ASSERT_EQ(Init_Hard(1, 0), 0);
+    Tester_->Close_Fixture();  // the board on the nails
     Dischg_Off();
     Reset_SW(0);
     ICT_Outp(0x1E, 0xFFFF);
@@ -246,7 +268,12 @@ TEST_P(Card_Spice, Operating_Point_Of_The_Whole_Circuit) {
   ASSERT_TRUE(R.count("v(1)")) << "ngspice gave no result for\n" << Ckt().Spice_Netlist();
   double Top = 0;
   for (int N = 1; N < Ckt().Nodes(); ++N) Top = std::max(Top, std::fabs(R["v(" + std::to_string(N) + ")"]));
+  const std::vector<bool> Dc = Dc_Nodes(Ckt().Spice_Netlist(), Ckt().Nodes());
+  EXPECT_NE(Ckt().Spice_Netlist().find("\nC0 "), std::string::npos) << "the fixture's wiring is in the netlist";
   for (int N = 1; N < Ckt().Nodes(); ++N) {
+    // A node the fixture's wiring capacitances alone reach keeps its charge
+    // here; at the DC point it has no voltage of its own.
+    if (!Dc[static_cast<std::size_t>(N)]) continue;
     std::string K = "v(" + std::to_string(N) + ")";
     ASSERT_TRUE(R.count(K)) << K;
     EXPECT_NEAR(Ckt().V(N), R[K], C.Tol * std::fabs(R[K]) + 1e-7 * Top) << C.What << " node " << N;
@@ -288,6 +315,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 10 mA into the LED (S to I); the output from S through 1 k into I.
         Card_Setting{"opto", "U1 1 2 3 2 OP\nR1 1 3 1k\n.model OP OPTO (VF=1.2 RS=5 CTR=0.5 VCESAT=0.2)", 0x5842,
                      0x4100, 231, 128, 1, 2, 0, 0, 1e-4},
+        // Turned: the output's emitter on S, its collector on I, the LED dark: 1 mA
+        // breaks the emitter-base junction down near 7 V.
+        Card_Setting{"opto_breakdown", "U1 2 3 2 1 OP\nR2 3 2 1k\n.model OP OPTO (VF=1.2 RS=5 CTR=0.5 VCESAT=0.2)", 0x5843,
+                     0x4300, 231, 128, 1, 2, 0, 0, 1e-4},
+        // Turned and lit (the LED from S at point 3 into I): the small reverse gain.
+        Card_Setting{"opto_reverse", "U1 3 2 2 1 OP\nR1 3 1 100\n.model OP OPTO (VF=1.2 RS=5 CTR=0.5 VCESAT=0.2 BR=0.05)",
+                     0x5843, 0x4300, 231, 128, 1, 2, 0, 3, 1e-4},
         // The coil (100 ohm) from S at point 3; the contact closes R1 onto the I side.
         Card_Setting{"relay", "K1 3 2 1 4 RL\nR1 4 2 100\nR2 1 2 10k\n.model RL RELAY (RCOIL=100 VPULL=0.8 VDROP=0.3)",
                      0x5848, 0x4200, 252, 128, 1, 2, 0, 3, 1e-4}),

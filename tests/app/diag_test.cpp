@@ -367,6 +367,7 @@ TEST_F(Diag, The_Measurement_Timer_Edge_Depends_On_The_Mains_Frequency) {
 TEST_F(Diag, Pin_Finding_Stars_The_Points_Of_The_Probed_Net) {
   Reopen(Demo_Board());
   Start({"DEMO.ICT"});
+  Sim()->Close_Fixture();  // the board on the nails
   Keys({K_F9});
   Then([this] {
     Sim()->Set_Probe(12);  // the jumper J1 joins points 12 and 13

@@ -15,6 +15,10 @@
 
 namespace hw_test {
 
+// The board-file line of an ideal fixture (no wire, nail or wiring
+// capacitance), for tests of the measuring arithmetic.
+inline constexpr const char* Ideal_Fixture = ".fixture RNAIL=0 RWIRE=0 SPREAD=0 CWIRE=0 CADJ=0 CFAR=0\n";
+
 struct Bus_Cycle {
   int Reg;       // 0x00-0x3F
   bool Write;
@@ -78,6 +82,7 @@ class Hw_Test : public ::testing::Test {
     int Err = Init_Hard(1, 0);
     Tr_->Set_Memory_Limit(SIZE_MAX);
     ASSERT_EQ(Err, 0);
+    T_.Close_Fixture();  // start-up releases the press: the board back on the nails
     Tr_->Clear();
   }
   std::vector<Bus_Cycle> Cycles() const {

@@ -26,11 +26,12 @@ std::string Num(double V) {
 
 class Part_Test : public Hw_Test {
  protected:
-  // Parts between fixture points 1 and 2, on the S and I buses.
+  // Parts between fixture points 1 and 2, on the S and I buses, on an ideal
+  // fixture: these are the primitives' arithmetic.
   void Fit(const std::string& Lines) {
     sim::Board B;
     std::string Err;
-    ASSERT_TRUE(sim::Parse_Board("* part\n.points 4\n" + Lines + "\n.end\n", &B, &Err)) << Err;
+    ASSERT_TRUE(sim::Parse_Board(std::string("* part\n.points 4\n") + Ideal_Fixture + Lines + "\n.end\n", &B, &Err)) << Err;
     T_.Set_Board(B);
     Calibrate();
     Dischg_Off();

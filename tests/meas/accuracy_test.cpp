@@ -53,10 +53,21 @@ class Accuracy : public Meas_Test, public ::testing::WithParamInterface<std::tup
   }
 };
 
+// What a real tester reads of the part: a resistor with its loop through the
+// fixture (wire and nail contact of both points), a capacitor with the
+// wiring's capacitance between the two neighbouring points, an inductor as it is.
+double Real_Reading(const Acc_Case& C, const sim::Tester& T) {
+  const sim::Fixture_Params& F = T.Loaded_Board()->Fixture;
+  const sim::Card_Model& M = *const_cast<sim::Tester&>(T).Card();
+  if (C.Kind == 'R') return C.Value + 2 * F.Rwire + F.Rnail * (M.Nail_Factor(0) + M.Nail_Factor(1));
+  if (C.Kind == 'C') return C.Value + F.Cadj;
+  return C.Value;
+}
+
 TEST_P(Accuracy, Reads_The_Part) {
   const auto& [C, N] = GetParam();
   const float M = Read(C, N);
-  const double Err = std::fabs(M / C.Value - 1);
+  const double Err = std::fabs(M / Real_Reading(C, T_) - 1);
   if (N == Net::Unguarded)
     EXPECT_GT(Err, 0.2) << "the parallel path must show without the guard: " << M;
   else

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "meas/meas_semi.h"
+#include "meas/measure.h"
 #include "semi_fixture.h"
 
 using namespace semi_test;
@@ -29,6 +30,11 @@ S_DATA Pho_Step(int Type, float Input, int Flag, int Scale = 4) {
 double Opto_Vce(double Ic, double Iled) {
   double F = Ic / Iled;  // CTR 1
   return F < 1 ? -0.2 * std::log(1 - F) : 10;
+}
+
+// Turned output (reverse transfer Br, CTR 1): the magnitude of Vce at Ic.
+double Opto_Vce_Rev(double Ic, double Iled, double Br) {
+  return -0.2 * Br * std::log(1 - Ic / (Br * Iled));
 }
 
 struct Pho_Case {
@@ -71,10 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
         Pho_Case{"U1 2 4 1 3 OC", "", 0, 4, 0, Opto_Vce(Out_4, Led_5), 0.005},
         Pho_Case{"U1 2 4 1 3 OC", "", 0, 8, 0.012f, Opto_Vce(Out_8, Led_12), 0.005},
         Pho_Case{"U1 2 4 1 3 OC", "", 0, 8, 0.02f, Opto_Vce(Out_8, Led_5), 0.005},  // beyond 15 mA: 5 mA
-        // Output source reversed: the transistor conducts backwards, read as a
-        // magnitude; reversed, the model's output is a conductance, so that
-        // Vce = Vcesat (0.2 V) x Ic / Iled (CTR 1).
-        Pho_Case{"U1 2 4 1 3 OC", "", 2, 4, 0, Out_4_Rev * 0.2 / Led_5, 0.005},
+        // Output source reversed: the phototransistor driven backwards, read as
+        // a magnitude. Its reverse gain (BR 0.01 of the forward transfer: 50 uA
+        // at 5 mA of LED current) cannot carry 0.4 mA, so the emitter-base
+        // junction breaks down near BVEB (7 V, less the knee).
+        Pho_Case{"U1 2 4 1 3 OC", "", 2, 4, 0, 6.75, 0.25},
+        // With a reverse transfer of 0.2 it carries it, saturating over BR x VCESAT.
+        Pho_Case{"U1 2 4 1 3 OR\n.model OR OPTO (VF=1.2 RS=5 CTR=1 VCESAT=0.2 BR=0.2)", "", 2, 4, 0,
+                 Opto_Vce_Rev(Out_4_Rev, Led_5, 0.2), 0.005},
         Pho_Case{"U1 2 4 1 3 OC", "", 1, 4, 0, -5, 0},         // input reversed: the LED stays dark
         Pho_Case{"U1 2 4 1 3 OC", "open:U1", 0, 4, 0, -5, 0},  // no part: the output floats to compliance
         Pho_Case{"U1 2 4 1 3 OC", "nail:2", 0, 4, 0, -5, 0},   // no input contact
@@ -117,6 +127,23 @@ INSTANTIATE_TEST_SUITE_P(
                       Level_Case{0.008f, 1, 4, -800, 4000}, Level_Case{0.008f, 2, 4, 800, -4000},
                       Level_Case{0.008f, 3, 7, -800, -7000}, Level_Case{0.008f, 0, 8, 800, 10000},
                       Level_Case{0.008f, 0, 12, 800, 10000}, Level_Case{0.008f, 0, 1, 800, 1000}));
+
+// A photo-coupler fitted turned (collector and emitter exchanged) fails its
+// step: its output barely conducts backwards and breaks down near 7 V; a
+// good one passes. The standard is the good part's reading.
+TEST_F(Semi_Test, A_Turned_Photo_Coupler_Fails_Its_Step) {
+  Fit(std::string("U1 2 4 1 3 OC\n") + OPTO);
+  S_DATA S = Pho_Step(T_PHO, 0, 0);
+  S.Std.Val = static_cast<float>(Opto_Vce(Out_4, Led_5));
+  S.Tol_Low = S.Tol_Hi = 20;
+  Measure(&S, MEAS_TEST);
+  EXPECT_EQ(S.Sts.Err, 0u) << S.Mea.Val;
+  std::string Err;
+  ASSERT_TRUE(T_.Add_Fault("reverse:U1", &Err)) << Err;
+  Measure(&S, MEAS_TEST);
+  EXPECT_NE(S.Sts.Err, 0u) << S.Mea.Val;
+  EXPECT_GT(S.Mea.Val, 1.0f);
+}
 
 TEST_F(Semi_Test, Photo_Leaves_Its_Pins_Open_And_The_Meter_At_Rest) {
   Fit(std::string("U1 2 4 1 3 OC\n") + OPTO);

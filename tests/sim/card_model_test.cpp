@@ -62,6 +62,7 @@ Outcome Run_Once(uint64_t Seed) {
   auto& Tr = T.Start_Trace();
   T.Install();
   EXPECT_EQ(Init_Hard(1, 0), 0);
+  T.Close_Fixture();  // the nails drawn from the seed
   Dischg_Off();
   Outcome R;
   for (int Pins : {1, 3}) {
@@ -174,7 +175,7 @@ TEST_F(Bad_Board_Test, Dense_Fallbacks_Are_Counted_With_The_Floating_Net) {
   for (const Case& K : Cases) {
     sim::Board B;
     std::string Err;
-    ASSERT_TRUE(sim::Parse_Board(std::string("* floating\n.points 8\n") + K.Text + "\n.model DM D (IS=1e-14)\n.end\n", &B, &Err)) << Err;
+    ASSERT_TRUE(sim::Parse_Board(std::string("* floating\n.points 8\n") + Ideal_Fixture + K.Text + "\n.model DM D (IS=1e-14)\n.end\n", &B, &Err)) << Err;
     T_.Set_Board(B);
     Calibrate();
     const long Before = T_.Card()->Dense_Fallbacks();
@@ -450,9 +451,10 @@ TEST_P(Limit_Test, The_Drivers_Stay_Within_Their_Limits) {
   const Limit_Case& C = GetParam();
   sim::Board B;
   std::string Err;
-  ASSERT_TRUE(sim::Parse_Board(std::string("* limits\n.points 4\n") + C.Board + "\n.end\n", &B, &Err)) << Err;
+  ASSERT_TRUE(sim::Parse_Board(std::string("* limits\n.points 4\n") + Ideal_Fixture + C.Board + "\n.end\n", &B, &Err)) << Err;
   T_.Set_Board(B);
   Detect();
+  T_.Close_Fixture();
   Dischg_Off();
   Reset_SW(0);
   ICT_Outp(0x1E, 0xFFFF);  // no standard resistor
