@@ -58,6 +58,7 @@ int Edit_Mask_Pin(MENU*, int) {
     if (Mask_Pin[I] > 0 && Mask_Pin[I] <= MAX_PIN) Flag[static_cast<std::size_t>(Mask_Pin[I])] = 1;
   // Counted are the pins the editor writes back: those of the board.
   int Count = 0;
+  Set_Attrib(W_CHAR_ONLY);
   for (int P = 1; P <= Points; ++P)
     if (Flag[static_cast<std::size_t>(P)]) {
       Pin_Sign(X, Y, P, '*');

@@ -107,9 +107,15 @@ TEST_F(Mask_Editor, At_Most_100_Pins_Are_Masked) {
 }
 
 // What the editor shows while it waits for a key.
-std::string Shown;
+std::string Shown, Marks;
 TEST_F(Mask_Editor, Shows_The_Pin_The_Count_And_The_Map) {
+  Tev.Learn = 0x1F;
+  Tev.Diag = 0x4E;
   Set_Masks({2, 70});
+  plat::Kbd_Put_Action([] {
+    Marks.clear();
+    for (int C = 9; C < 13; ++C) Marks += cycle_test::Attr(C, 4) == cycle_test::Attr(12, 4) ? '.' : '*';
+  });
   Keys({K_RIGHT, K_RIGHT, K_SPACE});
   plat::Kbd_Put_Action([] {
     Shown = cycle_test::Text(17, 20, 19) + "|" + cycle_test::Text(38, 20, 20) + "|" + cycle_test::Text(9, 4, 4);
@@ -117,6 +123,8 @@ TEST_F(Mask_Editor, Shows_The_Pin_The_Count_And_The_Map) {
   EXPECT_EQ(Edit({}), 27);
   // Pin 3 is masked now: two on the board (70 is beyond its 64 points).
   EXPECT_EQ(Shown, "Current Pin : 3    |Total Mask Pin : 2  |.**.");
+  // The cursor's cell lit, the loaded mark of pin 2 in the map's colour.
+  EXPECT_EQ(Marks, "*...");
 }
 
 TEST_F(Mask_Editor, No_Points_Or_A_Refused_Password_Leave_The_List) {
