@@ -33,10 +33,7 @@ int Pin_Find(MENU* Menu, int Item);
 // Commands of later work: each shows that it is not available yet.
 int Quick_Edit(MENU* Menu, int Item);
 int Debug_All(MENU* Menu, int Item);
-int Edit_Mask_Pin(MENU* Menu, int Item);
 int Sorting(MENU* Menu, int Item);
-int Auto_Learn(MENU* Menu, int Item);
-int Stray_C_Learn(MENU* Menu, int Item);
 int Prt_Link(MENU* Menu, int Item);
 int Show_Link(MENU* Menu, int Item);
 int Pin_To_Comp(MENU* Menu, int Item);

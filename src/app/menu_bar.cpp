@@ -6,6 +6,8 @@
 #include "app/commands.h"
 #include "app/font_file.h"
 #include "app/screen_text.h"
+#include "learn/auto_learn.h"
+#include "learn/mask_stray.h"
 #include "learn/os_frame.h"
 #include "model/program.h"
 #include "platform/messages.h"

@@ -11,10 +11,7 @@
 
 TEV_NOT_YET(Quick_Edit, "Quick edit")
 TEV_NOT_YET(Debug_All, "Debug edit")
-TEV_NOT_YET(Edit_Mask_Pin, "Mask pins")
 TEV_NOT_YET(Sorting, "Sorting")
-TEV_NOT_YET(Auto_Learn, "Automatic learning")
-TEV_NOT_YET(Stray_C_Learn, "Stray capacitance learning")
 TEV_NOT_YET(Prt_Link, "Printing the open/short links")
 TEV_NOT_YET(Show_Link, "Showing the open/short links")
 TEV_NOT_YET(Pin_To_Comp, "Pins to components")

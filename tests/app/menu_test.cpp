@@ -8,6 +8,8 @@
 #include "app/menu_bar.h"
 #include "app/screen_text.h"
 #include "edit/password.h"
+#include "learn/auto_learn.h"
+#include "learn/mask_stray.h"
 #include "model/program.h"
 #include "shell_fixture.h"
 #include "ui/video.h"
@@ -152,9 +154,11 @@ TEST_F(Menus, Every_Command_Of_The_Table_Answers) {
       plat::Kbd_Put_Action([] {});
       Then([&Boxes] { Boxes += Screen_Has("not available yet") ? 1 : 0; });
       Keys({K_SPACE});
-      EXPECT_EQ(Pull_Func[M][K](&Menu_Bar[M], K), 0);
+      // Automatic and stray learning close the menu.
+      const bool Closes = Pull_Func[M][K] == Auto_Learn || Pull_Func[M][K] == Stray_C_Learn;
+      EXPECT_EQ(Pull_Func[M][K](&Menu_Bar[M], K), Closes ? 27 : 0);
     }
-  EXPECT_EQ(Boxes, 4 + 2 + 7 + 5);
+  EXPECT_EQ(Boxes, 3 + 0 + 7 + 5);
 }
 
 TEST_F(Menus, Text_Files_With_Few_Or_Many_Titles_And_Extra_Items) {

@@ -120,3 +120,35 @@ TEST(Guard_Points, Second_Search_Takes_The_Other_Side) {
   EXPECT_EQ(R_Cnt, 1);
   EXPECT_EQ(Guards(S), "");  // the other side has no candidates: the list is emptied
 }
+
+TEST(Guard_Points, A_Search_Without_A_Usable_Side_Leaves_The_Guards) {
+  // Six candidates on each side: the first search keeps the old guards (and
+  // the exchanged pins); a second search over a side of six changes nothing.
+  std::vector<Step_Def> Defs{{0, 1, 2, 100}};
+  for (int i = 0; i < 6; ++i) Defs.push_back({0, 1, 11 + i});
+  for (int i = 0; i < 6; ++i) Defs.push_back({0, 2, 21 + i});
+  Build(Defs);
+  S_DATA* S = Step_Head[0];
+  S->Guard[0] = 7;
+  S->Guard[1] = 8;
+  S->Guard[2] = 0;
+  Search_Guard_Point(1, S);
+  EXPECT_EQ(Guards(S), "7 8");
+  EXPECT_EQ(S->Pin1, 2);
+  EXPECT_EQ(P_Cnt, 6);
+  EXPECT_EQ(N_Cnt, 6);
+  Search_Guard_Point(0, S);
+  EXPECT_EQ(Guards(S), "7 8");
+}
+
+TEST(Guard_Points, Steps_Off_The_Fixture_Make_No_Links) {
+  Build({{0, 0, 2}, {0, 3, 1025}, {0, 4, 4}, {0, 5, 6}, {2, 0, 7}});
+  for (int P : {2, 3, 4}) EXPECT_EQ(Links(P), "") << P;
+  EXPECT_EQ(Links(5), "6/4");
+  G_PIN G[21];
+  for (int N : {0, 1, 2, 4}) {
+    G[0] = G_PIN{99, 99};
+    EXPECT_EQ(Get_G_Point(Step_Head[N], G, 0), 0) << N;
+    EXPECT_EQ(G[0].Point, 0);
+  }
+}

@@ -22,8 +22,9 @@ const char* const Usage =
     "  convert IN.ICT OUT.ICT [--today YYYY-MM-DD] save any version as 4.00\n"
     "  measure --board BOARD.CIR FILE.ICT [--group G] [--fault TEXT]... [--step N]...\n"
     "                                             measure steps on the simulated tester\n"
-    "  learn --board BOARD.CIR FILE.ICT [-o OUT.ICT] [--os-only] [--fault TEXT]... [--seed N]\n"
-    "                                             open/short learning, saved (default: in place)\n"
+    "  learn --board BOARD.CIR FILE.ICT [-o OUT.ICT] [--stray] [--os-only] [--fault TEXT]... [--seed N]\n"
+    "                                             stray, open/short and component learning, saved\n"
+    "                                             (default: in place); exit 0 all pass, 1 some fail\n"
     "  test --board BOARD.CIR FILE.ICT [--fault TEXT]... [--retry N] [--seed N]\n"
     "                                             one test run; exit 0 PASS, 1 FAIL or ABORT\n"
     "  measure, learn and test also take --trace FILE: every port access to FILE\n";
@@ -43,6 +44,7 @@ const Option_Def Options[] = {
     {"--step", true, {"measure"}},
     {"-o", true, {"learn"}},
     {"--os-only", false, {"learn"}},
+    {"--stray", false, {"learn"}},
     {"--seed", true, {"learn", "test"}},
     {"--retry", true, {"test"}},
     {"--trace", true, {"measure", "learn", "test"}},
@@ -84,6 +86,8 @@ bool Apply_Option(const std::string& Name, const std::string& V, Ictool_Options*
     O->Cycle.Out = V;
   } else if (Name == "--os-only") {
     O->Cycle.Os_Only = true;
+  } else if (Name == "--stray") {
+    O->Cycle.Stray = true;
   } else if (Name == "--seed") {
     // Up to 18 digits: any seed fits the generator's 64 bits.
     const long long N = Number(V, 18);

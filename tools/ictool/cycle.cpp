@@ -4,11 +4,14 @@
 
 #include "cycle/test_cycle.h"
 #include "hw/fixture.h"
+#include "hw/switch_matrix.h"
 #include "ictool/commands.h"
 #include "ictool/dump.h"
 #include "ictool/json.h"
 #include "ictool/run_result.h"
 #include "ictool/tester.h"
+#include "learn/auto_learn.h"
+#include "learn/mask_stray.h"
 #include "learn/os_learn.h"
 #include "meas/meas_switch.h"
 #include "model/program.h"
@@ -34,13 +37,35 @@ void Esc_When_Starved() {
 int Learn_Program(const Cycle_Options& O, const std::string& Program, std::string* Out, std::string* Err) {
   auto Hw = Open_Tester(Tester_Of(O), Err);
   if (!Hw) return 2;
-  // As the Learn menu does: the discharge steps, the settling wait, then the
-  // scan of the board's points with the fixture's first group.
   Base_Pin = 0;
+  Starved_Count = 0;
+  plat::Set_Kbd_Starved(&Esc_When_Starved);
+  if (O.Stray) {
+    // As the Learn menu does: discharged with the fixture closed, then read
+    // while it is open, after the settling wait; closed again for the rest.
+    Discharge_Walk();
+    Hw->Sim()->Open_Fixture();
+    Settling_Wait();
+    Stray_Walk(20, 10);
+    Meas_Spst_All_Off(3);
+    All_On_Flag = 0;
+    Hw->Sim()->Close_Fixture();
+  }
+  // Open/short learning as the Learn menu does it: the discharge steps, the
+  // settling wait, then the scan of the board's points with the fixture's
+  // first group.
   Discharge_Walk();
   Settling_Wait();
   int Max_Short = 1024;
   Learn_Os(OS_LEARN, S_Table, &Max_Short);
+  Cmp_Err_Tbl[0] = nullptr;
+  if (!O.Os_Only) {
+    // The tool works for the engineer who owns the file: the program's
+    // password is taken as given. The end's wait for a key gets Esc.
+    My_In = 1;
+    Auto_Learn(nullptr, 0);
+  }
+  plat::Set_Kbd_Starved(nullptr);
   File_Be_Saved = 0;
   if (!Save_Program(O.Out.empty() ? Program : O.Out, Err)) return 2;
   std::string Text;
@@ -50,9 +75,24 @@ int Learn_Program(const Cycle_Options& O, const std::string& Program, std::strin
   Write_Pins(J, O_Table, O_TABLE_SIZE);
   J.Key("s_table");
   Write_Nets(J, S_Table, S_TABLE_SIZE);
+  J.Key("steps");
+  J.Begin_Array();
+  for (int N = 0; N < Setup.Brd.Steps && Step_Head[N]; ++N) {
+    const S_DATA& S = *Step_Head[N];
+    J.Begin_Object();
+    Write_Step_Keys(J, S, N + 1, {"step", "part_no", "type_name", "pin1", "pin2", "guard", "std", "delay"});
+    Write_Attr(J, S.Attr);
+    Write_Step_Keys(J, S, N + 1, {"mea", "err", "stray"});
+    J.End_Object();
+  }
+  J.End_Array();
+  J.Key("failed");
+  J.Begin_Array();
+  for (int N = 0; Cmp_Err_Tbl[N]; ++N) J.Str(Text_Field(Cmp_Err_Tbl[N]->Part_No, sizeof Cmp_Err_Tbl[N]->Part_No));
+  J.End_Array();
   J.End_Object();
   *Out += Text + "\n";
-  return 0;
+  return Cmp_Err_Tbl[0] ? 1 : 0;
 }
 
 int Test_Program(const Cycle_Options& O, const std::string& Program, std::string* Out, std::string* Err) {
