@@ -74,9 +74,17 @@ TEST_F(Learn_Test, Standards_Of_0_Are_Learnt_From_The_Board) {
   S_DATA* D = Unlearnt("D1", T_D, 21, 22);     // given the wrong way round
   EXPECT_EQ(Auto_Learn(nullptr, 0), 27);
   EXPECT_TRUE(Failed().empty()) << Failed().front();
+  // A resistor reads with its loop through the fixture: the wire and the
+  // nail contact of both its points, as a real tester reads it.
+  const sim::Fixture_Params& F = T_.Loaded_Board()->Fixture;
+  auto Real = [&](const Want& W) {
+    if (W.Type != T_R) return W.Value;
+    const sim::Card_Model& M = *T_.Card();
+    return W.Value + 2 * F.Rwire + F.Rnail * (M.Nail_Factor(W.Pin1 - 1) + M.Nail_Factor(W.Pin2 - 1));
+  };
   for (const Want& W : Wants) {
     const S_DATA* S = Step(W.Name);
-    EXPECT_NEAR(S->Std.Val / W.Value, 1, W.Within) << W.Name;
+    EXPECT_NEAR(S->Std.Val / Real(W), 1, W.Within) << W.Name;
     EXPECT_EQ(S->Sts.Err, 0) << W.Name;
   }
   // The zener at the reader's drive: BV at IBV, the slope to 6.4 mA and RS.

@@ -154,11 +154,14 @@ class Stray : public Learn_Test {
   }
 };
 
+// The open fixture lifts the board off the nails: what a step reads then is
+// the fixture's own wiring, here 12 pF between the wires of neighbouring
+// points (the board's part between points 3 and 4 is not seen).
 TEST_F(Stray, Small_Capacitor_Steps_Take_The_Reading_Of_The_Open_Fixture) {
-  Board("CS1 1 2 12p\nCS2 3 4 60p\nCS3 5 6 20p\nCS4 7 8 12p", 8);
+  Board(".fixture CADJ=12p\nCX 3 4 60p", 8);
   S_DATA* A = Cap("C47P", T_C, 4.7e-11, 1, 2, 0);
   S_DATA* Big = Cap("C220P", T_C, 2.2e-10, 1, 2, 3e-12f);  // above 100 pF: left out
-  S_DATA* High = Cap("C60", T_C, 4.7e-11, 3, 4, 1e-12f);   // 50 pF or more: the old value stays
+  S_DATA* Lifted = Cap("C34", T_C, 4.7e-11, 3, 4, 1e-12f);  // the board's 60 pF is off the nails
   S_DATA* Cr = Cap("CR", T_C_PAR_R, 4.7e-11, 5, 6, 0);     // C/R takes part too
   S_DATA* R = Cap("R", T_R, 1e-11, 7, 8, 0);               // not a capacitor step
   const S_DATA Before = *A;
@@ -167,8 +170,8 @@ TEST_F(Stray, Small_Capacitor_Steps_Take_The_Reading_Of_The_Open_Fixture) {
   EXPECT_EQ(Stray_C_Learn(nullptr, 0), 27);
   EXPECT_NEAR(A->Stray_Val / 12e-12, 1, 0.1);
   EXPECT_EQ(Big->Stray_Val, 3e-12f);
-  EXPECT_EQ(High->Stray_Val, 1e-12f);
-  EXPECT_NEAR(Cr->Stray_Val / 20e-12, 1, 0.1);
+  EXPECT_NEAR(Lifted->Stray_Val / 12e-12, 1, 0.1);
+  EXPECT_NEAR(Cr->Stray_Val / 12e-12, 1, 0.1);
   EXPECT_EQ(R->Stray_Val, 0.0f);
   // Only the stray value changed.
   S_DATA After = *A;
@@ -185,12 +188,12 @@ TEST_F(Stray, Thresholds_Of_The_Marked_Value_And_The_Reading) {
     double Act;
     bool Learnt;
   } const Cases[] = {
-      {"CS 1 2 12p", 9.9e-11, true},
+      {".fixture CADJ=12p", 9.9e-11, true},
       // 100 pF held as a float is a little above the limit of 1e-10.
-      {"CS 1 2 12p", 1e-10, false},
-      {"CS 1 2 45p", 4.7e-11, true},  // below 50 pF read: kept
-      {"CS 1 2 56p", 4.7e-11, false},
-      {"CS 3 4 12p", 4.7e-11, false},  // nothing read between the step's pins
+      {".fixture CADJ=12p", 1e-10, false},
+      {".fixture CADJ=45p", 4.7e-11, true},  // below 50 pF read: kept
+      {".fixture CADJ=56p", 4.7e-11, false},
+      {hw_test::Ideal_Fixture, 4.7e-11, false},  // nothing read between the step's pins
   };
   for (const Case& C : Cases) {
     Board(C.Board, 4);
@@ -214,7 +217,7 @@ TEST_F(Stray, A_Closed_Fixture_Stops_The_Walk_At_Once) {
 }
 
 TEST_F(Stray, User_Relays_Switch_Only_When_A_Step_Needs_Them_Otherwise) {
-  Board(".slot 3", 4);
+  Board(std::string(".slot 3\n") + hw_test::Ideal_Fixture, 4);  // nothing to read: only the relays count
   ::Setup.Sys.Slot = 3;
   Add("HV", T_HV, 0, 1, 2);
   T_.Open_Fixture();

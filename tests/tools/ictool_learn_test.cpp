@@ -128,9 +128,9 @@ TEST(Ictool_Learn, Steps_That_Still_Fail_Are_Named_With_Exit_1) {
 }
 
 TEST(Ictool_Learn, Os_Only_Leaves_The_Steps_And_Stray_Reads_The_Open_Fixture) {
-  // A small capacitor between two points that nothing else joins stands in
-  // for the fixture's wiring: the simulated board stays on the nails.
-  tev_test::Write_File(Here("STRAY.CIR"), "* stray\n.points 24\nCS 5 6 22p\n.end\n");
+  // With the fixture open, the steps read its own wiring: 22 pF between
+  // neighbouring points here.
+  tev_test::Write_File(Here("STRAY.CIR"), "* stray\n.points 24\n.fixture CADJ=22p\n.end\n");
   const std::string P = Variant("STRAY.ICT", [] {
     S_DATA* C = Named("C1");
     C->Act.Val = 4.7e-11f;  // a 47 pF part: takes part in stray learning
