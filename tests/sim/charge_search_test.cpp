@@ -7,6 +7,7 @@
 // before the search.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -24,6 +25,21 @@ namespace {
 
 class Charge_Search_Test : public Hw_Test {};
 
+// A program step with its standard, tolerances and the attributes the range tables give.
+S_DATA Step(int Type, int Pin1, int Pin2, std::array<int16_t, 2> Guards, float Std, int Tol) {
+  S_DATA S{};
+  Init_One_Step(&S);
+  S.Sts.Mode = static_cast<uint8_t>(Type);
+  S.Pin1 = static_cast<int16_t>(Pin1);
+  S.Pin2 = static_cast<int16_t>(Pin2);
+  S.Guard[0] = Guards[0];
+  S.Guard[1] = Guards[1];
+  S.Tol_Low = S.Tol_Hi = static_cast<uint8_t>(Tol);
+  S.Std.Val = S.Act.Val = Std;
+  Std_To_Mode_Range(&S);
+  return S;
+}
+
 TEST_F(Charge_Search_Test, A_Limit_Reached_At_Once_Costs_Few_Solves) {
   sim::Board B;
   std::string Err;
@@ -36,25 +52,8 @@ TEST_F(Charge_Search_Test, A_Limit_Reached_At_Once_Costs_Few_Solves) {
   // The series resistor R3 (S on 3, I on 4, the common net 1 guarded), which
   // leaves the ladder charged, then the shunt capacitor C4 (S on 4, I on the
   // common net 1, the neighbouring nets 3 and 5 guarded), as program steps.
-  S_DATA R{};
-  Init_One_Step(&R);
-  R.Sts.Mode = T_R;
-  R.Pin1 = 3;
-  R.Pin2 = 4;
-  R.Guard[0] = 1;
-  R.Tol_Low = R.Tol_Hi = 10;
-  R.Std.Val = R.Act.Val = 470;
-  Std_To_Mode_Range(&R);
-  S_DATA S{};
-  Init_One_Step(&S);
-  S.Sts.Mode = T_C;
-  S.Pin1 = 4;
-  S.Pin2 = 1;
-  S.Guard[0] = 3;
-  S.Guard[1] = 5;
-  S.Tol_Low = S.Tol_Hi = 20;
-  S.Std.Val = S.Act.Val = 10e-9f;
-  Std_To_Mode_Range(&S);
+  S_DATA R = Step(T_R, 3, 4, {1, 0}, 470, 10);
+  S_DATA S = Step(T_C, 4, 1, {3, 5}, 10e-9f, 20);
   ::Setup.Brd.Points = 6;
   Discharge_Walk();
   Measure(&R, MEAS_CHECK);

@@ -16,6 +16,7 @@
 #include "model/step_file.h"
 #include "platform/state.h"
 #include "small_board.h"
+#include "tool_run.h"
 #include "support/test_env.h"
 
 namespace {
@@ -23,23 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using json_read::Value;
 
-struct Tool_Run {
-  int Rc;
-  std::string Out, Err;
-  Value J;
-};
-
-Tool_Run Ictool(std::vector<std::string> Args) {
-  Args.push_back("--today");
-  Args.push_back(tev_test::TEST_DATE);
-  plat::Reset_All_State();
-  Tool_Run R;
-  R.Rc = Ictool_Main(Args, &R.Out, &R.Err);
-  if (!R.Out.empty()) {
-    EXPECT_TRUE(json_read::Parse(R.Out, &R.J)) << R.Out;
-  }
-  return R;
-}
+using tool_test::Ictool;
+using tool_test::Tool_Run;
 
 std::string Here(const std::string& Name) { return fs::current_path().string() + "/" + Name; }
 
