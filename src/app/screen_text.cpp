@@ -6,6 +6,7 @@
 #include "app/menu_bar.h"
 #include "app/setup_dialogs.h"
 #include "cycle/test_cycle.h"
+#include "edit/step_editor.h"
 #include "platform/state.h"
 #include "report/frames.h"
 #include "ui/text_source.h"
@@ -94,4 +95,5 @@ void Bind_Scr_Text() {
   Set_Cmt_Msg_Lookup(Cmt_Lookup);
   Set_Frame_Lookup(Frame_Of);
   Set_Test_Screen_Texts(Multi_Str[2], Func_Msg[3]);
+  Set_Editor_Texts(Multi_Str[0], Func_Msg[1]);
 }

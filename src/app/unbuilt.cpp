@@ -9,8 +9,6 @@
     return 0;                      \
   }
 
-TEV_NOT_YET(Quick_Edit, "Quick edit")
-TEV_NOT_YET(Debug_All, "Debug edit")
 TEV_NOT_YET(Edit_Mask_Pin, "Mask pins")
 TEV_NOT_YET(Sorting, "Sorting")
 TEV_NOT_YET(Auto_Learn, "Automatic learning")
