@@ -37,26 +37,32 @@ inline void Run_Check() {
   F();
 }
 
-class Editor : public ::testing::Test {
+// The page, keys, colours, configuration and exit keys of an editor test.
+// Own_Ticks false: the tick count is the simulated tester's.
+inline void Editor_Screen(bool Own_Ticks = true) {
+  static constexpr int Base_Keys[] = {0};
+  Ticks() = 0;
+  if (Own_Ticks) plat::Set_Tick_Source([] { return Ticks()++ % plat::Ticks_Per_Day; });
+  plat::Set_Kbd_Starved([] { throw std::runtime_error("the test ran out of keys"); });
+  Init_Display(1, nullptr, 0);
+  Tev.E_Frame = 0x1F;
+  Tev.E_Title = 0x70;
+  Tev.E_Name = 0x71;
+  Tev.E_Block = 0x4F;
+  Tev.E_Blank = 0x17;
+  Clear_All_Data();
+  ::Setup.Sys = SYS_VAL;
+  ::Setup.Sys.Loc_Type = 4;  // rows A-E, columns 1-8
+  Init_Loc_Sign();
+  Check_Exit_Key(-1000, Base_Keys);
+  Set_Editor_Key_Hook(nullptr);
+  std::snprintf(::Setup.Sys.Filename, sizeof ::Setup.Sys.Filename, "NONAME.ICT");
+}
+
+template <class Base>
+class Editor_Base : public Base {
  protected:
-  void SetUp() override {
-    Ticks() = 0;
-    plat::Set_Tick_Source([] { return Ticks()++ % plat::Ticks_Per_Day; });
-    plat::Set_Kbd_Starved([] { throw std::runtime_error("the test ran out of keys"); });
-    Init_Display(1, nullptr, 0);
-    Tev.E_Frame = 0x1F;
-    Tev.E_Title = 0x70;
-    Tev.E_Name = 0x71;
-    Tev.E_Block = 0x4F;
-    Tev.E_Blank = 0x17;
-    Clear_All_Data();
-    ::Setup.Sys = SYS_VAL;
-    ::Setup.Sys.Loc_Type = 4;  // rows A-E, columns 1-8
-    Init_Loc_Sign();
-    Check_Exit_Key(-1000, Base_Keys);
-    Set_Editor_Key_Hook(nullptr);
-    std::snprintf(::Setup.Sys.Filename, sizeof ::Setup.Sys.Filename, "NONAME.ICT");
-  }
+  void SetUp() override { Editor_Screen(); }
   void TearDown() override {
     Set_Editor_Key_Hook(nullptr);
     EXPECT_TRUE(Checks().empty()) << "a check of the script was never reached";
@@ -111,7 +117,8 @@ class Editor : public ::testing::Test {
     return S;
   }
   static S_DATA& Step(int N) { return *Step_Head[N]; }
-  static constexpr int Base_Keys[] = {0};
 };
+
+using Editor = Editor_Base<::testing::Test>;
 
 }  // namespace edit_test
