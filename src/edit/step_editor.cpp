@@ -340,8 +340,8 @@ int Run_Ctrl_Key(int Ch) {
       if (Scr_Mode) Input_Rep_Avg(*Cur, Offset);
       return 1;
     case K_CTRL_F10:
+      if ((*Cur)->Stray_Val != 0) File_Be_Saved = 0;
       (*Cur)->Stray_Val = 0;
-      File_Be_Saved = 0;
       return 1;
     default: return 0;
   }

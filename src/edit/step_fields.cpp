@@ -391,7 +391,10 @@ int Get_Mea_Val(S_DATA* Cur) {
     for (;;) {
       int K = IO_Flag == 1 ? Check_Fix_2nd(1) : Check_Fix(1);
       if (!K) {
-        if (!Disc_Flag) Discharge_Walk();
+        if (!Disc_Flag) {
+          Comment(Cmt_Text(38 + Idx));  // the fixture's comment, if it was open, is over
+          Discharge_Walk();
+        }
         const int Save_Rep = Cur->Rep;
         int Rep = Cur->Delay >= 10 ? 0 : Cur->Delay >= 5 ? 1 : 2;
         if (Save_Rep > Rep) Rep = Save_Rep;
