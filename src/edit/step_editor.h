@@ -40,7 +40,7 @@ void Set_Editor_Texts(MULTI_STR* Labels, FUNC* Keys);
 
 // Single-step learning (Ctrl-A) lives above the editor; until it is
 // installed the key says that it is not available yet.
-using Single_Learn_Fn = int (*)(S_DATA* Step, int Type);
+using Single_Learn_Fn = void (*)(S_DATA* Step, int Create);
 void Set_Single_Learn(Single_Learn_Fn Fn);
 
 // The editor's function-key line on row 23.
