@@ -128,3 +128,17 @@ TEST_F(Live, The_Probe_Offers_The_Touched_Points_And_A_Digit_Picks_One) {
   EXPECT_EQ(Step(0).Pin2, 2);  // F4 left the second pin's candidates unpicked
   EXPECT_EQ(edit::Idx, 4);
 }
+
+TEST_F(Live, Ctrl_A_Learns_The_Current_Step_Through_The_Installed_Routine) {
+  static S_DATA* Learnt = nullptr;
+  static int Create = -1;
+  Set_Single_Learn([](S_DATA* S, int C) {
+    Learnt = S;
+    Create = C;
+  });
+  Keys({K_CTRL_A, K_F4});
+  Create_Edit_Frame(0);
+  Set_Single_Learn(nullptr);
+  EXPECT_EQ(Learnt, Step_Head[0]);
+  EXPECT_EQ(Create, 1);
+}
