@@ -6,6 +6,7 @@
 #include "app/menu_bar.h"
 #include "app/setup_dialogs.h"
 #include "cycle/test_cycle.h"
+#include "edit/step_editor.h"
 #include "learn/learn_texts.h"
 #include "platform/state.h"
 #include "report/frames.h"
@@ -96,4 +97,5 @@ void Bind_Scr_Text() {
   Set_Frame_Lookup(Frame_Of);
   Set_Test_Screen_Texts(Multi_Str[2], Func_Msg[3]);
   Set_Learn_Texts(Multi_Str[1], Help_Msg(4));
+  Set_Editor_Texts(Multi_Str[0], Func_Msg[1]);
 }

@@ -12,11 +12,13 @@
 #include "app/menu_bar.h"
 #include "app/screen_text.h"
 #include "cycle/test_cycle.h"
+#include "edit/step_editor.h"
 #include "hw/start_up.h"
 #include "testrun/select_fun.h"
 #include "hw/fixture.h"
 #include "hw/ict_bus.h"
 #include "hw/switch_matrix.h"
+#include "learn/auto_learn.h"
 #include "model/program.h"
 #include "model/step_file.h"
 #include "model/sys_config.h"
@@ -209,6 +211,7 @@ void Initial_System(const COMMAND_LINE& Cl) {
   Install_Msg_Handlers();
   Install_Diag_Screen();
   Install_Meas_Screen();
+  Set_Single_Learn(Single_Learn);  // the editor's Ctrl-A
   Init_V_Color();
   Init_Global();
   Clear_Scr(0, 0, 79, 24, Tev.Start * 256 + (Is_Chinese(0) ? ' ' : 0xB0));

@@ -133,10 +133,10 @@ TEST_F(Menus, Other_Stays_Open_Unbuilt_Commands_Say_So_And_Exit_Ends_Through_The
   Start();
   Keys({K_ALT_O, K_ENTER});
   Then([] { EXPECT_EQ(Open_Menu(), 7); });
-  Keys({K_ALT_E, K_ENTER});
-  Then([] { EXPECT_TRUE(Screen_Has("Quick edit: not available yet")); });
+  Keys({K_ALT_S, K_ENTER});
+  Then([] { EXPECT_TRUE(Screen_Has("Location statistics: not available yet")); });
   Keys({K_SPACE});
-  Then([] { EXPECT_EQ(Open_Menu(), 1); });
+  Then([] { EXPECT_EQ(Open_Menu(), 4); });
   Keys({K_ALT_F, 'x', K_ENTER, 'Y'});
   Main_Loop();
   EXPECT_TRUE(tev_test::File_Exists("ICT.CNF"));
@@ -153,12 +153,13 @@ TEST_F(Menus, Every_Command_Of_The_Table_Answers) {
       ASSERT_NE(Pull_Func[M][K], nullptr);
       plat::Kbd_Put_Action([] {});
       Then([&Boxes] { Boxes += Screen_Has("not available yet") ? 1 : 0; });
-      Keys({K_SPACE});
-      // Automatic and stray learning close the menu.
-      const bool Closes = Pull_Func[M][K] == Auto_Learn || Pull_Func[M][K] == Stray_C_Learn;
+      const bool Editor = M == 1 && K < 2;  // the editor runs until F4 and closes the menu
+      Keys({Editor ? K_F4 : K_SPACE});
+      // The editor and automatic and stray learning close the menu.
+      const bool Closes = Editor || Pull_Func[M][K] == Auto_Learn || Pull_Func[M][K] == Stray_C_Learn;
       EXPECT_EQ(Pull_Func[M][K](&Menu_Bar[M], K), Closes ? 27 : 0);
     }
-  EXPECT_EQ(Boxes, 3 + 0 + 7 + 5);
+  EXPECT_EQ(Boxes, 1 + 0 + 7 + 5);
 }
 
 TEST_F(Menus, Text_Files_With_Few_Or_Many_Titles_And_Extra_Items) {

@@ -222,14 +222,34 @@ TEST_F(Shell, Unbuilt_Hot_Keys_Say_So_In_A_Box) {
   struct Case {
     int Key;
     const char* Text;
-  } const Cases[] = {{K_F2, "Quick edit: not available yet"},
-                     {K_F7, "Printing the failures: not available yet"}};
+  } const Cases[] = {{K_F7, "Printing the failures: not available yet"}};
   for (const auto& C : Cases) {
     Keys({C.Key});
     Then([&C] { EXPECT_TRUE(Screen_Has(C.Text)) << C.Text; });
     Keys({K_SPACE});
   }
   Keys({K_ALT_X, 'Y'});
+  Main_Loop();
+}
+
+// F2 opens the editor: Quick mode for a new program, Debug mode for a loaded one.
+TEST_F(Shell, F2_Opens_The_Editor) {
+  Start();
+  Keys({K_F2});
+  Then([] {
+    EXPECT_TRUE(Screen_Has(" Step Part No  Act_Val Lc Pin+ Pin- "));
+    EXPECT_FALSE(Screen_Has("Tm  Std_Val"));
+    EXPECT_TRUE(Screen_Has("NONAME.ICT"));
+  });
+  Keys({K_F4});
+  Then([] { EXPECT_FALSE(Screen_Has(" Step Part No")); });
+  Keys({K_ALT_X, 'Y'});
+  Main_Loop();
+  Fresh();
+  Start({"DEMO.ICT"});
+  Keys({K_F2});
+  Then([] { EXPECT_TRUE(Screen_Has("Tm  Std_Val Mea_Val Dly  T+  T-  M T S G")); });
+  Keys({K_F4, K_ALT_X, 'Y'});
   Main_Loop();
 }
 
