@@ -68,25 +68,27 @@ TEST(Fixture_Line, Bad_Lines_Are_Refused_With_Their_Line) {
   EXPECT_EQ(Err, "line 3: .fixture given twice");
 }
 
+// A resistance reading on the range of Range ohm between points 1 and 2.
+float Read_R_Between_1_And_2(float Range) {
+  Dischg_Off();
+  Set_SW(SW_S, 0x8000, 1);
+  Set_SW(SW_I, 0x8000, 2);
+  H_ATTR A{};
+  R_To_Mode_Range(Range, &A, 0);
+  SH_SYNC Adc;
+  int D = 0;
+  const float R = Rd_R_Value(&Adc, A, &D);
+  Reset_SW(0);
+  return R;
+}
+
 class Lifted_Test : public Hw_Test {
  protected:
   void Fit(const std::string& Lines) {
     T_.Set_Board(Parse(Lines));
     Calibrate();
   }
-  // A resistance reading on the 1 kohm range between points 1 and 2.
-  static float Read_R() {
-    Dischg_Off();
-    Set_SW(SW_S, 0x8000, 1);
-    Set_SW(SW_I, 0x8000, 2);
-    H_ATTR A{};
-    R_To_Mode_Range(1000, &A, 0);
-    SH_SYNC Adc;
-    int D = 0;
-    const float R = Rd_R_Value(&Adc, A, &D);
-    Reset_SW(0);
-    return R;
-  }
+  static float Read_R() { return Read_R_Between_1_And_2(1000); }
   static std::vector<int> Found(int Pin_R = 20) {
     int Tbl[11];
     EXPECT_EQ(Find_Pin(0, 10, Tbl, Pin_R), 0);
@@ -145,14 +147,7 @@ Closings Ten_Ohm_Over_Closings(uint64_t Seed) {
   Closings R;
   for (int Closing = 0; Closing < 6; ++Closing) {
     T.Close_Fixture();
-    Dischg_Off();
-    Set_SW(SW_S, 0x8000, 1);
-    Set_SW(SW_I, 0x8000, 2);
-    H_ATTR A{};
-    R_To_Mode_Range(10, &A, 0);
-    SH_SYNC Adc;
-    int D = 0;
-    R.Readings.push_back(Rd_R_Value(&Adc, A, &D));
+    R.Readings.push_back(Read_R_Between_1_And_2(10));
     R.Loops.push_back(2 * 0.05 + 0.02 * (T.Card()->Nail_Factor(0) + T.Card()->Nail_Factor(1)));
     Reset_SW(0);
     T.Open_Fixture();
