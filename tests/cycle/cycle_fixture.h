@@ -65,7 +65,11 @@ class Cycle_Test : public hw_test::Hw_Test {
     *S = meas_test::Make_Step(Type, Std, Pin1, Pin2, Guards);
     std::snprintf(S->Part_No, sizeof S->Part_No, "%s", Name);
     Step_Head[::Setup.Brd.Steps++] = S;
-    Step_Head[::Setup.Brd.Steps] = nullptr;
+    // A step left there by a longer program before (a test that starts its
+    // program again) is freed, not lost.
+    S_DATA*& Next = Step_Head[::Setup.Brd.Steps];
+    if (Next) Free_Step(Next);
+    Next = nullptr;
     return S;
   }
   void Fault(const std::string& F) {
