@@ -218,25 +218,22 @@ Card_Model::Key Card_Model::Current_Key() const {
   return K;
 }
 
-double Card_Model::Noise() {
-  // splitmix64, four uniforms summed to a unit-variance bell.
-  double S = 0;
-  for (int I = 0; I < 4; ++I) {
-    uint64_t Z = (Rng_ += 0x9E3779B97F4A7C15ull);
-    Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBull;
-    Z ^= Z >> 31;
-    S += static_cast<double>(Z >> 11) * (1.0 / 9007199254740992.0) - 0.5;
-  }
-  return S * 1.7320508075688772;
-}
-
-double Card_Model::Uniform(uint64_t& State) const {
+namespace {
+// splitmix64: a uniform draw in [0, 1) from a generator's state.
+double Uniform(uint64_t& State) {
   uint64_t Z = (State += 0x9E3779B97F4A7C15ull);
   Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ull;
   Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBull;
   Z ^= Z >> 31;
   return static_cast<double>(Z >> 11) * (1.0 / 9007199254740992.0);
+}
+}  // namespace
+
+double Card_Model::Noise() {
+  // Four uniforms summed to a unit-variance bell.
+  double S = 0;
+  for (int I = 0; I < 4; ++I) S += Uniform(Rng_) - 0.5;
+  return S * 1.7320508075688772;
 }
 
 void Card_Model::Set_Fixture_Closed(bool Closed, VTime Now) {

@@ -162,7 +162,6 @@ class Card_Model {
   std::vector<double> Nail_U_;  // per point, the uniform draw of this closing
   static constexpr uint64_t Nail_Stream = 0x6A09E667F3BCC909ull;
   uint64_t Nail_Rng_ = 0x9E3779B97F4A7C15ull ^ Nail_Stream;
-  double Uniform(uint64_t& State) const;
   std::vector<std::string> Net_Name_;  // board net -> its name ("2:name" past the first group)
   int Net_Count_ = 0, Slot_Count_ = 0;
   uint64_t Flat_Version_ = 0;

@@ -52,23 +52,25 @@ std::vector<int> Min_Degree(int N, const std::vector<int>& Ap, const std::vector
 }
 
 // The pivot rule, independent of the order the candidates are met in: the
-// diagonal when it is large enough, else the largest, the lowest row on a tie.
+// diagonal when it is large enough, else the largest, the lowest row on a
+// tie. Each candidate row is looked at once; Big is the largest magnitude.
 template <typename T>
-int Choose(int Diag, bool Diag_Candidate, const std::vector<T>& X, const int* Rows, int Count, double* Max) {
+struct Pivot_Rule {
+  const std::vector<T>& X;
   int Best = -1;
   double Big = 0;
-  for (int q = 0; q < Count; ++q) {
-    int R = Rows[q];
-    double M = std::abs(X[R]);
+  void Look(int R) {
+    const double M = std::abs(X[R]);
     if (M > Big || (M == Big && Best >= 0 && R < Best)) {
       Big = M;
       Best = R;
     }
   }
-  *Max = Big;
-  if (Diag_Candidate && std::abs(X[Diag]) >= Pivot_Tol * Big && std::abs(X[Diag]) > 0) return Diag;
-  return Best;
-}
+  int Pick(int Diag, bool Diag_Candidate) const {
+    if (Diag_Candidate && std::abs(X[Diag]) >= Pivot_Tol * Big && std::abs(X[Diag]) > 0) return Diag;
+    return Best;
+  }
+};
 
 }  // namespace
 
@@ -166,9 +168,10 @@ bool Sparse_Lu::Factor(Factors<T>& F, const std::vector<T>& Values) {
       F.Ux.push_back(Xv);
       for (int q = F.Lp[S]; q < F.Lp[S + 1]; ++q) X[F.Li[q]] -= F.Lx[q] * Xv;
     }
-    double Max = 0;
-    int Piv = Choose(J, Mark[J] == k && F.Pinv[J] < 0, X, Cand.data(), static_cast<int>(Cand.size()), &Max);
-    if (Piv < 0 || Max < Tiny) {
+    Pivot_Rule<T> Rule{X};
+    for (int I : Cand) Rule.Look(I);
+    const int Piv = Rule.Pick(J, Mark[J] == k && F.Pinv[J] < 0);
+    if (Piv < 0 || Rule.Big < Tiny) {
       for (int t = Top; t < N; ++t) X[Xi[t]] = T(0);
       return false;
     }
@@ -209,28 +212,20 @@ bool Sparse_Lu::Refactor(Factors<T>& F, const std::vector<T>& Values) {
       int S = F.Ui[q];
       for (int r = F.Lp[S]; r < F.Lp[S + 1]; ++r) X[F.Li[r]] -= F.Lx[r] * Xv;
     }
-    // The candidates are the rows of L's column and the pivot row: the
-    // pivot rule of Choose, over them in place.
+    // The candidates are the rows of L's column and the pivot row.
     const int Pr = F.Prow[k];
     const int* Rows = F.Li.data() + F.Lp[k];
     const int Count = F.Lp[k + 1] - F.Lp[k];
-    int Best = -1;
-    double Big = 0;
-    bool Has_J = false;
-    auto Look = [&](int R) {
-      const double M = std::abs(X[R]);
-      if (M > Big || (M == Big && Best >= 0 && R < Best)) {
-        Big = M;
-        Best = R;
-      }
-      Has_J |= R == J;
-    };
-    for (int q = 0; q < Count; ++q) Look(Rows[q]);
-    Look(Pr);
-    const bool Diag_Candidate = F.Pinv[J] >= k && Has_J;
-    const int Piv = Diag_Candidate && std::abs(X[J]) >= Pivot_Tol * Big && std::abs(X[J]) > 0 ? J : Best;
+    Pivot_Rule<T> Rule{X};
+    bool Has_J = Pr == J;
+    for (int q = 0; q < Count; ++q) {
+      Rule.Look(Rows[q]);
+      Has_J |= Rows[q] == J;
+    }
+    Rule.Look(Pr);
+    const int Piv = Rule.Pick(J, F.Pinv[J] >= k && Has_J);
     T D = X[Pr];
-    if (Piv != Pr || Big < Tiny) {
+    if (Piv != Pr || Rule.Big < Tiny) {
       for (int q = 0; q < Count; ++q) X[Rows[q]] = T(0);
       X[Pr] = T(0);
       F.Valid = false;
