@@ -16,6 +16,7 @@
 #include "platform/kbd_buffer.h"
 #include "platform/messages.h"
 #include "platform/text_page.h"
+#include "report/step_line.h"
 #include "report/value_text.h"
 #include "ui/keyboard.h"
 #include "ui/keys.h"
@@ -212,23 +213,6 @@ void Scroll_Step(int Dir) {
   if (Dir == 0) std::memmove(Page + 4 * Row_Bytes, Page + 5 * Row_Bytes, 17 * Row_Bytes);
   else std::memmove(Page + 5 * Row_Bytes, Page + 4 * Row_Bytes, 17 * Row_Bytes);
   Draw_Row(Cur, Dir == 0 ? 21 : 4, Row_Color(Cur));
-}
-
-void Print_Step_Data(const S_DATA* S, int Step_No, int Type) {
-  char Act[8], Loc[4];
-  const int Mode = S->Sts.Mode;
-  Disp_Real(Act, &S->Act, Mode);
-  Disp_Location(Loc, S->Sts.Loc);
-  std::fprintf(Conout, "%c%04d %-8.8s %s %s%-4d %-4d ", " +-*"[S->Sts.Err], Step_No + 1, S->Part_No, Act, Loc,
-               S->Pin1, S->Pin2);
-  if (Type == 0) return;
-  char Tm[5], Std[8], Mea[8];
-  Disp_Test_Mode(Tm, Mode);
-  Disp_Real(Std, &S->Std, Mode);
-  Disp_Real(Mea, &S->Mea, Mode);
-  const char* Flags = Mode == 21 ? "CENP" : " VNP";
-  std::fprintf(Conout, "%s%s %s %-4d %-3d %-3d %c %c %-1d %c", Tm, Std, Mea, S->Delay, S->Tol_Hi, S->Tol_Low,
-               S->Sts.Mask ? 'M' : ' ', Flags[S->Sts.Flag], S->Attr.Scale, S->Guard[0] > 0 ? 'G' : ' ');
 }
 
 int Create_Step_Data() {

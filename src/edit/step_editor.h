@@ -21,9 +21,6 @@ void Change_Scr();
 void Display_Step_Data(S_DATA** Start_Step, S_DATA** const* Mark);
 // One row of scrolling: 0 upward after Down (new row 21), 1 downward after Up (new row 4).
 void Scroll_Step(int Dir);
-// One step as one text line to Conout at its current position; Type 0 writes
-// the Quick part only. Step_No is 0-based.
-void Print_Step_Data(const S_DATA* Cur, int Step_No, int Type);
 
 int Run_Alt_Key(int Ch);
 int Run_Ctrl_Key(int Ch);

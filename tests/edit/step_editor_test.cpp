@@ -7,6 +7,7 @@
 #include "edit/step_fields.h"
 #include "editor_fixture.h"
 #include "platform/messages.h"
+#include "report/step_line.h"
 #include "support/test_env.h"
 #include "ui/printer.h"
 
