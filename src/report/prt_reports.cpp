@@ -95,7 +95,7 @@ int Pin_To_Comp(MENU*, int) {
   for (int P = 1; P <= Setup.Brd.Points && !Stop && !Prt_Err; ++P) {
     Out("\nPin%-4d: ", P);
     int Parts = 0;
-    for (int I = 0; I < STEP_HEAD_SIZE && Step_Head[I] && !Stop && !Prt_Err; ++I) {
+    for (int I = 0; I < STEP_HEAD_SIZE && Step_Head[I] && !Prt_Err; ++I) {
       const S_DATA* S = Step_Head[I];
       if (S->Pin1 == P || S->Pin2 == P) {
         char Part[sizeof S->Part_No + 1];
@@ -103,8 +103,11 @@ int Pin_To_Comp(MENU*, int) {
         Out("%-8s, ", Part);
         if (++Parts % 7 == 0) Out("\n%9s", "");
       }
-      if (Esc_Typed()) Stop = true;
     }
+    // One keyboard poll per point: a poll that follows another at once waits
+    // for input in the front end, so a poll per step examined would make the
+    // list of a large board take minutes.
+    if (Esc_Typed()) Stop = true;
   }
   Conout = Std_Out();
   return 27;

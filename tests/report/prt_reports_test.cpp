@@ -197,6 +197,14 @@ TEST_F(Reports, A_Point_Shared_By_Nine_Parts) {
             "\nPin1   : LONGNAME, " + std::string("\nPin2   : ") + Parts + "\nPin3   : " + Parts + "LONGNAME, ");
 }
 
+TEST_F(Reports, Pins_To_Components_Stop_At_Esc_After_The_Point) {
+  ::Setup.Brd.Points = 5;
+  for (int I = 1; I <= 4; ++I) Add_Step(("R" + std::to_string(I)).c_str(), 0, I, I + 1);
+  plat::Kbd_Script({'x', K_ESC});  // read after points 1 and 2
+  EXPECT_EQ(Printed([] { Pin_To_Comp(nullptr, 3); }), "\nPin1   : R1      , \nPin2   : R1      , R2      , ");
+  EXPECT_EQ(plat::Kbd_Pending(), 0u);
+}
+
 // ---- failures by location, statistics summary ----
 
 TEST_F(Reports, Failures_By_Location) {
