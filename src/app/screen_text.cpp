@@ -10,6 +10,7 @@
 #include "learn/learn_texts.h"
 #include "platform/state.h"
 #include "report/frames.h"
+#include "report/statistics.h"
 #include "ui/text_source.h"
 
 FUNC Func_Msg[FUNC_GROUPS][FUNC_ITEMS];
@@ -98,4 +99,5 @@ void Bind_Scr_Text() {
   Set_Test_Screen_Texts(Multi_Str[2], Func_Msg[3]);
   Set_Learn_Texts(Multi_Str[1], Help_Msg(4));
   Set_Editor_Texts(Multi_Str[0], Func_Msg[1]);
+  Set_Statis_Help(Help_Msg(2));
 }

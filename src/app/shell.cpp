@@ -12,6 +12,7 @@
 #include "app/menu_bar.h"
 #include "app/screen_text.h"
 #include "cycle/test_cycle.h"
+#include "edit/sorting.h"
 #include "edit/step_editor.h"
 #include "hw/start_up.h"
 #include "testrun/select_fun.h"
@@ -34,6 +35,7 @@
 #include "platform/text_page.h"
 #include "report/frames.h"
 #include "report/prt_fail.h"
+#include "report/statistics.h"
 #include "ui/keyboard.h"
 #include "ui/keys.h"
 #include "ui/text_source.h"
@@ -212,6 +214,8 @@ void Initial_System(const COMMAND_LINE& Cl) {
   Install_Diag_Screen();
   Install_Meas_Screen();
   Set_Single_Learn(Single_Learn);  // the editor's Ctrl-A
+  Set_Statis_Sort(BinInsert_Sort);  // the statistics lists, most failures first
+  Set_Fixture_Query([] { return Fixture_Flag; });
   Init_V_Color();
   Init_Global();
   Clear_Scr(0, 0, 79, 24, Tev.Start * 256 + (Is_Chinese(0) ? ' ' : 0xB0));

@@ -16,6 +16,7 @@ std::string Command;
 FILE* Sink = nullptr;
 bool Sink_Is_Pipe = false;
 long Taken = 0;
+long Paper = -1;  // bytes until the paper runs out; negative: endless
 
 void Close_Sink() {
   if (!Sink) return;
@@ -32,6 +33,7 @@ void Reset() {
   File_Name = "PRINTER.OUT";
   Command.clear();
   Taken = 0;
+  Paper = -1;
 }
 const bool Registered = Register_Reset(&Reset, 0);
 
@@ -70,6 +72,7 @@ void Lpt_Outp(int Port, int Value) {
       unsigned char B = static_cast<unsigned char>(Data);
       Sink_Write(&B, 1);
       Busy_Left = Busy_Reads;
+      if (Paper > 0 && --Paper == 0) Online = false;
     }
   }
 }
@@ -90,6 +93,7 @@ int Lpt_Inp(int Port) {
 
 void Set_Printer_Online(bool On) { Online = On; }
 bool Printer_Online() { return Online; }
+void Set_Printer_Paper(long Bytes) { Paper = Bytes; }
 void Set_Printer_Busy_Reads(int Reads) { Busy_Reads = Reads < 0 ? 0 : Reads; }
 
 void Set_Printer_File(const std::string& Path) {

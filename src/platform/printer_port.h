@@ -20,6 +20,9 @@ void Set_Printer_Online(bool On);
 bool Printer_Online();
 // After each strobed byte the next Reads status reads show busy.
 void Set_Printer_Busy_Reads(int Reads);
+// The paper runs out (the printer goes off line) after Bytes more strobed
+// bytes; negative: never.
+void Set_Printer_Paper(long Bytes);
 
 // Sink. Default file name "PRINTER.OUT" in the working directory.
 void Set_Printer_File(const std::string& Path);

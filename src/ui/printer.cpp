@@ -38,8 +38,11 @@ FILE* Open_Stream(int Handle) {
   cookie_io_functions_t Io{};
   Io.write = [](void* Cookie, const char* Buf, size_t Size) -> ssize_t {
     int H = static_cast<int>(reinterpret_cast<intptr_t>(Cookie));
-    int R = _write(H, Buf, static_cast<unsigned>(Size));
-    return R < 0 ? -1 : static_cast<ssize_t>(Size);
+    // A failed write has dropped its data (a printer error sets Prt_Err): it
+    // is reported as taken, since the stream would otherwise send the same
+    // bytes again one by one, asking the operator again for each.
+    _write(H, Buf, static_cast<unsigned>(Size));
+    return static_cast<ssize_t>(Size);
   };
   FILE* F = fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(Handle)), "w", Io);
   if (F) setvbuf(F, nullptr, _IONBF, 0);

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/font_file.h"
 #include "app/menu_bar.h"
 #include "app/screen_text.h"
 #include "edit/password.h"
 #include "learn/auto_learn.h"
 #include "learn/mask_stray.h"
+#include "report/statistics.h"
 #include "model/program.h"
 #include "shell_fixture.h"
 #include "ui/video.h"
@@ -133,8 +135,8 @@ TEST_F(Menus, Other_Stays_Open_Unbuilt_Commands_Say_So_And_Exit_Ends_Through_The
   Start();
   Keys({K_ALT_O, K_ENTER});
   Then([] { EXPECT_EQ(Open_Menu(), 7); });
-  Keys({K_ALT_S, K_ENTER});
-  Then([] { EXPECT_TRUE(Screen_Has("Location statistics: not available yet")); });
+  Keys({K_ALT_S, 'B', K_ENTER});
+  Then([] { EXPECT_TRUE(Screen_Has("The statistics chart: not available yet")); });
   Keys({K_SPACE});
   Then([] { EXPECT_EQ(Open_Menu(), 4); });
   Keys({K_ALT_F, 'x', K_ENTER, 'Y'});
@@ -150,16 +152,25 @@ TEST_F(Menus, Every_Command_Of_The_Table_Answers) {
   int Boxes = 0;
   for (int M = 1; M <= 4; ++M)
     for (int K = 0; K < Menu_Commands(M); ++K) {
-      ASSERT_NE(Pull_Func[M][K], nullptr);
-      plat::Kbd_Put_Action([] {});
-      Then([&Boxes] { Boxes += Screen_Has("not available yet") ? 1 : 0; });
+      const PULL_FUNC F = Pull_Func[M][K];
+      ASSERT_NE(F, nullptr);
       const bool Editor = M == 1 && K < 2;  // the editor runs until F4 and closes the menu
-      Keys({Editor ? K_F4 : K_SPACE});
-      // The editor and automatic and stray learning close the menu.
-      const bool Closes = Editor || Pull_Func[M][K] == Auto_Learn || Pull_Func[M][K] == Stray_C_Learn;
-      EXPECT_EQ(Pull_Func[M][K](&Menu_Bar[M], K), Closes ? 27 : 0);
+      // The statistics views close with Esc only, the clearing box is answered N; of the
+      // reports only the short links on the pin map wait for a key (the others print
+      // nothing here, or print without a question).
+      const bool Esc_Ends = F == Statis_Loc || F == Statis_Comp || F == Statis_Today_Comp;
+      const bool Reads_Key = M != 3 || F == Show_Link;
+      if (Reads_Key) {
+        plat::Kbd_Put_Action([] {});
+        Then([&Boxes] { Boxes += Screen_Has("not available yet") ? 1 : 0; });
+        Keys({Editor ? K_F4 : Esc_Ends ? K_ESC : F == Delete_Statis ? 'N' : K_SPACE});
+      }
+      // The editor, automatic and stray learning, the reports and the clearing close the menu.
+      const bool Closes = Editor || F == Auto_Learn || F == Stray_C_Learn || M == 3 || F == Delete_Statis;
+      EXPECT_EQ(F(&Menu_Bar[M], K), Closes ? 27 : 0);
+      EXPECT_EQ(plat::Kbd_Pending(), 0u) << M << "/" << K;
     }
-  EXPECT_EQ(Boxes, 1 + 0 + 7 + 5);
+  EXPECT_EQ(Boxes, 1 + 0 + 0 + 1);  // sorting and the chart
 }
 
 TEST_F(Menus, Text_Files_With_Few_Or_Many_Titles_And_Extra_Items) {

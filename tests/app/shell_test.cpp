@@ -20,6 +20,7 @@
 #include "model/sys_config.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/printer_port.h"
 #include "shell_fixture.h"
 #include "ui/video.h"
 
@@ -217,19 +218,26 @@ TEST_F(Shell, Keys_Outside_The_Hot_Keys_Do_Nothing_At_The_Main_Level) {
   EXPECT_EQ(plat::Kbd_Pending(), 0u);
 }
 
-TEST_F(Shell, Unbuilt_Hot_Keys_Say_So_In_A_Box) {
+TEST_F(Shell, F7_Prints_The_Failures_Of_The_Last_Test) {
   Start();
-  struct Case {
-    int Key;
-    const char* Text;
-  } const Cases[] = {{K_F7, "Printing the failures: not available yet"}};
-  for (const auto& C : Cases) {
-    Keys({C.Key});
-    Then([&C] { EXPECT_TRUE(Screen_Has(C.Text)) << C.Text; });
-    Keys({K_SPACE});
-  }
-  Keys({K_ALT_X, 'Y'});
+  std::remove("PRINTER.OUT");
+  // Nothing failed yet: nothing to print.
+  Keys({K_F7});
+  Then([] { EXPECT_FALSE(tev_test::File_Exists("PRINTER.OUT")); });
+  Keys({K_ENTER});
+  Then([] {
+    Fail.Cmp = Group_Fail[0].Cmp = 1;
+    std::snprintf(Step_Head[0]->Part_No, sizeof Step_Head[0]->Part_No, "R7");
+    Cmp_Err_Tbl[0] = Step_Head[0];
+    Cmp_Err_Tbl[1] = nullptr;
+  });
+  Keys({K_ENTER, K_F7, K_ALT_X, 'Y'});
   Main_Loop();
+  plat::Printer_Close();
+  const std::string P = tev_test::File_Exists("PRINTER.OUT") ? Read_File("PRINTER.OUT") : "";
+  EXPECT_NE(P.find("\nGroup : 1\n"), std::string::npos) << P;
+  EXPECT_NE(P.find("Part_No:R7      "), std::string::npos) << P;
+  std::remove("PRINTER.OUT");
 }
 
 // F2 opens the editor: Quick mode for a new program, Debug mode for a loaded one.

@@ -288,7 +288,7 @@ TEST_F(Result_Screen, F5_Alternates_Between_The_Listing_And_The_Map) {
       Seen.clear();
       Clear_Scr(0, 0, 79, 24, 0x0700);
       std::vector<int> Keys = K.Keys;
-      // F7 on the map prints (not available yet) and the map stays.
+      // F7 on the map prints the failure report and the map stays.
       if (!Keys.empty() && Keys[0] == K_F7) Keys.push_back(K_ESC);
       Looking_Keys(Keys);
       EXPECT_EQ(Show_Err(K.Type), K.Result);
@@ -565,12 +565,19 @@ TEST_F(Result_Screen, Location_Map_Totals_Labels_And_Print) {
   Failed_At({1, 0, 45, 12});  // two codes that are not on the board
   Probe = [] { return Text(3, 20, 56); };
   Looking_Keys({K_F7, K_F5});
+  Group_Fail[0].Cmp = 1;
+  std::remove("PRINTER.OUT");
+  Init_Print(0);
   EXPECT_EQ(Show_Cmp_Err(), K_F5);
+  plat::Printer_Close();
   ASSERT_EQ(Seen.size(), 2u);
   EXPECT_EQ(Seen[0], "Total errors:4     Total layers:1     Current Layer:1   ");
   EXPECT_EQ(Seen[1], Seen[0]) << "F7 prints and the map stays";
-  ASSERT_FALSE(plat::Recorded_Msgs().empty());
-  EXPECT_EQ(plat::Recorded_Msgs().back().Text, "Printing the failures: not available yet, press any key...");
+  // F7 printed the failure report of the first group.
+  const std::string P = tev_test::Read_File("PRINTER.OUT");
+  EXPECT_NE(P.find("\nGroup : 1\n"), std::string::npos) << P;
+  EXPECT_NE(P.find("Total have 4  error(s)\n"), std::string::npos) << P;
+  EXPECT_EQ(Conout, Std_Out());
 }
 
 TEST_F(Result_Screen, Location_Grids_And_Their_Labels) {

@@ -8,6 +8,7 @@
 #include "ictool/cycle.h"
 #include "ictool/dump.h"
 #include "ictool/measure.h"
+#include "ictool/print_view.h"
 #include "model/program.h"
 #include "model/step_file.h"
 #include "model/sys_config.h"
@@ -27,7 +28,9 @@ const char* const Usage =
     "                                             (default: in place); exit 0 all pass, 1 some fail\n"
     "  test --board BOARD.CIR FILE.ICT [--fault TEXT]... [--retry N] [--seed N]\n"
     "                                             one test run; exit 0 PASS, 1 FAIL or ABORT\n"
-    "  measure, learn and test also take --trace FILE: every port access to FILE\n";
+    "  measure, learn and test also take --trace FILE: every port access to FILE\n"
+    "  print-view FILE [--png OUT.png]            a printer output file as text; its bit images\n"
+    "                                             as a picture of the paper\n";
 
 // The options of the commands: name, whether it takes a value, the commands
 // that take it (every command takes --today).
@@ -48,6 +51,7 @@ const Option_Def Options[] = {
     {"--seed", true, {"learn", "test"}},
     {"--retry", true, {"test"}},
     {"--trace", true, {"measure", "learn", "test"}},
+    {"--png", true, {"print-view"}},
 };
 
 const Option_Def* Find_Option(const std::string& Name) {
@@ -84,6 +88,8 @@ bool Apply_Option(const std::string& Name, const std::string& V, Ictool_Options*
     else O->Meas.Steps.push_back(static_cast<int>(N));
   } else if (Name == "-o") {
     O->Cycle.Out = V;
+  } else if (Name == "--png") {
+    O->Png = V;
   } else if (Name == "--os-only") {
     O->Cycle.Os_Only = true;
   } else if (Name == "--stray") {
@@ -212,6 +218,7 @@ int Ictool_Main(const std::vector<std::string>& Args, std::string* Out, std::str
     *Err += "ictool: " + Cmd + " takes no " + G + " (options of " + Of + ")\n";
     return 1;
   }
+  if (Cmd == "print-view" && O.Pos.size() == 1) return Print_View(O.Pos[0], O.Png, Out, Err);
   if (Cmd == "dump" && O.Pos.size() == 1) {
     int Ver = File_Version(O.Pos[0].c_str());
     if (!Load(O.Pos[0], Err)) return 2;

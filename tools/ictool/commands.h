@@ -14,6 +14,7 @@ struct Ictool_Options {
   Measure_Options Meas;  // measure: board, faults, group, steps
   Cycle_Options Cycle;   // learn and test: board, faults, output, seed, retries
   bool Has_Board = false;
+  std::string Png;  // print-view: the picture of the bit images
   // The options given, by name (--board, -o, ...), each once.
   std::vector<std::string> Given;
 };
