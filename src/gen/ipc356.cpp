@@ -1,7 +1,7 @@
 // IPC-D-356 netlists: 80-column records. Columns 1-3 the operation code
 // (C comment, P parameter, 317 through-hole and 327 surface test records,
 // 999 end), 4-17 the net name, 21-26 the reference, 27 '-', 28-31 the pin,
-// 40-42 the access side (A00 both, A01 top, A02 bottom), 73-74 the solder
+// 39-41 the access side (A00 both, A01 top, A02 bottom), 73-74 the solder
 // mask (S0 none, S1 top, S2 bottom, S3 both). A test record whose pad the
 // mask leaves open on its access side is a test point: the first such
 // record of a net gives the net its fixture point, counting from 1 in the
@@ -85,7 +85,7 @@ bool Read_Ipc356(const std::string& Text, const std::string& File, Netlist* Out,
       N.Nets.push_back({Name, 0, Line});
       Ni = static_cast<int>(N.Nets.size()) - 1;
     }
-    if (N.Nets[Ni].Nail == 0 && Accessible(Cols(L, 40, 42), Cols(L, 73, 74))) N.Nets[Ni].Nail = Next_Point++;
+    if (N.Nets[Ni].Nail == 0 && Accessible(Cols(L, 39, 41), Cols(L, 73, 74))) N.Nets[Ni].Nail = Next_Point++;
     if (Ref.empty() || Ref == "VIA") continue;
     if (Pin_No.empty()) {
       *E = {File, Line, "pad of " + Ref + " without a pin"};

@@ -86,8 +86,9 @@ bool Parse_Design_Value(const std::string& Text, double* Out) {
     while (J < Text.size() && Digit(Text[J])) Ex += Text[J++];
     V *= std::pow(10.0, std::strtod(Ex.c_str(), nullptr));
     I = J;
-  } else if (I < Text.size()) {
-    const double F = Scale_At(Text, &I);
+  } else {
+    while (I < Text.size() && Text[I] == ' ') ++I;  // "1 kohm"
+    const double F = I < Text.size() ? Scale_At(Text, &I) : 0;
     if (F != 0) {
       // A letter in the place of the decimal point: 4k7, 4R7.
       std::string Frac;
