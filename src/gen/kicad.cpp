@@ -1,6 +1,7 @@
 // KiCad netlists: (export (components (comp (ref ..) (value ..) (libsource
 // (lib ..) (part ..)))...) (libparts ...) (nets (net (name ..) (node (ref ..)
 // (pin ..) (pinfunction ..))...))).
+#include <algorithm>
 #include <map>
 
 #include "gen/readers.h"
@@ -48,6 +49,12 @@ std::string Pin_Order_Of(const std::string& Lib_Part) {
 }  // namespace
 
 bool Read_Kicad(const std::string& Text, const std::string& File, Netlist* Out, Error* E) {
+  const std::size_t First = Text.find_first_not_of(" \t\r\n");
+  if (First == std::string::npos || Text[First] != '(') {
+    const int At = First == std::string::npos ? 1 : 1 + static_cast<int>(std::count(Text.begin(), Text.begin() + First, '\n'));
+    *E = {File, At, "not a KiCad netlist (no (export ...) list)"};
+    return false;
+  }
   Sexp Root;
   int L = 0;
   std::string Why;
