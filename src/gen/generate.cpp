@@ -197,8 +197,10 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
                                   std::to_string(O.Points) + " points"};
         return false;
       }
-  if (Points > 1024) {
-    *E = {N.File, 0, std::to_string(Points) + " fixture points: the tester has 1024"};
+  const int Groups = std::clamp(N.Groups, 1, 20);
+  if (Points * Groups > 1024) {
+    *E = {N.File, 0, std::to_string(Groups) + " boards of " + std::to_string(Points) +
+                         " fixture points: the tester has 1024"};
     return false;
   }
   if (Points < 1) Points = 1;
@@ -278,7 +280,6 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       It.Detail = Unnailed;
       continue;
     }
-    if (It.Type == T_C_PAR_L) continue;
     if ((It.Type == T_R || It.Type == T_C || It.Type == T_L) && !It.Has_Value) {
       It.Why = Reason::No_Value;
       continue;
@@ -297,18 +298,18 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
   // Two-pin parts between the same two nets: one step for the group.
   std::vector<int> Lead(Items.size(), -1);  // the part whose step tests this one
   std::vector<std::vector<int>> Members(Items.size());
-  std::map<std::pair<int, int>, std::vector<int>> Groups;
+  std::map<std::pair<int, int>, std::vector<int>> Pairs;
   for (std::size_t I = 0; I < Items.size(); ++I) {
     const Item& It = Items[I];
     if (It.Why != Reason::None || It.Pin_Net.size() != 2) continue;
     if (!(It.Type == T_R || It.Type == T_C || It.Type == T_L || It.Type == T_D || It.Type == T_ZEN || It.Type == T_J))
       continue;
     const int A = std::min(It.Pin_Net[0], It.Pin_Net[1]), B = std::max(It.Pin_Net[0], It.Pin_Net[1]);
-    Groups[{A, B}].push_back(static_cast<int>(I));
+    Pairs[{A, B}].push_back(static_cast<int>(I));
   }
   std::vector<int> Step_Type(Items.size(), -1);
   std::vector<double> Step_Value(Items.size(), 0);
-  for (auto& [Key, G] : Groups) {
+  for (auto& [Key, G] : Pairs) {
     if (G.size() < 2) continue;
     std::vector<int> Rs, Ls, Cs, Ds, Js;
     for (int I : G) {
@@ -378,12 +379,13 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
   std::strncpy(P->Brd.Name, Upper(N.Title).c_str(), 14);
   P->Brd.Name[14] = 0;
   P->Brd.Points = static_cast<int16_t>(Points);
+  P->Brd.Groups = static_cast<int16_t>(Groups);
   P->Steps.clear();
   P->Jumpers.clear();
   std::vector<int> Step_Of(Items.size(), 0);
   for (std::size_t I = 0; I < Items.size(); ++I) {
     Item& It = Items[I];
-    if (It.Why != Reason::None || It.Type == T_C_PAR_L) continue;
+    if (It.Why != Reason::None) continue;
     if (Lead[I] >= 0 && Lead[I] != static_cast<int>(I)) continue;
     const int Type = Step_Type[I] >= 0 ? Step_Type[I] : It.Type;
     const double Value = Step_Type[I] >= 0 && Type != T_J && Type != T_D && Type != T_ZEN ? Step_Value[I] : It.Value;
@@ -446,7 +448,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     const int Own = Lead[I] >= 0 ? Lead[I] : static_cast<int>(I);
     const int Type = Step_Type[Own] >= 0 ? Step_Type[Own] : It.Type;
     Pc.Type = Type >= 0 ? T_Mode[Type] : "";
-    Pc.Why = It.Type == T_C_PAR_L && It.Why == Reason::None ? Reason::No_Routine : It.Why;
+    Pc.Why = It.Why;
     Pc.Detail = It.Detail;
     if (Pc.Why == Reason::None) Pc.Step = Step_Of[Own];
     for (int J : Members[I]) Pc.With.push_back(N.Parts[J].Ref);

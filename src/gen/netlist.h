@@ -54,6 +54,7 @@ struct Netlist {
   std::vector<Part> Parts;
   std::vector<Net> Nets;  // in the netlist's order
   int Points = 0;         // fixture points of the board, 0: the highest nail
+  int Groups = 1;         // boards in the panel
   Nail_Source Nails = Nail_Source::Default;
   bool Has_Nails = false;  // the file itself gives nails (board file, test points)
 

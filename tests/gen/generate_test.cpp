@@ -108,6 +108,7 @@ TEST(Generate, Passive_Steps_Take_Value_Tolerance_Class_And_Ranges) {
   EXPECT_FLOAT_EQ(R2.Std.Val, 10e6f);
   EXPECT_EQ(R2.Attr.Scale, 8);
   EXPECT_EQ(R.P.Brd.Points, 5);
+  EXPECT_EQ(R.P.Brd.Groups, 1);
   EXPECT_EQ(R.P.Brd.Steps, 4);
   EXPECT_EQ(R.C.Tested, 4);
 }
@@ -303,6 +304,14 @@ TEST(Generate, Input_That_Cannot_Be_Used_Is_An_Error_With_Its_Line) {
     const Result R = Gen_Run(B.N);
     EXPECT_FALSE(R.Ok);
     EXPECT_EQ(R.E.Text(), "T.NET:1: part R1 is on net nowhere, which the netlist does not have");
+  }
+  {
+    Builder B;
+    B.Two("R1", "r", "1k", "p1", "p600");
+    B.N.Groups = 2;
+    const Result R = Gen_Run(B.N);
+    EXPECT_FALSE(R.Ok);
+    EXPECT_EQ(R.E.Text(), "T.NET: 2 boards of 600 fixture points: the tester has 1024");
   }
   {
     Builder B;

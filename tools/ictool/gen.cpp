@@ -71,6 +71,7 @@ bool Board_To_Netlist(const std::string& Text, const std::string& File, gen::Net
   gen::Netlist Out;
   Out.File = File;
   Out.Points = B.Points;
+  Out.Groups = B.Groups;
   Out.Nails = gen::Nail_Source::Board;
   Out.Has_Nails = true;
   // The title line without its comment mark, up to a colon.
