@@ -417,7 +417,11 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
         S.Act.Tr.V_bc = S.Std.Tr.V_bc = 70;
         S.Act.Tr.V_ce = S.Std.Tr.V_ce = TR_VCE_STD;
         break;
-      case T_FET: case T_PHO: case T_RLY: case T_IC: break;  // standards learnt on the board
+      // A relay's coil is driven with 10 mA, enough to pull it in; a
+      // photo-coupler's LED gets the routine's 5 mA (Act 0). Their standards,
+      // like a FET's and an IC pin's, are learnt on the board.
+      case T_RLY: S.Act.Val = RLY_DRIVE; break;
+      case T_FET: case T_PHO: case T_IC: break;
       default: S.Act.Val = S.Std.Val = static_cast<float>(Value); break;
     }
     const int K = Tol_Class(Type);

@@ -57,6 +57,8 @@ struct Gen_Options {
 // transistor step (10 mV units), until learning or the engineer changes them.
 constexpr float DIODE_STD = 0.65f;
 constexpr int TR_VCE_STD = 12;
+// The coil current of a relay step (A), within the routine's 1-15 mA.
+constexpr float RLY_DRIVE = 0.01f;
 
 // Builds the steps (tolerances from Setup.Sys's default classes, attributes
 // by Std_To_Mode_Range) and the coverage. Nets without nails get points 1,

@@ -171,11 +171,30 @@ TEST(Generate, Orientation_By_Pin_Roles) {
   EXPECT_EQ(F.Pin2, 9);   // source
   EXPECT_EQ(F.Guard[0], 8);  // gate
   const S_DATA& U = R.P.Steps[4];
+  EXPECT_FLOAT_EQ(U.Act.Val, 0);  // the routine's LED current
   EXPECT_EQ(U.Sts.Mode, T_PHO);
   EXPECT_EQ(U.Pin1, 12);  // output: Pin1 and the first guard
   EXPECT_EQ(U.Guard[0], 11);
   EXPECT_EQ(U.Pin2, 14);  // input: Pin2 and the second guard
   EXPECT_EQ(U.Guard[1], 13);
+}
+
+TEST(Generate, Relay_Steps_Drive_The_Coil_To_Pull_In) {
+  Builder B;
+  B.Add("K1", "k", "", {{"p1", Role::In_Plus}, {"p2", Role::In_Minus}, {"p3", Role::Out_Plus},
+                         {"p4", Role::Out_Minus}});
+  const Result R = Gen_Run(B.N);
+  ASSERT_TRUE(R.Ok) << R.E.Text();
+  ASSERT_EQ(R.P.Steps.size(), 1u);
+  const S_DATA& K = R.P.Steps[0];
+  EXPECT_EQ(K.Sts.Mode, T_RLY);
+  EXPECT_EQ(K.Pin1, 3);
+  EXPECT_EQ(K.Pin2, 1);
+  EXPECT_EQ(K.Guard[0], 4);
+  EXPECT_EQ(K.Guard[1], 2);
+  EXPECT_FLOAT_EQ(K.Act.Val, RLY_DRIVE);
+  EXPECT_EQ(K.Attr.Scale, 4);
+  EXPECT_EQ(K.Attr.Mode, 8);
 }
 
 TEST(Generate, Links_And_Traces_Are_Jumper_Steps_In_The_Jumper_Table) {

@@ -97,9 +97,13 @@ bool Board_To_Netlist(const std::string& Text, const std::string& File, gen::Net
       const std::string& Ty = M->second.Type;
       if (Ty == "npn" || Ty == "nmos" || Ty == "njf") G.Polarity = 'n';
       if (Ty == "pnp" || Ty == "pmos" || Ty == "pjf") G.Polarity = 'p';
-      auto Bv = M->second.Params.find("bv");
-      // A diode that breaks down within a zener step's reach is a zener.
-      if (P.Kind == 'd' && Bv != M->second.Params.end() && Bv->second > 0 && Bv->second < 50) {
+      // A zener: a diode whose model breaks down within a zener step's reach
+      // (below 50 V) and is rated there at a working current (IBV of 1 mA or
+      // more); a signal or protection diode's BV comes with microamperes.
+      const auto& Pm = M->second.Params;
+      const auto Bv = Pm.find("bv"), Ibv = Pm.find("ibv");
+      if (P.Kind == 'd' && Bv != Pm.end() && Bv->second > 0 && Bv->second < 50 && Ibv != Pm.end() &&
+          Ibv->second >= 1e-3) {
         G.Zener = true;
         G.Zener_V = Bv->second;
       }
