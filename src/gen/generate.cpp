@@ -308,6 +308,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     Pairs[{A, B}].push_back(static_cast<int>(I));
   }
   std::vector<int> Step_Type(Items.size(), -1);
+  std::vector<bool> Combined(Items.size(), false);
   std::vector<double> Step_Value(Items.size(), 0);
   for (auto& [Key, G] : Pairs) {
     if (G.size() < 2) continue;
@@ -321,7 +322,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       for (int I : V) R.push_back(Items[I].Value);
       return R;
     };
-    int Head = -1, Type = -1;
+    int Head = -1, Type = -1, Valued = 0;  // parts whose values make the standard
     double Value = 0;
     std::vector<int> Covered;  // tested by the step (the others are not)
     if (!Js.empty()) {
@@ -338,12 +339,14 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       Head = Ls[0];
       Type = Rs.empty() ? T_L : T_L_PAR_R;
       Value = Parallel_Value(T_L, Values(Ls));
+      Valued = static_cast<int>(Ls.size());
       Covered = Ls;
       Covered.insert(Covered.end(), Rs.begin(), Rs.end());
     } else if (!Rs.empty()) {
       Head = Rs[0];
       Type = Cs.empty() ? T_R : T_R_PAR_C;
       Value = Parallel_Value(T_R, Values(Rs));
+      Valued = static_cast<int>(Rs.size());
       Covered = Rs;
       Covered.insert(Covered.end(), Cs.begin(), Cs.end());
     } else if (!Ds.empty()) {
@@ -355,6 +358,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       Head = Cs[0];
       Type = T_C;
       Value = Parallel_Value(T_C, Values(Cs));
+      Valued = static_cast<int>(Cs.size());
       Covered = Cs;
     }
     for (int I : G) {
@@ -371,6 +375,8 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     if (Head >= 0) {
       Step_Type[Head] = Type;
       Step_Value[Head] = Value;
+      if (Valued > 1)
+        for (int I : Covered) Combined[I] = true;
     }
   }
 
@@ -456,6 +462,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     Pc.Detail = It.Detail;
     if (Pc.Why == Reason::None) Pc.Step = Step_Of[Own];
     for (int J : Members[I]) Pc.With.push_back(N.Parts[J].Ref);
+    Pc.Combined = Combined[I] && Pc.Step > 0;
     if (Pc.Step > 0) ++C->Tested;
     C->Parts.push_back(Pc);
   }
@@ -497,11 +504,12 @@ std::string Coverage_Text(const Coverage& C) {
     switch (P.Why) {
       case Reason::None:
         Line += "step " + std::to_string(P.Step);
-        if (!With.empty()) Line += " (in parallel with " + With + ": one step, the combined value)";
+        if (!With.empty())
+          Line += " (in parallel with " + With + (P.Combined ? ": one step, the combined value)" : ": one step)");
         break;
       case Reason::No_Nail: Line += "not tested: no nail on " + P.Detail; break;
       case Reason::Parallel:
-        Line += "not tested: in parallel with " + With + (P.Detail == "L/C" ? ", no routine measures L and C across each other" : ", no guard separates it; tested by the step of " + P.Detail);
+        Line += "not tested: in parallel with " + With + (P.Detail == "L/C" ? ", no routine measures L and C across each other" : ", which no guard separates; the step of " + P.Detail + " measures them together");
         break;
       case Reason::No_Routine: Line += "not tested: no measuring routine" + (P.Detail.empty() ? std::string() : " (" + P.Detail + ")"); break;
       case Reason::Out_Of_Range: Line += "not tested: value " + P.Detail + " outside every range"; break;

@@ -28,6 +28,7 @@ struct Part_Cover {
   Reason Why = Reason::None;
   std::string Detail;             // the net, the part type, the value ...
   std::vector<std::string> With;  // the other parts of its parallel combination
+  bool Combined = false;          // its step's standard combines the values of several parts
 };
 
 struct Net_Cover {

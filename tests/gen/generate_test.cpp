@@ -253,6 +253,8 @@ TEST(Generate, Unseparable_Parallel_Parts_Are_One_Step) {
       EXPECT_EQ(P.Step, Untested ? 0 : 1) << Ref;
       EXPECT_EQ(P.Why, Untested ? Reason::Parallel : Reason::None) << Ref;
       EXPECT_EQ(P.With.size(), C.Parts.size() - 1) << Ref;
+      const bool Same_Kind = std::get<1>(C.Parts[0]) == std::string(std::get<1>(C.Parts[1]));
+      EXPECT_EQ(P.Combined, Same_Kind && !Untested && C.Type != T_D) << Ref;
     }
   }
 }

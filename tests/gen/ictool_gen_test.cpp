@@ -16,6 +16,7 @@
 #include "model/program.h"
 #include "model/ranges.h"
 #include "model/step_file.h"
+#include "model/sys_config.h"
 #include "platform/state.h"
 #include "sim/board_file.h"
 #include "support/test_env.h"
@@ -113,6 +114,43 @@ TEST(Ictool_Gen, Board_File_KiCad_And_IPC_356_Of_One_Circuit_Give_The_Same_Steps
   EXPECT_FLOAT_EQ(R3.Std.Val, 1000);
 }
 
+TEST(Ictool_Gen, Board_File_Kinds_Roles_And_Zeners) {
+  const std::string Text =
+      "* KINDS: of a board\n.points 12\n.groups 2\n"
+      "R1 1 x 0.005\nDZ1 2 3 DZ\nDP1 3 4 DP\nD2 4 5 D1N4148\nQ1 6 7 8 QP\nU1 9 10 11 12 OC\n"
+      ".model DZ D (BV=5.1 IBV=5m)\n.model DP D (BV=20 IBV=1u)\n.model D1N4148 D (BV=100 IBV=100u)\n"
+      ".model QP PNP (BF=100)\n.model OC OPTO (VF=1.2)\n.end\n";
+  gen::Netlist N;
+  gen::Error E;
+  ASSERT_TRUE(Board_To_Netlist(Text, "K.CIR", &N, &E)) << E.Text();
+  EXPECT_EQ(N.Title, "KINDS");
+  EXPECT_EQ(N.Points, 12);
+  EXPECT_EQ(N.Groups, 2);
+  ASSERT_EQ(N.Parts.size(), 6u);
+  EXPECT_EQ(N.Parts[0].Ref, "R1");
+  EXPECT_EQ(N.Parts[0].Line, 4);
+  EXPECT_EQ(N.Nets[1].Name, "x");
+  EXPECT_EQ(N.Nets[1].Nail, 0);
+  EXPECT_TRUE(N.Parts[1].Zener);  // rated at 5 mA
+  EXPECT_DOUBLE_EQ(N.Parts[1].Zener_V, 5.1);
+  EXPECT_FALSE(N.Parts[2].Zener);  // a protection diode: BV with 1 uA
+  EXPECT_FALSE(N.Parts[3].Zener);
+  EXPECT_EQ(N.Parts[4].Polarity, 'p');
+  EXPECT_EQ(N.Parts[4].Pins[1].R, gen::Role::Base);
+  EXPECT_EQ(N.Parts[5].Pins[0].R, gen::Role::In_Plus);
+  EXPECT_EQ(N.Parts[5].Pins[3].R, gen::Role::Out_Minus);
+  ::Setup.Sys = SYS_VAL;
+  gen::Program_Data P;
+  gen::Coverage C;
+  ASSERT_TRUE(gen::Generate(N, {}, &P, &C, &E)) << E.Text();
+  EXPECT_EQ(P.Brd.Groups, 2);
+  EXPECT_EQ(C.Parts[0].Why, gen::Reason::No_Nail);  // a trace to an untouched net
+  EXPECT_EQ(P.Steps[0].Sts.Mode, T_ZEN);
+  EXPECT_EQ(P.Steps[1].Sts.Mode, T_D);
+  EXPECT_EQ(P.Steps[2].Sts.Mode, T_D);
+  EXPECT_EQ(P.Steps[3].Sts.Flag, 3);
+}
+
 TEST(Ictool_Gen, Coverage_Report_As_Text_And_Json) {
   tev_test::Temp_Dir D;
   const Run_Out R = Ictool({"gen", Data("GEN_SMALL.CIR"), "-o", D.File("B.ICT"), "--report", D.File("R.JSON")});
@@ -133,6 +171,8 @@ TEST(Ictool_Gen, Coverage_Report_As_Text_And_Json) {
   EXPECT_EQ(R4["ref"].S, "R4");
   EXPECT_TRUE(R4["tested"].B);
   EXPECT_EQ(R4["step"].Int(), 9);
+  EXPECT_TRUE(R4["combined"].B);
+  EXPECT_FALSE(J["parts"][0]["combined"].B);
   ASSERT_EQ(R4["parallel_with"].Size(), 1u);
   EXPECT_EQ(R4["parallel_with"][0].S, "R3");
   const json_read::Value& R5 = J["parts"][10];

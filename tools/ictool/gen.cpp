@@ -149,6 +149,8 @@ std::string Coverage_Json(const gen::Coverage& C) {
     else J.Str(gen::Reason_Key(P.Why));
     J.Key("detail");
     J.Str(P.Detail);
+    J.Key("combined");
+    J.Bool(P.Combined);
     J.Key("parallel_with");
     J.Begin_Array();
     for (const std::string& W : P.With) J.Str(W);
