@@ -7,6 +7,7 @@
 // record of a net gives the net its fixture point, counting from 1 in the
 // order of the file.
 #include <cctype>
+#include <cstdlib>
 
 #include "gen/readers.h"
 

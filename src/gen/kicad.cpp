@@ -2,6 +2,7 @@
 // (lib ..) (part ..)))...) (libparts ...) (nets (net (name ..) (node (ref ..)
 // (pin ..) (pinfunction ..))...))).
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "gen/readers.h"

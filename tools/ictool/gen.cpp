@@ -1,5 +1,6 @@
 #include "ictool/gen.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "gen/readers.h"
