@@ -40,7 +40,7 @@ TEST(Ictool_Cycle_Args, Bad_Command_Lines_Are_Usage_Errors) {
       {{"test", "--board", "B.CIR", "P.ICT", "--seed", "1234567890123456789"}, "--seed needs a whole number"},
       {{"learn", "--board", "B.CIR", "P.ICT", "-o"}, "-o needs a value"},
       {{"learn", "--board", "B.CIR", "P.ICT", "--retry", "1"}, "learn takes no --retry (options of test)"},
-      {{"test", "--board", "B.CIR", "P.ICT", "-o", "X.ICT"}, "test takes no -o (options of learn)"},
+      {{"test", "--board", "B.CIR", "P.ICT", "-o", "X.ICT"}, "test takes no -o (options of learn, gen)"},
       {{"test", "--board", "B.CIR", "P.ICT", "--os-only"}, "test takes no --os-only (options of learn)"},
       {{"test", "--board", "B.CIR", "P.ICT", "--group", "2"}, "test takes no --group (options of measure)"},
       {{"measure", "--board", "B.CIR", "P.ICT", "--seed", "2"}, "measure takes no --seed (options of learn, test)"},

@@ -7,6 +7,7 @@
 
 #include "ictool/cycle.h"
 #include "ictool/dump.h"
+#include "ictool/gen.h"
 #include "ictool/measure.h"
 #include "ictool/print_view.h"
 #include "model/program.h"
@@ -30,7 +31,9 @@ const char* const Usage =
     "                                             one test run; exit 0 PASS, 1 FAIL or ABORT\n"
     "  measure, learn and test also take --trace FILE: every port access to FILE\n"
     "  print-view FILE [--png OUT.png]            a printer output file as text; its bit images\n"
-    "                                             as a picture of the paper\n";
+    "                                             as a picture of the paper\n"
+    "  gen NETLIST [--format board|kicad|ipc356] [--bom BOM.csv] [--nails NAILS.csv] [--points N]\n"
+    "      -o OUT.ICT [--report REPORT.json]      a program from design data, and its coverage\n";
 
 // The options of the commands: name, whether it takes a value, the commands
 // that take it (every command takes --today).
@@ -40,12 +43,17 @@ struct Option_Def {
   std::vector<std::string> Commands;
 };
 const Option_Def Options[] = {
-    {"--today", true, {"dump", "convert", "measure", "learn", "test"}},
+    {"--today", true, {"dump", "convert", "measure", "learn", "test", "gen"}},
     {"--board", true, {"measure", "learn", "test"}},
     {"--fault", true, {"measure", "learn", "test"}},
     {"--group", true, {"measure"}},
     {"--step", true, {"measure"}},
-    {"-o", true, {"learn"}},
+    {"-o", true, {"learn", "gen"}},
+    {"--format", true, {"gen"}},
+    {"--bom", true, {"gen"}},
+    {"--nails", true, {"gen"}},
+    {"--points", true, {"gen"}},
+    {"--report", true, {"gen"}},
     {"--os-only", false, {"learn"}},
     {"--stray", false, {"learn"}},
     {"--seed", true, {"learn", "test"}},
@@ -87,9 +95,24 @@ bool Apply_Option(const std::string& Name, const std::string& V, Ictool_Options*
     if (Name == "--group") O->Meas.Group = static_cast<int>(N);
     else O->Meas.Steps.push_back(static_cast<int>(N));
   } else if (Name == "-o") {
-    O->Cycle.Out = V;
+    O->Cycle.Out = O->Gen.Out = V;
   } else if (Name == "--png") {
     O->Png = V;
+  } else if (Name == "--format") {
+    O->Gen.Format = V;
+  } else if (Name == "--bom") {
+    O->Gen.Bom = V;
+  } else if (Name == "--nails") {
+    O->Gen.Nails = V;
+  } else if (Name == "--report") {
+    O->Gen.Report = V;
+  } else if (Name == "--points") {
+    const long long N = Number(V);
+    if (N < 1 || N > 1024) {
+      O->Error = "--points needs a number from 1 to 1024, not " + V;
+      return false;
+    }
+    O->Gen.Points = static_cast<int>(N);
   } else if (Name == "--os-only") {
     O->Cycle.Os_Only = true;
   } else if (Name == "--stray") {
@@ -237,6 +260,7 @@ int Ictool_Main(const std::vector<std::string>& Args, std::string* Out, std::str
     if (!Load(O.Pos[0], Err)) return 2;
     return Cmd == "learn" ? Learn_Program(O.Cycle, O.Pos[0], Out, Err) : Test_Program(O.Cycle, O.Pos[0], Out, Err);
   }
+  if (Cmd == "gen" && O.Pos.size() == 1 && !O.Gen.Out.empty()) return Gen_Program(O.Gen, O.Pos[0], Out, Err);
   *Err += Usage;
   return 1;
 }

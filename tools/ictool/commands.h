@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ictool/cycle.h"
+#include "ictool/gen.h"
 #include "ictool/measure.h"
 
 // A command line taken apart: the files named, the options, or why it cannot be used.
@@ -13,6 +14,7 @@ struct Ictool_Options {
   std::string Error;
   Measure_Options Meas;  // measure: board, faults, group, steps
   Cycle_Options Cycle;   // learn and test: board, faults, output, seed, retries
+  Gen_Args Gen;          // gen: format, bill of materials, nail map, points, output, report
   bool Has_Board = false;
   std::string Png;  // print-view: the picture of the bit images
   // The options given, by name (--board, -o, ...), each once.

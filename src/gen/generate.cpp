@@ -1,0 +1,533 @@
+#include "gen/generate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "model/program.h"
+#include "model/ranges.h"
+
+namespace gen {
+
+const char* Reason_Key(Reason R) {
+  switch (R) {
+    case Reason::None: return "";
+    case Reason::No_Nail: return "no_nail";
+    case Reason::Parallel: return "parallel";
+    case Reason::No_Routine: return "no_routine";
+    case Reason::Out_Of_Range: return "out_of_range";
+    case Reason::No_Value: return "no_value";
+    case Reason::Not_Connected: return "not_connected";
+  }
+  return "";
+}
+
+namespace {
+
+// Values that a step of each type can measure; outside them a part is not tested.
+struct Value_Range {
+  int Type;
+  double Lo, Hi;
+  const char* Unit;
+};
+const Value_Range Ranges[] = {
+    {T_R, 0.1, 100e6, "ohm"},
+    {T_C, 1e-12, 1.0, "F"},
+    {T_L, 1e-6, 1000.0, "H"},
+};
+// Below this a resistor is a link or trace: a jumper step.
+constexpr double LINK_OHM = 0.1;
+
+// Default tolerance class of a type (the SYS tables' index).
+int Tol_Class(int Type) {
+  switch (Type) {
+    case T_R: case T_R_PAR_C: case T_R_PAR_L: return 0;
+    case T_L: case T_L_PAR_R: return 1;
+    case T_C: case T_C_PAR_R: return 2;
+    case T_D: return 3;
+    case T_ZEN: return 4;
+    case T_TR: case T_PHO: case T_RLY: return 5;
+    case T_FET: return 6;
+    case T_IC: return 7;
+    case T_J: return 8;
+    default: return 0;
+  }
+}
+
+int Pins_Of(int Type) {
+  switch (Type) {
+    case T_TR: case T_FET: return 3;
+    case T_PHO: case T_RLY: return 4;
+    default: return 2;
+  }
+}
+
+// One part as the generator sees it.
+struct Item {
+  int Type = -1;  // -1: no measuring routine
+  double Value = 0;
+  bool Has_Value = false;
+  double Zener_V = 0;
+  char Polarity = 0;
+  std::vector<int> Pin_Net;  // net index per pin, in step order (below)
+  Reason Why = Reason::None;
+  std::string Detail;
+};
+
+// The type a part's kind, value, model and reference give.
+int Type_Of(const Part& P, double Value, bool Has_Value) {
+  const std::string K = P.Kind;
+  auto R_Or_Link = [&] { return Has_Value && Value < LINK_OHM ? T_J : T_R; };
+  if (K == "r") return R_Or_Link();
+  if (K == "w") return T_J;
+  if (K == "c") return T_C;
+  if (K == "l") return T_L;
+  if (K == "d") return P.Zener ? T_ZEN : T_D;
+  if (K == "q") return T_TR;
+  if (K == "m" || K == "j" || K == "FET") return T_FET;
+  if (K == "k") return T_RLY;
+  if (K == "u") return T_PHO;
+  if (K == "IC") return T_IC;
+  // The part number's first letter, as the editor reads it (any other letter: R).
+  const std::string U = Upper(P.Ref);
+  const char L = U.empty() ? 'R' : U[0];
+  switch (L) {
+    case 'L': return T_L;
+    case 'C': return T_C;
+    case 'D': return P.Zener ? T_ZEN : T_D;
+    case 'Z': return T_ZEN;
+    case 'Q': return T_TR;
+    case 'F': return T_FET;
+    case 'U': return T_IC;
+    case 'J': return T_J;
+    case 'P': return T_PHO;
+    default: return R_Or_Link();
+  }
+}
+
+// The role a pin's name gives for a part of the type.
+Role Role_Of_Name(int Type, const std::string& Fn) {
+  const std::string F = Upper(Fn);
+  switch (Type) {
+    case T_D: case T_ZEN: case T_IC:
+      if (F == "A" || F == "+" || F == "ANODE") return Role::Anode;
+      if (F == "K" || F == "-" || F == "CATHODE") return Role::Cathode;
+      break;
+    case T_TR:
+      if (F == "C" || F == "COLLECTOR") return Role::Collector;
+      if (F == "B" || F == "BASE") return Role::Base;
+      if (F == "E" || F == "EMITTER") return Role::Emitter;
+      break;
+    case T_FET:
+      if (F == "D" || F == "DRAIN") return Role::Drain;
+      if (F == "G" || F == "GATE") return Role::Gate;
+      if (F == "S" || F == "SOURCE") return Role::Source;
+      break;
+    default: break;
+  }
+  return Role::None;
+}
+
+// Roles by pin number where the data name none: diodes as the schematic
+// symbols number them (1 cathode, 2 anode), the others in the board file's
+// order.
+Role Role_Of_Number(int Type, const std::string& Num) {
+  const int N = std::atoi(Num.c_str());
+  switch (Type) {
+    case T_D: case T_ZEN: case T_IC: return N == 1 ? Role::Cathode : N == 2 ? Role::Anode : Role::None;
+    case T_TR: {
+      const Role R[] = {Role::Collector, Role::Base, Role::Emitter};
+      return N >= 1 && N <= 3 ? R[N - 1] : Role::None;
+    }
+    case T_FET: {
+      const Role R[] = {Role::Drain, Role::Gate, Role::Source};
+      return N >= 1 && N <= 3 ? R[N - 1] : Role::None;
+    }
+    case T_PHO: case T_RLY: {
+      const Role R[] = {Role::In_Plus, Role::In_Minus, Role::Out_Plus, Role::Out_Minus};
+      return N >= 1 && N <= 4 ? R[N - 1] : Role::None;
+    }
+    default: return Role::None;
+  }
+}
+
+// The roles of a type's pins in step order: Pin1, Pin2, then the guards.
+std::vector<Role> Step_Roles(int Type) {
+  switch (Type) {
+    case T_D: case T_IC: return {Role::Anode, Role::Cathode};
+    case T_ZEN: return {Role::Cathode, Role::Anode};
+    case T_TR: return {Role::Collector, Role::Emitter, Role::Base};
+    case T_FET: return {Role::Drain, Role::Source, Role::Gate};
+    // Output across Pin1 and the first guard, input across Pin2 and the second.
+    case T_PHO: case T_RLY: return {Role::Out_Plus, Role::In_Plus, Role::Out_Minus, Role::In_Minus};
+    default: return {};
+  }
+}
+
+std::string Value_Text(double V, const char* Unit) {
+  char B[48];
+  std::snprintf(B, sizeof B, "%g %s", V, Unit);
+  return B;
+}
+
+// Combined value of parts in parallel: conductances add for R and L, capacitances for C.
+double Parallel_Value(int Type, const std::vector<double>& V) {
+  double S = 0;
+  for (double X : V) S += Type == T_C ? X : 1 / X;
+  return Type == T_C ? S : 1 / S;
+}
+
+}  // namespace
+
+bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage* C, Error* E) {
+  Netlist N = In;
+  if (!N.Has_Nails) {
+    int K = 1;
+    for (Net& X : N.Nets) X.Nail = K++;
+    N.Nails = Nail_Source::Default;
+  }
+  int Highest = 0;
+  for (const Net& X : N.Nets) Highest = std::max(Highest, X.Nail);
+  int Points = O.Points > 0 ? O.Points : N.Points > 0 ? N.Points : Highest;
+  if (O.Points > 0)
+    for (const Net& X : N.Nets)
+      if (X.Nail > O.Points) {
+        *E = {N.File, X.Line, "point " + std::to_string(X.Nail) + " of net " + X.Name + " is beyond the board's " +
+                                  std::to_string(O.Points) + " points"};
+        return false;
+      }
+  const int Groups = std::clamp(N.Groups, 1, 20);
+  if (Points * Groups > 1024) {
+    *E = {N.File, 0, std::to_string(Groups) + " boards of " + std::to_string(Points) +
+                         " fixture points: the tester has 1024"};
+    return false;
+  }
+  if (Points < 1) Points = 1;
+
+  // Each part's type, value, nets in step order, or why it is not tested.
+  std::vector<Item> Items(N.Parts.size());
+  for (std::size_t I = 0; I < N.Parts.size(); ++I) {
+    const Part& Pt = N.Parts[I];
+    Item& It = Items[I];
+    for (const Pin& Pn : Pt.Pins)
+      if (N.Net_Index(Pn.Net) < 0) {
+        *E = {Pt.File, Pt.Line, "part " + Pt.Ref + " is on net " + Pn.Net + ", which the netlist does not have"};
+        return false;
+      }
+    // The value of a part whose kind or prefix names a passive one.
+    if (Pt.Has_Num) {
+      It.Value = Pt.Num;
+      It.Has_Value = true;
+    }
+    const int Guess = Type_Of(Pt, 1, false);
+    const bool Passive = Guess == T_R || Guess == T_C || Guess == T_L;
+    if (Passive && !It.Has_Value && !Pt.Value.empty()) {
+      if (!Parse_Design_Value(Pt.Value, &It.Value)) {
+        *E = {Pt.File, Pt.Line, "value " + Pt.Value + " of " + Pt.Ref + " does not parse"};
+        return false;
+      }
+      It.Has_Value = true;
+    }
+    It.Type = Type_Of(Pt, It.Value, It.Has_Value);
+    It.Polarity = Pt.Polarity;
+    It.Zener_V = Pt.Zener_V;
+    if (It.Type == T_ZEN && It.Zener_V == 0) {
+      It.Zener_V = Zener_Voltage_Of(Pt.Value);
+      if (It.Zener_V == 0) It.Zener_V = Zener_Voltage_Of(Pt.Model);
+    }
+    if (Pt.Pins.empty()) {
+      It.Why = Reason::Not_Connected;
+      continue;
+    }
+    if (static_cast<int>(Pt.Pins.size()) != Pins_Of(It.Type)) {
+      It.Why = Reason::No_Routine;
+      It.Detail = std::string(T_Mode[It.Type]) + " of " + std::to_string(Pt.Pins.size()) + " pins";
+      continue;
+    }
+    // Pins in step order by their roles.
+    const std::vector<Role> Want = Step_Roles(It.Type);
+    if (Want.empty()) {
+      for (const Pin& Pn : Pt.Pins) It.Pin_Net.push_back(N.Net_Index(Pn.Net));
+    } else {
+      std::vector<Role> Have;
+      for (const Pin& Pn : Pt.Pins) {
+        Role R = Pn.R;
+        if (R == Role::None && !Pn.Function.empty()) R = Role_Of_Name(It.Type, Pn.Function);
+        if (R == Role::None) R = Role_Of_Number(It.Type, Pn.Name);
+        Have.push_back(R);
+      }
+      for (Role W : Want) {
+        const auto F = std::find(Have.begin(), Have.end(), W);
+        if (F == Have.end() || std::count(Have.begin(), Have.end(), W) != 1) {
+          It.Pin_Net.clear();
+          break;
+        }
+        It.Pin_Net.push_back(N.Net_Index(Pt.Pins[F - Have.begin()].Net));
+      }
+      if (It.Pin_Net.empty()) {
+        It.Why = Reason::No_Routine;
+        It.Detail = "the roles of its pins are not known";
+        continue;
+      }
+    }
+    std::string Unnailed;
+    for (int Ni : It.Pin_Net)
+      if (N.Nets[Ni].Nail == 0 && Unnailed.find(N.Nets[Ni].Name) == std::string::npos)
+        Unnailed += (Unnailed.empty() ? "" : ", ") + N.Nets[Ni].Name;
+    if (!Unnailed.empty()) {
+      It.Why = Reason::No_Nail;
+      It.Detail = Unnailed;
+      continue;
+    }
+    if ((It.Type == T_R || It.Type == T_C || It.Type == T_L) && !It.Has_Value) {
+      It.Why = Reason::No_Value;
+      continue;
+    }
+    for (const Value_Range& R : Ranges)
+      if (R.Type == It.Type && (It.Value < R.Lo || It.Value > R.Hi)) {
+        It.Why = Reason::Out_Of_Range;
+        It.Detail = Value_Text(It.Value, R.Unit);
+      }
+    if (It.Type == T_ZEN && It.Zener_V * 100 > 65535) {
+      It.Why = Reason::Out_Of_Range;
+      It.Detail = Value_Text(It.Zener_V, "V");
+    }
+  }
+
+  // Two-pin parts between the same two nets: one step for the group.
+  std::vector<int> Lead(Items.size(), -1);  // the part whose step tests this one
+  std::vector<std::vector<int>> Members(Items.size());
+  std::map<std::pair<int, int>, std::vector<int>> Pairs;
+  for (std::size_t I = 0; I < Items.size(); ++I) {
+    const Item& It = Items[I];
+    if (It.Why != Reason::None || It.Pin_Net.size() != 2) continue;
+    if (!(It.Type == T_R || It.Type == T_C || It.Type == T_L || It.Type == T_D || It.Type == T_ZEN || It.Type == T_J))
+      continue;
+    const int A = std::min(It.Pin_Net[0], It.Pin_Net[1]), B = std::max(It.Pin_Net[0], It.Pin_Net[1]);
+    Pairs[{A, B}].push_back(static_cast<int>(I));
+  }
+  std::vector<int> Step_Type(Items.size(), -1);
+  std::vector<bool> Combined(Items.size(), false);
+  std::vector<double> Step_Value(Items.size(), 0);
+  for (auto& [Key, G] : Pairs) {
+    if (G.size() < 2) continue;
+    std::vector<int> Rs, Ls, Cs, Ds, Js;
+    for (int I : G) {
+      const int T = Items[I].Type;
+      (T == T_R ? Rs : T == T_L ? Ls : T == T_C ? Cs : T == T_J ? Js : Ds).push_back(I);
+    }
+    auto Values = [&](const std::vector<int>& V) {
+      std::vector<double> R;
+      for (int I : V) R.push_back(Items[I].Value);
+      return R;
+    };
+    int Head = -1, Type = -1, Valued = 0;  // parts whose values make the standard
+    double Value = 0;
+    std::vector<int> Covered;  // tested by the step (the others are not)
+    if (!Js.empty()) {
+      Head = Js[0];
+      Type = T_J;
+      Covered = Js;
+    } else if (!Ls.empty() && !Cs.empty()) {
+      // L and C across each other: no routine measures the pair.
+      for (int I : G) {
+        Items[I].Why = Reason::Parallel;
+        Items[I].Detail = "L/C";
+      }
+    } else if (!Ls.empty()) {
+      Head = Ls[0];
+      Type = Rs.empty() ? T_L : T_L_PAR_R;
+      Value = Parallel_Value(T_L, Values(Ls));
+      Valued = static_cast<int>(Ls.size());
+      Covered = Ls;
+      Covered.insert(Covered.end(), Rs.begin(), Rs.end());
+    } else if (!Rs.empty()) {
+      Head = Rs[0];
+      Type = Cs.empty() ? T_R : T_R_PAR_C;
+      Value = Parallel_Value(T_R, Values(Rs));
+      Valued = static_cast<int>(Rs.size());
+      Covered = Rs;
+      Covered.insert(Covered.end(), Cs.begin(), Cs.end());
+    } else if (!Ds.empty()) {
+      // A capacitor across a diode: the diode's step, the capacitor not tested.
+      Head = Ds[0];
+      Type = Items[Head].Type;
+      Covered = Ds;
+    } else {
+      Head = Cs[0];
+      Type = T_C;
+      Value = Parallel_Value(T_C, Values(Cs));
+      Valued = static_cast<int>(Cs.size());
+      Covered = Cs;
+    }
+    for (int I : G) {
+      for (int J : G)
+        if (J != I) Members[I].push_back(J);
+      if (Head < 0) continue;
+      if (std::find(Covered.begin(), Covered.end(), I) != Covered.end()) {
+        Lead[I] = Head;
+      } else {
+        Items[I].Why = Reason::Parallel;
+        Items[I].Detail = N.Parts[Head].Ref;
+      }
+    }
+    if (Head >= 0) {
+      Step_Type[Head] = Type;
+      Step_Value[Head] = Value;
+      if (Valued > 1)
+        for (int I : Covered) Combined[I] = true;
+    }
+  }
+
+  // The steps, in the order of the parts they test.
+  P->Brd = BRD_VAL;
+  std::strncpy(P->Brd.Name, Upper(N.Title).c_str(), 14);
+  P->Brd.Name[14] = 0;
+  P->Brd.Points = static_cast<int16_t>(Points);
+  P->Brd.Groups = static_cast<int16_t>(Groups);
+  P->Steps.clear();
+  P->Jumpers.clear();
+  std::vector<int> Step_Of(Items.size(), 0);
+  for (std::size_t I = 0; I < Items.size(); ++I) {
+    Item& It = Items[I];
+    if (It.Why != Reason::None) continue;
+    if (Lead[I] >= 0 && Lead[I] != static_cast<int>(I)) continue;
+    const int Type = Step_Type[I] >= 0 ? Step_Type[I] : It.Type;
+    const double Value = Step_Type[I] >= 0 && Type != T_J && Type != T_D && Type != T_ZEN ? Step_Value[I] : It.Value;
+    if (P->Steps.size() >= MAX_STEP) {
+      *E = {N.File, 0, "more than " + std::to_string(MAX_STEP) + " steps"};
+      return false;
+    }
+    S_DATA S;
+    Init_One_Step(&S);
+    std::strncpy(S.Part_No, Upper(N.Parts[I].Ref).c_str(), 8);
+    S.Part_No[8] = 0;
+    S.Sts.Mode = static_cast<uint16_t>(Type);
+    S.Pin1 = static_cast<int16_t>(N.Nets[It.Pin_Net[0]].Nail);
+    S.Pin2 = static_cast<int16_t>(N.Nets[It.Pin_Net[1]].Nail);
+    for (std::size_t G = 2; G < It.Pin_Net.size(); ++G)
+      S.Guard[G - 2] = static_cast<int16_t>(N.Nets[It.Pin_Net[G]].Nail);
+    switch (Type) {
+      case T_J: S.Act.Val = S.Std.Val = P->Brd.Jumper; break;
+      case T_D: S.Act.Val = S.Std.Val = DIODE_STD; break;
+      case T_ZEN:
+        if (It.Zener_V > 0) {
+          S.Act.Zen.V_fr = S.Std.Zen.V_fr = 700;
+          S.Act.Zen.V_zen = S.Std.Zen.V_zen = static_cast<uint16_t>(It.Zener_V * 100 + 0.5);
+        }
+        break;
+      case T_TR:
+        S.Sts.Flag = It.Polarity == 'p' ? 3 : It.Polarity == 'n' ? 2 : 0;
+        S.Act.Tr.V_be = S.Std.Tr.V_be = 70;
+        S.Act.Tr.V_bc = S.Std.Tr.V_bc = 70;
+        S.Act.Tr.V_ce = S.Std.Tr.V_ce = TR_VCE_STD;
+        break;
+      // A relay's coil is driven with 10 mA, enough to pull it in; a
+      // photo-coupler's LED gets the routine's 5 mA (Act 0). Their standards,
+      // like a FET's and an IC pin's, are learnt on the board.
+      case T_RLY: S.Act.Val = RLY_DRIVE; break;
+      case T_FET: case T_PHO: case T_IC: break;
+      default: S.Act.Val = S.Std.Val = static_cast<float>(Value); break;
+    }
+    const int K = Tol_Class(Type);
+    S.Tol_Low = static_cast<uint8_t>(Setup.Sys.Tol_Low[K]);
+    S.Tol_Hi = static_cast<uint8_t>(Setup.Sys.Tol_Hi[K]);
+    S.Rep = 1;
+    Std_To_Mode_Range(&S);
+    if (Type == T_TR) S.Act.Tr.V_ib = S.Std.Tr.V_ib;
+    P->Steps.push_back(S);
+    Step_Of[I] = static_cast<int>(P->Steps.size());
+    if (Type == T_J && S.Pin1 != S.Pin2 && P->Jumpers.size() < 200) {
+      bool Dup = false;
+      for (const J_PIN& J : P->Jumpers)
+        Dup = Dup || (J.Pin1 == S.Pin1 && J.Pin2 == S.Pin2) || (J.Pin1 == S.Pin2 && J.Pin2 == S.Pin1);
+      if (!Dup) P->Jumpers.push_back({S.Pin1, S.Pin2});
+    }
+  }
+  P->Brd.Steps = static_cast<uint16_t>(P->Steps.size());
+
+  // The coverage.
+  *C = Coverage();
+  C->File = N.File;
+  C->Nails = N.Nails;
+  for (std::size_t I = 0; I < Items.size(); ++I) {
+    const Item& It = Items[I];
+    Part_Cover Pc;
+    Pc.Ref = N.Parts[I].Ref;
+    const int Own = Lead[I] >= 0 ? Lead[I] : static_cast<int>(I);
+    const int Type = Step_Type[Own] >= 0 ? Step_Type[Own] : It.Type;
+    Pc.Type = Type >= 0 ? T_Mode[Type] : "";
+    Pc.Why = It.Why;
+    Pc.Detail = It.Detail;
+    if (Pc.Why == Reason::None) Pc.Step = Step_Of[Own];
+    for (int J : Members[I]) Pc.With.push_back(N.Parts[J].Ref);
+    Pc.Combined = Combined[I] && Pc.Step > 0;
+    if (Pc.Step > 0) ++C->Tested;
+    C->Parts.push_back(Pc);
+  }
+  for (const Net& X : N.Nets) {
+    C->Nets.push_back({X.Name, X.Nail});
+    if (X.Nail) ++C->Nailed;
+  }
+  return true;
+}
+
+void Install_Program(const Program_Data& P) {
+  Clear_All_Data();
+  Setup.Brd = P.Brd;
+  for (std::size_t I = 0; I < P.Steps.size(); ++I) {
+    if (I > 0) Step_Head[I] = Alloc_Step();
+    *Step_Head[I] = P.Steps[I];
+  }
+  Setup.Brd.Steps = static_cast<uint16_t>(P.Steps.size());
+  std::size_t K = 0;
+  for (; K < P.Jumpers.size(); ++K) Jump_Table[K] = P.Jumpers[K];
+  Jump_Table[K] = {-1, -1};
+}
+
+std::string Coverage_Text(const Coverage& C) {
+  std::string T;
+  char B[256];
+  int Parts = static_cast<int>(C.Parts.size()), Nets = static_cast<int>(C.Nets.size());
+  std::snprintf(B, sizeof B, "Coverage of %s: %d parts, %d tested; %d nets, %d nailed\n", C.File.c_str(), Parts,
+                C.Tested, Nets, C.Nailed);
+  T += B;
+  T += "Parts:\n";
+  for (const Part_Cover& P : C.Parts) {
+    std::string Line = "  " + P.Ref;
+    Line.resize(std::max<std::size_t>(Line.size() + 1, 12), ' ');
+    Line += P.Type.empty() ? "-" : P.Type;
+    Line.resize(std::max<std::size_t>(Line.size() + 1, 18), ' ');
+    std::string With;
+    for (const std::string& W : P.With) With += (With.empty() ? "" : ", ") + W;
+    switch (P.Why) {
+      case Reason::None:
+        Line += "step " + std::to_string(P.Step);
+        if (!With.empty())
+          Line += " (in parallel with " + With + (P.Combined ? ": one step, the combined value)" : ": one step)");
+        break;
+      case Reason::No_Nail: Line += "not tested: no nail on " + P.Detail; break;
+      case Reason::Parallel:
+        Line += "not tested: in parallel with " + With + (P.Detail == "L/C" ? ", no routine measures L and C across each other" : ", which no guard separates; the step of " + P.Detail + " measures them together");
+        break;
+      case Reason::No_Routine: Line += "not tested: no measuring routine" + (P.Detail.empty() ? std::string() : " (" + P.Detail + ")"); break;
+      case Reason::Out_Of_Range: Line += "not tested: value " + P.Detail + " outside every range"; break;
+      case Reason::No_Value: Line += "not tested: no value"; break;
+      case Reason::Not_Connected: Line += "not tested: on no net"; break;
+    }
+    T += Line + "\n";
+  }
+  T += "Nets:\n";
+  for (const Net_Cover& N : C.Nets) {
+    std::string Line = "  " + N.Name;
+    Line.resize(std::max<std::size_t>(Line.size() + 1, 20), ' ');
+    Line += N.Point ? "point " + std::to_string(N.Point) : std::string("no nail");
+    T += Line + "\n";
+  }
+  if (C.Nails == Nail_Source::Default)
+    T += "No nail map or test points: the nets have fixture points 1, 2, ... in the netlist's order (above).\n";
+  return T;
+}
+
+}  // namespace gen

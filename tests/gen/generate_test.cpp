@@ -1,0 +1,364 @@
+// Steps from a neutral netlist: types, orientation by pin roles, values,
+// tolerances and attributes, jumpers, parallel combinations and the
+// coverage of what cannot be tested.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gen/generate.h"
+#include "model/program.h"
+#include "model/ranges.h"
+#include "model/sys_config.h"
+
+namespace {
+
+using namespace gen;
+
+// A netlist from lines "REF KIND VALUE NET[:ROLE] ..." with nets named by
+// their nails: "p3" is on point 3, any other name has no nail.
+struct Builder {
+  Netlist N;
+  Builder() {
+    N.File = "T.NET";
+    N.Has_Nails = true;
+    N.Nails = Nail_Source::Nail_Map;
+  }
+  Builder& Add(const std::string& Ref, const std::string& Kind, const std::string& Value,
+               std::vector<std::pair<std::string, Role>> Pins, char Pol = 0) {
+    Part P;
+    P.Ref = Ref;
+    P.Kind = Kind;
+    P.Value = Value;
+    P.Polarity = Pol;
+    P.File = N.File;
+    P.Line = static_cast<int>(N.Parts.size()) + 1;
+    int K = 1;
+    for (auto& [Net_Name, R] : Pins) {
+      if (N.Net_Index(Net_Name) < 0) {
+        const int Nail = Net_Name[0] == 'p' ? std::atoi(Net_Name.c_str() + 1) : 0;
+        N.Nets.push_back({Net_Name, Nail, 0});
+      }
+      P.Pins.push_back({Net_Name, R, std::to_string(K++), ""});
+    }
+    N.Parts.push_back(P);
+    return *this;
+  }
+  Builder& Two(const std::string& Ref, const std::string& Kind, const std::string& Value, const std::string& A,
+               const std::string& B) {
+    return Add(Ref, Kind, Value, {{A, Role::None}, {B, Role::None}});
+  }
+};
+
+struct Result {
+  Program_Data P;
+  Coverage C;
+  bool Ok;
+  Error E;
+};
+
+Result Gen_Run(const Netlist& N, int Points = 0) {
+  ::Setup.Sys = SYS_VAL;
+  Result R;
+  Gen_Options O;
+  O.Points = Points;
+  R.Ok = Generate(N, O, &R.P, &R.C, &R.E);
+  return R;
+}
+
+const Part_Cover& Cover(const Result& R, const std::string& Ref) {
+  for (const Part_Cover& P : R.C.Parts)
+    if (P.Ref == Ref) return P;
+  ADD_FAILURE() << Ref;
+  return R.C.Parts[0];
+}
+
+TEST(Generate, Passive_Steps_Take_Value_Tolerance_Class_And_Ranges) {
+  Builder B;
+  B.Two("R1", "r", "4.7k", "p1", "p2").Two("C1", "c", "100n", "p2", "p3").Two("L1", "l", "1m", "p3", "p4");
+  B.Two("R2", "", "10M", "p4", "p5");  // kind from the prefix, M is mega
+  const Result R = Gen_Run(B.N);
+  ASSERT_TRUE(R.Ok) << R.E.Text();
+  ASSERT_EQ(R.P.Steps.size(), 4u);
+  const S_DATA& R1 = R.P.Steps[0];
+  EXPECT_STREQ(R1.Part_No, "R1");
+  EXPECT_EQ(R1.Sts.Mode, T_R);
+  EXPECT_EQ(R1.Pin1, 1);
+  EXPECT_EQ(R1.Pin2, 2);
+  EXPECT_FLOAT_EQ(R1.Std.Val, 4700);
+  EXPECT_FLOAT_EQ(R1.Act.Val, 4700);
+  EXPECT_EQ(R1.Tol_Low, 10);
+  EXPECT_EQ(R1.Tol_Hi, 10);
+  EXPECT_EQ(R1.Attr.Scale, 3);
+  EXPECT_EQ(R1.Attr.Amp, 15);
+  EXPECT_EQ(R1.Attr.Mode, 0x11);
+  const S_DATA& C1 = R.P.Steps[1];
+  EXPECT_EQ(C1.Sts.Mode, T_C);
+  EXPECT_EQ(C1.Tol_Low, 20);
+  EXPECT_EQ(C1.Attr.Scale, 2);
+  EXPECT_EQ(C1.Attr.Freq, 1);
+  EXPECT_EQ(static_cast<uint8_t>(C1.Attr.Mode), 0xC3);
+  const S_DATA& L1 = R.P.Steps[2];
+  EXPECT_EQ(L1.Sts.Mode, T_L);
+  EXPECT_FLOAT_EQ(L1.Std.Val, 1e-3f);
+  EXPECT_EQ(L1.Tol_Hi, 30);
+  EXPECT_EQ(L1.Attr.Mode, 0x23);
+  const S_DATA& R2 = R.P.Steps[3];
+  EXPECT_EQ(R2.Sts.Mode, T_R);
+  EXPECT_FLOAT_EQ(R2.Std.Val, 10e6f);
+  EXPECT_EQ(R2.Attr.Scale, 8);
+  EXPECT_EQ(R.P.Brd.Points, 5);
+  EXPECT_EQ(R.P.Brd.Groups, 1);
+  EXPECT_EQ(R.P.Brd.Steps, 4);
+  EXPECT_EQ(R.C.Tested, 4);
+}
+
+TEST(Generate, Tolerances_Come_From_The_Configured_Classes) {
+  Builder B;
+  B.Two("R1", "r", "1k", "p1", "p2").Two("D1", "d", "", "p2", "p3");
+  ::Setup.Sys = SYS_VAL;
+  ::Setup.Sys.Tol_Low[0] = 5;
+  ::Setup.Sys.Tol_Hi[0] = 7;
+  ::Setup.Sys.Tol_Low[3] = 33;
+  Program_Data P;
+  Coverage C;
+  Error E;
+  ASSERT_TRUE(Generate(B.N, {}, &P, &C, &E));
+  EXPECT_EQ(P.Steps[0].Tol_Low, 5);
+  EXPECT_EQ(P.Steps[0].Tol_Hi, 7);
+  EXPECT_EQ(P.Steps[1].Tol_Low, 33);
+}
+
+TEST(Generate, Orientation_By_Pin_Roles) {
+  Builder B;
+  B.Add("D1", "d", "1N4148", {{"p2", Role::Cathode}, {"p1", Role::Anode}});
+  B.Add("Z1", "", "5V1", {{"p3", Role::Anode}, {"p4", Role::Cathode}});
+  B.Add("Q1", "q", "", {{"p5", Role::Base}, {"p6", Role::Emitter}, {"p7", Role::Collector}}, 'p');
+  B.Add("F1", "m", "", {{"p8", Role::Gate}, {"p9", Role::Source}, {"p10", Role::Drain}}, 'n');
+  B.Add("U1", "u", "", {{"p11", Role::Out_Minus}, {"p12", Role::Out_Plus}, {"p13", Role::In_Minus},
+                         {"p14", Role::In_Plus}});
+  const Result R = Gen_Run(B.N);
+  ASSERT_TRUE(R.Ok) << R.E.Text();
+  ASSERT_EQ(R.P.Steps.size(), 5u);
+  const S_DATA& D = R.P.Steps[0];
+  EXPECT_EQ(D.Sts.Mode, T_D);
+  EXPECT_EQ(D.Pin1, 1);  // anode
+  EXPECT_EQ(D.Pin2, 2);
+  EXPECT_FLOAT_EQ(D.Std.Val, DIODE_STD);
+  EXPECT_EQ(D.Tol_Low, 20);
+  const S_DATA& Z = R.P.Steps[1];
+  EXPECT_EQ(Z.Sts.Mode, T_ZEN);
+  EXPECT_EQ(Z.Pin1, 4);  // cathode
+  EXPECT_EQ(Z.Pin2, 3);
+  EXPECT_EQ(Z.Std.Zen.V_zen, 510);
+  EXPECT_EQ(Z.Tol_Low, 30);
+  const S_DATA& Q = R.P.Steps[2];
+  EXPECT_EQ(Q.Sts.Mode, T_TR);
+  EXPECT_EQ(Q.Pin1, 7);  // collector
+  EXPECT_EQ(Q.Pin2, 6);  // emitter
+  EXPECT_EQ(Q.Guard[0], 5);  // base
+  EXPECT_EQ(Q.Guard[1], 0);
+  EXPECT_EQ(Q.Sts.Flag, 3);  // PNP
+  EXPECT_EQ(Q.Std.Tr.V_ib, 3);
+  EXPECT_EQ(Q.Std.Tr.V_ce, TR_VCE_STD);
+  EXPECT_EQ(Q.Tol_Low, 90);
+  EXPECT_EQ(Q.Tol_Hi, 50);
+  EXPECT_EQ(Q.Attr.Scale, 4);
+  EXPECT_EQ(Q.Attr.Mode, 8);
+  const S_DATA& F = R.P.Steps[3];
+  EXPECT_EQ(F.Sts.Mode, T_FET);
+  EXPECT_EQ(F.Pin1, 10);  // drain
+  EXPECT_EQ(F.Pin2, 9);   // source
+  EXPECT_EQ(F.Guard[0], 8);  // gate
+  const S_DATA& U = R.P.Steps[4];
+  EXPECT_FLOAT_EQ(U.Act.Val, 0);  // the routine's LED current
+  EXPECT_EQ(U.Sts.Mode, T_PHO);
+  EXPECT_EQ(U.Pin1, 12);  // output: Pin1 and the first guard
+  EXPECT_EQ(U.Guard[0], 11);
+  EXPECT_EQ(U.Pin2, 14);  // input: Pin2 and the second guard
+  EXPECT_EQ(U.Guard[1], 13);
+}
+
+TEST(Generate, Relay_Steps_Drive_The_Coil_To_Pull_In) {
+  Builder B;
+  B.Add("K1", "k", "", {{"p1", Role::In_Plus}, {"p2", Role::In_Minus}, {"p3", Role::Out_Plus},
+                         {"p4", Role::Out_Minus}});
+  const Result R = Gen_Run(B.N);
+  ASSERT_TRUE(R.Ok) << R.E.Text();
+  ASSERT_EQ(R.P.Steps.size(), 1u);
+  const S_DATA& K = R.P.Steps[0];
+  EXPECT_EQ(K.Sts.Mode, T_RLY);
+  EXPECT_EQ(K.Pin1, 3);
+  EXPECT_EQ(K.Pin2, 1);
+  EXPECT_EQ(K.Guard[0], 4);
+  EXPECT_EQ(K.Guard[1], 2);
+  EXPECT_FLOAT_EQ(K.Act.Val, RLY_DRIVE);
+  EXPECT_EQ(K.Attr.Scale, 4);
+  EXPECT_EQ(K.Attr.Mode, 8);
+}
+
+TEST(Generate, Links_And_Traces_Are_Jumper_Steps_In_The_Jumper_Table) {
+  Builder B;
+  B.Two("R1", "r", "0", "p1", "p2").Two("W1", "w", "", "p3", "p4").Two("J1", "", "", "p2", "p1");
+  const Result R = Gen_Run(B.N);
+  ASSERT_TRUE(R.Ok) << R.E.Text();
+  ASSERT_EQ(R.P.Steps.size(), 2u);  // J1 lies across R1: one step
+  EXPECT_EQ(R.P.Steps[0].Sts.Mode, T_J);
+  EXPECT_FLOAT_EQ(R.P.Steps[0].Std.Val, BRD_VAL.Jumper);
+  EXPECT_EQ(R.P.Steps[0].Tol_Low, 99);
+  EXPECT_EQ(R.P.Steps[0].Tol_Hi, 100);
+  EXPECT_EQ(R.P.Steps[1].Sts.Mode, T_J);
+  ASSERT_EQ(R.P.Jumpers.size(), 2u);
+  EXPECT_EQ(R.P.Jumpers[0].Pin1, 1);
+  EXPECT_EQ(R.P.Jumpers[0].Pin2, 2);
+  EXPECT_EQ(R.P.Jumpers[1].Pin1, 3);
+  EXPECT_EQ(Cover(R, "J1").Step, 1);
+}
+
+// Parts between the same two nets: which step, which value, which parts it tests.
+TEST(Generate, Unseparable_Parallel_Parts_Are_One_Step) {
+  struct Case {
+    std::vector<std::tuple<const char*, const char*, const char*>> Parts;  // ref, kind, value
+    int Type;                     // of the one step, -1 none
+    double Value;                 // its standard (float view)
+    std::vector<const char*> Untested;
+  } const Cases[] = {
+      {{{"R1", "r", "1k"}, {"R2", "r", "1k"}}, T_R, 500, {}},
+      {{{"R1", "r", "1k"}, {"R2", "r", "3k"}, {"R3", "r", "1.5k"}}, T_R, 500, {}},
+      {{{"C1", "c", "100n"}, {"C2", "c", "47n"}}, T_C, 147e-9, {}},
+      {{{"R1", "r", "1k"}, {"L1", "l", "1m"}}, T_L_PAR_R, 1e-3, {}},
+      {{{"R1", "r", "10k"}, {"C1", "c", "1u"}}, T_R_PAR_C, 10e3, {}},
+      {{{"D1", "d", ""}, {"C1", "c", "100n"}}, T_D, DIODE_STD, {"C1"}},
+      {{{"R1", "r", "1k"}, {"D1", "d", ""}}, T_R, 1000, {"D1"}},
+      {{{"L1", "l", "1m"}, {"C1", "c", "1u"}}, -1, 0, {"L1", "C1"}},
+  };
+  for (const Case& C : Cases) {
+    Builder B;
+    for (auto& [Ref, Kind, Value] : C.Parts) B.Two(Ref, Kind, Value, "p1", "p2");
+    const Result R = Gen_Run(B.N);
+    ASSERT_TRUE(R.Ok) << R.E.Text();
+    const std::string Name = std::get<0>(C.Parts[0]);
+    if (C.Type < 0) {
+      EXPECT_TRUE(R.P.Steps.empty()) << Name;
+    } else {
+      ASSERT_EQ(R.P.Steps.size(), 1u) << Name;
+      EXPECT_EQ(R.P.Steps[0].Sts.Mode, C.Type) << Name;
+      EXPECT_NEAR(R.P.Steps[0].Std.Val / C.Value, 1, 1e-6) << Name;
+    }
+    for (auto& [Ref, Kind, Value] : C.Parts) {
+      const Part_Cover& P = Cover(R, Ref);
+      const bool Untested = std::find_if(C.Untested.begin(), C.Untested.end(), [&](const char* U) {
+                              return std::string(U) == Ref;
+                            }) != C.Untested.end();
+      EXPECT_EQ(P.Step, Untested ? 0 : 1) << Ref;
+      EXPECT_EQ(P.Why, Untested ? Reason::Parallel : Reason::None) << Ref;
+      EXPECT_EQ(P.With.size(), C.Parts.size() - 1) << Ref;
+      const bool Same_Kind = std::get<1>(C.Parts[0]) == std::string(std::get<1>(C.Parts[1]));
+      EXPECT_EQ(P.Combined, Same_Kind && !Untested && C.Type != T_D) << Ref;
+    }
+  }
+}
+
+TEST(Generate, Coverage_Says_Why_A_Part_Is_Not_Tested) {
+  Builder B;
+  B.Two("R1", "r", "1k", "p1", "floating");
+  B.Two("R2", "r", "1G", "p1", "p2");
+  B.Two("C1", "c", "", "p2", "p3");
+  B.Add("U1", "", "LM358", {{"p1", Role::None}, {"p2", Role::None}, {"p3", Role::None}, {"p4", Role::None},
+                             {"p5", Role::None}, {"p6", Role::None}, {"p7", Role::None}, {"p8", Role::None}});
+  B.Add("D1", "d", "", {{"p1", Role::None}, {"p2", Role::Anode}});  // pin 1 read as the cathode
+  B.Add("Q1", "q", "", {{"p1", Role::Base}, {"p2", Role::Base}, {"p3", Role::Emitter}});
+  B.Add("TP1", "", "", {});
+  const Result R = Gen_Run(B.N);
+  ASSERT_TRUE(R.Ok) << R.E.Text();
+  struct Want {
+    const char* Ref;
+    Reason Why;
+    const char* Detail;
+  } const Wants[] = {
+      {"R1", Reason::No_Nail, "floating"},      {"R2", Reason::Out_Of_Range, "1e+09 ohm"},
+      {"C1", Reason::No_Value, ""},             {"U1", Reason::No_Routine, "IC of 8 pins"},
+      {"D1", Reason::None, ""},                 {"Q1", Reason::No_Routine, "the roles of its pins are not known"},
+      {"TP1", Reason::Not_Connected, ""},
+  };
+  for (const Want& W : Wants) {
+    EXPECT_EQ(Cover(R, W.Ref).Why, W.Why) << W.Ref;
+    EXPECT_EQ(Cover(R, W.Ref).Detail, W.Detail) << W.Ref;
+  }
+  ASSERT_EQ(R.P.Steps.size(), 1u);
+  EXPECT_EQ(R.P.Steps[0].Pin1, 2);
+  EXPECT_EQ(R.C.Tested, 1);
+  EXPECT_EQ(R.C.Nets.size(), 9u);
+  EXPECT_EQ(R.C.Nailed, 8);
+  const std::string T = Coverage_Text(R.C);
+  EXPECT_NE(T.find("7 parts, 1 tested; 9 nets, 8 nailed"), std::string::npos) << T;
+  EXPECT_NE(T.find("R1        R     not tested: no nail on floating"), std::string::npos) << T;
+  EXPECT_NE(T.find("  floating          no nail"), std::string::npos) << T;
+}
+
+TEST(Generate, Without_Nails_The_Nets_Get_Points_In_Netlist_Order) {
+  Builder B;
+  B.Two("R1", "r", "1k", "x", "y").Two("R2", "r", "2k", "y", "z");
+  B.N.Has_Nails = false;
+  const Result R = Gen_Run(B.N);
+  ASSERT_TRUE(R.Ok) << R.E.Text();
+  EXPECT_EQ(R.C.Nails, Nail_Source::Default);
+  ASSERT_EQ(R.C.Nets.size(), 3u);
+  for (int I = 0; I < 3; ++I) EXPECT_EQ(R.C.Nets[I].Point, I + 1);
+  EXPECT_EQ(R.P.Steps[1].Pin1, 2);
+  EXPECT_EQ(R.P.Steps[1].Pin2, 3);
+  EXPECT_NE(Coverage_Text(R.C).find("in the netlist's order"), std::string::npos);
+}
+
+TEST(Generate, Input_That_Cannot_Be_Used_Is_An_Error_With_Its_Line) {
+  {
+    Builder B;
+    B.Two("R1", "r", "1k", "p1", "p2").Two("R2", "r", "x1k", "p2", "p3");
+    const Result R = Gen_Run(B.N);
+    EXPECT_FALSE(R.Ok);
+    EXPECT_EQ(R.E.Text(), "T.NET:2: value x1k of R2 does not parse");
+  }
+  {
+    Builder B;
+    B.Two("R1", "r", "1k", "p1", "p2");
+    B.N.Parts[0].Pins[1].Net = "nowhere";
+    const Result R = Gen_Run(B.N);
+    EXPECT_FALSE(R.Ok);
+    EXPECT_EQ(R.E.Text(), "T.NET:1: part R1 is on net nowhere, which the netlist does not have");
+  }
+  {
+    Builder B;
+    B.Two("R1", "r", "1k", "p1", "p600");
+    B.N.Groups = 2;
+    const Result R = Gen_Run(B.N);
+    EXPECT_FALSE(R.Ok);
+    EXPECT_EQ(R.E.Text(), "T.NET: 2 boards of 600 fixture points: the tester has 1024");
+  }
+  {
+    Builder B;
+    B.Two("R1", "r", "1k", "p1", "p40");
+    B.N.Nets[1].Line = 9;
+    const Result R = Gen_Run(B.N, 32);
+    EXPECT_FALSE(R.Ok);
+    EXPECT_EQ(R.E.Text(), "T.NET:9: point 40 of net p40 is beyond the board's 32 points");
+  }
+}
+
+TEST(Generate, Install_Makes_The_Program_With_Tables_Left_For_Learning) {
+  Builder B;
+  B.Two("R1", "r", "1k", "p1", "p2").Two("W1", "w", "", "p3", "p4");
+  const Result R = Gen_Run(B.N);
+  ASSERT_TRUE(R.Ok);
+  Install_Program(R.P);
+  EXPECT_EQ(::Setup.Brd.Steps, 2);
+  ASSERT_NE(Step_Head[1], nullptr);
+  EXPECT_EQ(Step_Head[2], nullptr);
+  EXPECT_STREQ(Step_Head[1]->Part_No, "W1");
+  EXPECT_EQ(Jump_Table[0].Pin1, 3);
+  EXPECT_EQ(Jump_Table[1].Pin1, -1);
+  EXPECT_EQ(O_Table[0], -1);
+  EXPECT_EQ(S_Table[0], -1);
+  Clear_All_Data();
+}
+
+}  // namespace
