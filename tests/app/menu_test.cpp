@@ -11,6 +11,7 @@
 #include "learn/auto_learn.h"
 #include "learn/mask_stray.h"
 #include "model/program.h"
+#include "report/statis_chart.h"
 #include "shell_fixture.h"
 #include "ui/video.h"
 
@@ -154,12 +155,14 @@ TEST_F(Menus, Every_Command_Of_The_Table_Answers) {
       plat::Kbd_Put_Action([] {});
       Then([&Boxes] { Boxes += Screen_Has("not available yet") ? 1 : 0; });
       const bool Editor = M == 1 && K < 2;  // the editor runs until F4 and closes the menu
-      Keys({Editor ? K_F4 : K_SPACE});
-      // The editor and automatic and stray learning close the menu.
-      const bool Closes = Editor || Pull_Func[M][K] == Auto_Learn || Pull_Func[M][K] == Stray_C_Learn;
+      const bool Chart = Pull_Func[M][K] == Statis_Chart;  // two charts, a key each
+      if (Chart) Keys({K_SPACE, K_SPACE});
+      else Keys({Editor ? K_F4 : K_SPACE});
+      // The editor, automatic and stray learning and the chart close the menu.
+      const bool Closes = Editor || Chart || Pull_Func[M][K] == Auto_Learn || Pull_Func[M][K] == Stray_C_Learn;
       EXPECT_EQ(Pull_Func[M][K](&Menu_Bar[M], K), Closes ? 27 : 0);
     }
-  EXPECT_EQ(Boxes, 1 + 0 + 7 + 5);
+  EXPECT_EQ(Boxes, 1 + 0 + 7 + 4);
 }
 
 TEST_F(Menus, Text_Files_With_Few_Or_Many_Titles_And_Extra_Items) {

@@ -204,9 +204,14 @@ TEST_F(Histogram_View, Paging_Stops_At_The_Ends_And_Alt_C_Clears) {
   EXPECT_EQ(Text_At(210, 50), "3");
   Keys({K_PGUP, K_PGUP, K_PGUP, K_ESC});
   EXPECT_EQ(Histogram_Display(&Steps[2]), &Steps[0]);
-  // From the editor: the entry of Step_Head comes back.
+  // From the editor: the entry of Step_Head comes back, and the text screen
+  // as it was.
+  Pattern();
+  const std::string Before = Page();
   Keys({K_PGDN, K_ESC});
   EXPECT_EQ(Step_Histogram(&Step_Head[0]), &Step_Head[1]);
+  EXPECT_EQ(Page(), Before);
+  EXPECT_FALSE(plat::Gfx_Active());
 }
 
 TEST(Percent_To_Str, Boundary_Texts) {
