@@ -12,6 +12,9 @@
 #include "platform/graphics.h"
 #include "report/histogram.h"
 #include "report/value_text.h"
+#include "platform/printer_port.h"
+#include "support/test_env.h"
+#include "ui/printer.h"
 #include "ui/ui_fixture.h"
 
 namespace {
@@ -212,6 +215,23 @@ TEST_F(Histogram_View, Paging_Stops_At_The_Ends_And_Alt_C_Clears) {
   EXPECT_EQ(Step_Histogram(&Step_Head[0]), &Step_Head[1]);
   EXPECT_EQ(Page(), Before);
   EXPECT_FALSE(plat::Gfx_Active());
+}
+
+TEST_F(Histogram_View, F7_Dumps_The_Screen) {
+  tev_test::Temp_Dir Dir;
+  plat::Set_Printer_File(Dir.File("PRN"));
+  Init_Print(0);
+  Steps[0].Histogram.Value[8] = 1;
+  Keys({K_F7, K_ESC});
+  Histogram_Display(&Steps[0]);
+  plat::Printer_Close();
+  const std::string Dump = tev_test::Read_File(Dir.File("PRN"));
+  ASSERT_EQ(Dump.size(), 39046u);
+  // The white bar of Vh1 (x 420-460, up from y 539) prints black: band 33
+  // holds screen columns 264-271, row 300 is inside the bar.
+  const std::size_t Band = 4 + 33 * 488 + 4;
+  EXPECT_EQ(static_cast<unsigned char>(Dump[Band + (479 - 300)]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(Dump[Band + (479 - 2)]), 0x00);  // the blue title band, above its text: white
 }
 
 TEST(Percent_To_Str, Boundary_Texts) {
