@@ -36,13 +36,14 @@ class Histogram_View : public ui_test::Ui {
     std::memcpy(Steps[0].Part_No, "R1", 3);
     std::memcpy(Steps[1].Part_No, "R2", 3);
     std::memcpy(Steps[2].Part_No, "R3", 3);
+    for (int i = 0; i < 4; ++i) Saved[i] = Step_Head[i];
     for (int i = 0; i < 3; ++i) Step_Head[i] = &Steps[i];
     Step_Head[3] = nullptr;
     ::Setup.Brd.Steps = 3;
     Percent_Value = 0;
   }
   void TearDown() override {
-    for (int i = 0; i < 3; ++i) Step_Head[i] = nullptr;
+    for (int i = 0; i < 4; ++i) Step_Head[i] = Saved[i];  // the program's own steps
     Ui::TearDown();
   }
   // The texts drawn at window position (X, Y).
@@ -57,6 +58,7 @@ class Histogram_View : public ui_test::Ui {
     return T.size() == 1 ? T[0] : "<" + std::to_string(T.size()) + " texts>";
   }
   S_DATA Steps[3];
+  S_DATA* Saved[4];
 };
 
 // Bars of a step: bin i spans x 100 + 40 i to 140 + 40 i, from y 539 up to
