@@ -10,4 +10,3 @@
   }
 
 TEV_NOT_YET(Sorting, "Sorting")
-TEV_NOT_YET(Statis_Chart, "The statistics chart")

@@ -37,6 +37,19 @@ int Pos_X = 0, Pos_Y = 0;  // viewport pixels
 bool Fonts_Registered = false;
 const Gfx_Font* Font = nullptr;
 unsigned long Changes = 0;
+unsigned long Screens = 0;
+std::vector<Gfx_Text_Record> Texts;
+
+// Texts whose cell box lies inside the screen rectangle are gone (cleared or
+// painted over).
+void Drop_Texts(int X1, int Y1, int X2, int Y2) {
+  std::vector<Gfx_Text_Record> Kept;
+  for (auto& R : Texts) {
+    const int W = static_cast<int>(R.Text.size()) * 8;
+    if (!(R.X >= X1 && R.Y >= Y1 && R.X + W - 1 <= X2 && R.Y + R.Height - 1 <= Y2)) Kept.push_back(R);
+  }
+  Texts.swap(Kept);
+}
 
 void Full_Viewport() {
   View_X1 = 0;
@@ -58,6 +71,8 @@ void Reset() {
   Fonts_Registered = false;
   Font = nullptr;
   Changes = 0;
+  Screens = 0;
+  Texts.clear();
 }
 const bool Registered = Register_Reset(&Reset, 0);
 
@@ -141,6 +156,8 @@ bool Gfx_Set_Mode(int New_Mode) {
   Window = false;
   Colour = 15;
   Pos_X = Pos_Y = 0;
+  Texts.clear();
+  ++Screens;
   ++Changes;
   return true;
 }
@@ -212,10 +229,14 @@ void Gfx_Reset_Window() { Window = false; }
 
 void Gfx_Clear(Gfx_Clear_Area Area) {
   if (!Active) return;
-  if (Area == Gfx_Clear_Screen)
+  if (Area == Gfx_Clear_Screen) {
     std::memset(Frame, 0, sizeof Frame);
-  else
+    Texts.clear();
+    ++Screens;
+  } else {
     Fill(0, 0, View_X2 - View_X1, View_Y2 - View_Y1, 0);
+    Drop_Texts(View_X1, View_Y1, View_X2, View_Y2);
+  }
   ++Changes;
 }
 
@@ -229,6 +250,7 @@ void Gfx_Rectangle(Gfx_Fill_Mode Fill_Mode, double X1, double Y1, double X2, dou
   if (Py1 > Py2) std::swap(Py1, Py2);
   if (Fill_Mode == Gfx_Fill_Interior) {
     Fill(Px1, Py1, Px2, Py2, Colour);
+    Drop_Texts(View_X1 + Px1, View_Y1 + Py1, View_X1 + Px2, View_Y1 + Py2);
   } else {
     Line(Px1, Py1, Px2, Py1);
     Line(Px1, Py2, Px2, Py2);
@@ -300,6 +322,8 @@ Gfx_Extent Gfx_Text_Extent(const char* Text) {
 
 void Gfx_Out_Text(const char* Text) {
   if (!Font || !Text) return;
+  if (Active && *Text)
+    Texts.push_back({View_X1 + Pos_X, View_Y1 + Pos_Y, Font->Height, Colour, Text});
   int X = Pos_X;
   for (const unsigned char* P = (const unsigned char*)Text; *P; ++P) {
     if (Active) {
@@ -316,5 +340,7 @@ void Gfx_Out_Text(const char* Text) {
 
 const unsigned char* Gfx_Pixels() { return Frame; }
 unsigned long Gfx_Changes() { return Changes; }
+unsigned long Gfx_Screens() { return Screens; }
+const std::vector<Gfx_Text_Record>& Gfx_Texts() { return Texts; }
 
 }  // namespace plat

@@ -15,6 +15,7 @@
 // Outside a graphics mode nothing is drawn and every pixel reads -1.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -118,6 +119,19 @@ Gfx_Extent Gfx_Text_Extent(const char* Text);
 // whenever the picture may have changed (drawing, clearing, palette, mode).
 const unsigned char* Gfx_Pixels();
 unsigned long Gfx_Changes();
+// Counts the screens begun: each graphics mode set and each clearing of the
+// whole screen starts one (a front end names its pictures by it).
+unsigned long Gfx_Screens();
+
+// The texts on the screen, so that a text rendering can place them at their
+// cells: the top left of the first cell in screen pixels, the font's cell
+// height and the colour. A text goes when its cells are cleared or painted
+// over by a filled rectangle, and all go with a new screen.
+struct Gfx_Text_Record {
+  int X, Y, Height, Colour;
+  std::string Text;
+};
+const std::vector<Gfx_Text_Record>& Gfx_Texts();
 
 // Writes the whole screen as an indexed PNG (4 bits a pixel, the current
 // palette); false when no graphics mode is set or the file cannot be written.

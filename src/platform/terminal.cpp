@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <clocale>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 
 #include "platform/bios_ticks.h"
 #include "platform/console_out.h"
+#include "platform/gfx_show.h"
+#include "platform/graphics.h"
 #include "platform/kbd_buffer.h"
 #include "platform/key_decoder.h"
 #include "platform/sound.h"
@@ -34,6 +37,12 @@ struct Tty_State {
   long long Written = 0;
   unsigned Repaints = 0;
   std::string Held_Console;  // operating-system output while the screen is ours
+  // The graphics screen while a graphics mode is set: how it is shown, the
+  // picture last shown (changes counter; 0 none) and the PNG holding it.
+  Gfx_Show_Kind Gfx_Kind = Gfx_Show_Text;
+  bool Gfx_Shown = false;
+  unsigned long Gfx_Last = 0;
+  unsigned Gfx_Repaints = 0;  // full repaints when it was shown
 };
 Tty_State* T = nullptr;
 
@@ -128,6 +137,8 @@ void Query_Size() {
     T->Renderer.Set_Size(Ws.ws_col, Ws.ws_row);
 }
 
+void Show_Graphics();
+
 void Flush(bool Force) {
   if (!T || !T->Active) return;
   std::uint64_t Now = Host_Ms();
@@ -148,9 +159,58 @@ void Flush(bool Force) {
   }
   if (!Force && Now - T->Last_Flush < static_cast<std::uint64_t>(T->Opt.Min_Frame_Ms)) return;
   T->Last_Flush = Now;
+  if (Gfx_Active()) {
+    Show_Graphics();
+    return;
+  }
+  if (T->Gfx_Shown) {
+    // Back to text: the picture goes, the page is painted afresh.
+    T->Gfx_Shown = false;
+    if (T->Gfx_Kind == Gfx_Show_Kitty) Send(Gfx_Kitty_Delete());
+    Repaint_All();
+  }
   std::string Out;
   T->Renderer.Render(Shown_Page(), Bios_Cursor_Row(), Bios_Cursor_Col(), Bios_Cursor_Type(),
                      Bios_Blink(), Out);
+  Send(Out);
+}
+
+// The graphics screen in place of the page, each new picture saved as PNG.
+void Show_Graphics() {
+  if (!T->Gfx_Shown) {
+    T->Gfx_Shown = true;
+    T->Gfx_Kind = Gfx_Show_Guess();
+    T->Gfx_Last = 0;
+    Repaint_All();
+  }
+  if (T->Gfx_Last == Gfx_Changes() + 1 && T->Gfx_Repaints == T->Repaints) return;
+  T->Gfx_Last = Gfx_Changes() + 1;
+  T->Gfx_Repaints = T->Repaints;
+  const std::string Png = Gfx_Png_Name();
+  const bool Saved = Gfx_Save_Png(Png);
+  unsigned char Page[4000];
+  Gfx_Text_Page(Page, Saved ? " Picture: " + Png : " Picture not saved: " + Png);
+  std::string Out;
+  if (T->Gfx_Kind != Gfx_Show_Text) {
+    // The image covers the rows above the name; the page keeps only its last row.
+    for (int I = 0; I < 80 * Gfx_Text_Rows; ++I) {
+      Page[2 * I] = ' ';
+      Page[2 * I + 1] = 0x07;
+    }
+  }
+  T->Renderer.Render(Page, 0, 0, 0x2000, false, Out);
+  if (T->Gfx_Kind == Gfx_Show_Kitty && Saved) {
+    std::string Bytes;
+    if (std::FILE* F = std::fopen(Png.c_str(), "rb")) {
+      char Buf[8192];
+      std::size_t N;
+      while ((N = std::fread(Buf, 1, sizeof Buf, F)) > 0) Bytes.append(Buf, N);
+      std::fclose(F);
+    }
+    Out += Gfx_Kitty_Image(Bytes);
+  } else if (T->Gfx_Kind == Gfx_Show_Sixel) {
+    Out += Gfx_Sixel_Image();
+  }
   Send(Out);
 }
 

@@ -13,6 +13,7 @@
 #include "learn/mask_stray.h"
 #include "report/statistics.h"
 #include "model/program.h"
+#include "report/statis_chart.h"
 #include "shell_fixture.h"
 #include "ui/video.h"
 
@@ -135,10 +136,10 @@ TEST_F(Menus, Other_Stays_Open_Unbuilt_Commands_Say_So_And_Exit_Ends_Through_The
   Start();
   Keys({K_ALT_O, K_ENTER});
   Then([] { EXPECT_EQ(Open_Menu(), 7); });
-  Keys({K_ALT_S, 'B', K_ENTER});
-  Then([] { EXPECT_TRUE(Screen_Has("The statistics chart: not available yet")); });
+  Keys({K_ALT_E, K_DOWN, K_DOWN, K_DOWN, K_ENTER});
+  Then([] { EXPECT_TRUE(Screen_Has("Sorting: not available yet")); });
   Keys({K_SPACE});
-  Then([] { EXPECT_EQ(Open_Menu(), 4); });
+  Then([] { EXPECT_EQ(Open_Menu(), 1); });
   Keys({K_ALT_F, 'x', K_ENTER, 'Y'});
   Main_Loop();
   EXPECT_TRUE(tev_test::File_Exists("ICT.CNF"));
@@ -163,14 +164,16 @@ TEST_F(Menus, Every_Command_Of_The_Table_Answers) {
       if (Reads_Key) {
         plat::Kbd_Put_Action([] {});
         Then([&Boxes] { Boxes += Screen_Has("not available yet") ? 1 : 0; });
-        Keys({Editor ? K_F4 : Esc_Ends ? K_ESC : F == Delete_Statis ? 'N' : K_SPACE});
+        if (F == Statis_Chart) Keys({K_SPACE, K_SPACE});  // two charts, a key each
+        else Keys({Editor ? K_F4 : Esc_Ends ? K_ESC : F == Delete_Statis ? 'N' : K_SPACE});
       }
-      // The editor, automatic and stray learning, the reports and the clearing close the menu.
-      const bool Closes = Editor || F == Auto_Learn || F == Stray_C_Learn || M == 3 || F == Delete_Statis;
+      // The editor, automatic and stray learning, the reports, the clearing and the chart close the menu.
+      const bool Closes = Editor || F == Auto_Learn || F == Stray_C_Learn || M == 3 || F == Delete_Statis ||
+                          F == Statis_Chart;
       EXPECT_EQ(F(&Menu_Bar[M], K), Closes ? 27 : 0);
       EXPECT_EQ(plat::Kbd_Pending(), 0u) << M << "/" << K;
     }
-  EXPECT_EQ(Boxes, 1 + 0 + 0 + 1);  // sorting and the chart
+  EXPECT_EQ(Boxes, 1 + 0 + 0 + 0);  // sorting
 }
 
 TEST_F(Menus, Text_Files_With_Few_Or_Many_Titles_And_Extra_Items) {
