@@ -9,7 +9,6 @@
     return 0;                      \
   }
 
-TEV_NOT_YET(Sorting, "Sorting")
 TEV_NOT_YET(Prt_Link, "Printing the open/short links")
 TEV_NOT_YET(Show_Link, "Showing the open/short links")
 TEV_NOT_YET(Pin_To_Comp, "Pins to components")

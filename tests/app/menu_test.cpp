@@ -6,6 +6,7 @@
 
 #include "app/font_file.h"
 #include "app/menu_bar.h"
+#include "edit/sorting.h"
 #include "app/screen_text.h"
 #include "edit/password.h"
 #include "learn/auto_learn.h"
@@ -154,12 +155,13 @@ TEST_F(Menus, Every_Command_Of_The_Table_Answers) {
       plat::Kbd_Put_Action([] {});
       Then([&Boxes] { Boxes += Screen_Has("not available yet") ? 1 : 0; });
       const bool Editor = M == 1 && K < 2;  // the editor runs until F4 and closes the menu
-      Keys({Editor ? K_F4 : K_SPACE});
+      const bool Sub_Menu = Pull_Func[M][K] == Sorting;  // its sub-menu is left with ESC
+      Keys({Editor ? K_F4 : Sub_Menu ? K_ESC : K_SPACE});
       // The editor and automatic and stray learning close the menu.
       const bool Closes = Editor || Pull_Func[M][K] == Auto_Learn || Pull_Func[M][K] == Stray_C_Learn;
       EXPECT_EQ(Pull_Func[M][K](&Menu_Bar[M], K), Closes ? 27 : 0);
     }
-  EXPECT_EQ(Boxes, 1 + 0 + 7 + 5);
+  EXPECT_EQ(Boxes, 0 + 0 + 7 + 5);
 }
 
 TEST_F(Menus, Text_Files_With_Few_Or_Many_Titles_And_Extra_Items) {

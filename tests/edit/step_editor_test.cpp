@@ -375,17 +375,7 @@ TEST_F(Editor, Keys_Of_Later_Work_Say_So) {
     const char* What;
   };
   const Case Cases[] = {
-      {0, {K_ALT_P, 'x'}, "Page test"},
-      {0, {K_ALT_A, 'x'}, "All step test"},
-      {0, {K_ALT_L, 'x'}, "Block commands"},
-      {0, {K_ALT_Z, 'x'}, "Block commands"},
-      {0, {K_ESC, 'x'}, "The command line"},
-      {0, {K_ALT_SLASH, 'x'}, "The command line"},
       {0, {K_F9, 'x'}, "The step histogram"},
-      {0, {K_CTRL_F2, 'x'}, "The editor password"},
-      {1, {K_CTRL_F, 'x'}, "Modify V,I,F"},
-      {1, {K_END, K_F1, 'x'}, "The guard window"},
-      {1, {K_ALT_G, 'x'}, "The guard window"},
   };
   for (const auto& C : Cases) {
     plat::Clear_Recorded_Msgs();
@@ -399,6 +389,13 @@ TEST_F(Editor, Keys_Of_Later_Work_Say_So) {
   Keys({K_CTRL_A, 'x'});
   Open(0);
   EXPECT_TRUE(Said_Entry(9));
+  // So do the page and whole-program tests.
+  for (int K : {K_ALT_P, K_ALT_A}) {
+    plat::Clear_Recorded_Msgs();
+    Keys({K, 'x'});
+    Open(0);
+    EXPECT_TRUE(Said_Entry(9));
+  }
 }
 
 // After every key the table rows equal a full redraw of the same state.
@@ -481,6 +478,27 @@ TEST_F(Editor, Every_Key_Leaves_The_Rows_As_A_Full_Redraw_Would) {
   Add({K_ALT_S});
   Add({K_PGUP}, 3);
   Add({K_CTRL_HOME});
+  // Blocks: rows scrolled into and out of a marked block, copy, move, delete.
+  Add({K_DOWN}, 3);
+  Add({K_ALT_L});
+  Add({K_DOWN}, 5);
+  Add({K_ALT_L});
+  Add({K_DOWN}, 25);
+  Add({K_UP}, 30);
+  Add({K_ALT_Z});
+  Add({K_DOWN}, 40);
+  Add({K_ALT_M});
+  Add({K_UP}, 2);
+  Add({K_ALT_L});
+  Add({K_DOWN}, 2);
+  Add({K_ALT_L});
+  Add({K_CTRL_BKSP});
+  Add({K_ALT_D});
+  K.push_back(K_ESC);
+  Type("l1500\r");
+  K.push_back(K_ESC);
+  Type("c 1 30 m\r");  // a change: the table is redrawn after every key from now on
+  Add({K_DOWN}, 3);
   Add({K_PGDN}, 200);
   Keys(K);
   Open(0);
