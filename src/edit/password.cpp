@@ -17,7 +17,7 @@ int Check_Password() {
   My_In = std::strncmp(My_Pass, Setup.Brd.Password, sizeof Setup.Brd.Password) == 0 ? 1 : 0;
   if (My_In) return 1;
   My_Pass[0] = 0;
-  Comment("Password not accept\a, press any key...");
+  plat::Msg_Comment_Text("Password not accept\a, press any key...");
   Get_Char();
   return 0;
 }
