@@ -497,7 +497,7 @@ int Input_Guard(S_DATA* Cur, int Auto) {
   }
   WIN W{16, 2, 61, 21, 0x74, 0, 255, 0, nullptr};
   Make_Window(&W);
-  for (int R : {4, 6, 17}) Prt_Len_Mark(1, 46, 16, R, W_CHAR_ONLY, -1);
+  for (int R : {4, 6, 17}) Prt_Len_Mark(1, 44, 16, R, W_CHAR_ONLY, -1);  // 44 between the two ends
   Prt_Str("Part No  Act_Val  Lc  Pin+  Pin-", 18, 3, W_CHAR_ONLY, -1);
   for (int G = 1; G <= 10; ++G) Prt_Num("G%-d:", G, W_CHAR_ONLY, 18 + 8 * ((G - 1) % 5), G <= 5 ? 18 : 19, -1);
   Get_Guard_Point(Cur, &W);
