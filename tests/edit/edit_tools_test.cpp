@@ -239,6 +239,12 @@ TEST_F(Editor, Guard_Window_Screen) {
   Keys({K_DOWN, K_ALT_G});
   Then([this] {
     EXPECT_EQ(Text(18, 3, 32), "Part No  Act_Val  Lc  Pin+  Pin-");
+    // The rules run between the window's two sides, their ends on columns 16 and 61.
+    for (int R : {4, 6, 17}) {
+      EXPECT_NE(Ch(16, R), Ch(40, R));
+      EXPECT_NE(Ch(61, R), Ch(40, R)) << R;
+      EXPECT_NE(Ch(62, R), Ch(40, R)) << R;
+    }
     EXPECT_EQ(Text(18, 5, 10), "R2       2");     // the step's own line
     EXPECT_EQ(Text(18, 7, 3), "R2 ");              // candidate 5 joined by step 2
     EXPECT_EQ(Text(18, 8, 3), "R3 ");              // candidate 9 joined by step 3
