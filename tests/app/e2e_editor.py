@@ -1,9 +1,10 @@
 """tev32 end to end in tmux: the engineer's editor. From a fresh start F2 opens
 the Quick editor; steps are typed with part numbers that set types and
 tolerances and values with prefixes; F3 saves under a new name; the file is
-read back with `ictool dump` and reloaded. On the demo program a pin is
-picked with the simulated probe and the measured-value field reads live
-(M masks, Ctrl-U raises the scale)."""
+read back with `ictool dump` and reloaded. On the small test board's program
+a pin is picked with the simulated probe and the measured-value field reads
+live (M masks, Ctrl-U raises the scale). An engineer's whole session on the
+small board: from no program to a sorted, password-guarded, saved one."""
 import json
 import os
 import shutil
@@ -16,6 +17,7 @@ from tmux_harness import Tmux_Session, check, has, keys, main_screen_up, run_sce
 TEV32 = os.path.abspath(sys.argv[1])
 ICTOOL = os.path.abspath(sys.argv[2])
 DATA = os.path.abspath(sys.argv[3])
+SMALL_DIR = os.path.join(DATA, "..", "tests", "data")  # the small test board and its program
 
 SPECIAL = {"Tab", "BTab", "Enter", "C-F5", "Up", "Down", "Left", "Right", "F2", "F3", "F4", "F8", "M-s",
            "M-t", "C-u", "C-F12", "S-F11", "Home", "End", "Escape", "C-a", "C-F2", "C-Home", "C-End", "M-l",
@@ -107,27 +109,27 @@ def quick_from_fresh_start(tmp):
 
 
 def probe_and_live_reading(tmp):
-    shutil.copy(os.path.join(DATA, "DEMO.ICT"), tmp)
-    argv = tev32_argv(TEV32, "--board", os.path.join(DATA, "DEMO.CIR"), "DEMO.ICT")
+    shutil.copy(os.path.join(SMALL_DIR, "SMALL.ICT"), tmp)
+    argv = tev32_argv(TEV32, "--board", os.path.join(SMALL_DIR, "SMALL.CIR"), "SMALL.ICT")
     with Tmux_Session(argv, cols=80, rows=27, cwd=tmp) as s:
         check(main_screen_up(s), "main screen")
         keys(s, "F2")
-        see(s, "Tm  Std_Val", "Debug editor on the demo program")
+        see(s, "Tm  Std_Val", "Debug editor on the small board's program")
         # The board is on the nails only with the fixture closed: the probe's
         # net reaches fixture points through them.
         keys(s, "S-F11")
         check(s.wait_until(lambda: any("Fix1: closed" in l for l in s.capture_text()), 20), "fixture closed by hand")
-        # Step 2 (R2, pins 2-3): its second pin is picked with the probe on point 4.
+        # Step 2 (R2, pins 3-4): its second pin is picked with the probe on point 5.
         typ(s, "Down", "Tab", "Tab", "Tab", "Tab")
         typ(s, "C-F12")
-        typ(s, "probe 4", "Enter")
-        see(s, "1.   4", "the probe's candidates on the help line")
+        typ(s, "probe 5", "Enter")
+        see(s, "1.   5", "the probe's candidates on the help line")
         typ(s, "Enter")
-        check(s.wait_until(lambda: row_of(s, "R2")[33:37] == "4   ", 20), "Enter picks pin 4: %r" % row_of(s, "R2"))
+        check(s.wait_until(lambda: row_of(s, "R2")[33:37] == "5   ", 20), "Enter picks pin 5: %r" % row_of(s, "R2"))
         typ(s, "C-F12")
         typ(s, "probe off", "Enter")
         typ(s, "BTab")
-        typ(s, "C-F5", "3", "Tab")  # back to 3, as it was
+        typ(s, "C-F5", "4", "Tab")  # back to 4, as it was
         # The measured-value field of R1 reads live (the fixture is closed).
         typ(s, "Up", "M-t")
         check(s.wait_until(lambda: "1.0" in row_of(s, "R1")[50:57] or "999." in row_of(s, "R1")[50:57], 30),
@@ -142,11 +144,11 @@ def probe_and_live_reading(tmp):
         check(s.wait_until(lambda: not has(s, " Step Part No"), 20), "saved and left")
     st = {x["part_no"]: x for x in dump(tmp, "D2.ICT")["steps"]}
     r1, r2 = st.get("R1", {}), st.get("R2", {})
-    check((r1.get("mask"), r1.get("scale"), r1.get("pin1"), r1.get("pin2")) == (1, 4, 1, 2), "R1 saved: %r" % r1)
-    check((r2.get("pin1"), r2.get("pin2")) == (2, 3), "R2 pins as before: %r" % r2)
+    check((r1.get("mask"), r1.get("scale"), r1.get("pin1"), r1.get("pin2")) == (1, 4, 2, 3), "R1 saved: %r" % r1)
+    check((r2.get("pin1"), r2.get("pin2")) == (3, 4), "R2 pins as before: %r" % r2)
 
 
-SMALL = os.path.join(DATA, "..", "tests", "data", "SMALL.CIR")
+SMALL = os.path.join(SMALL_DIR, "SMALL.CIR")
 
 # The engineer's program on the small test board: part, value, pins.
 STEPS = [("R1", "1.2k", 2, 3), ("R2", "4.7k", 3, 4), ("C1", "1u", 5, 6), ("R5", "10k", 7, 8),
