@@ -520,3 +520,18 @@ TEST_F(Blocks, Command_Line_In_The_Editor_Redraws_After_A_Change) {
   });
   Open(1);
 }
+
+TEST_F(Blocks, Alt_F4_Clears_Repeat_Average_And_Stray_Only_With_Ctrl_Held) {
+  for (unsigned char Shift : {0x00, 0x04, 0x08}) {
+    Program(2);
+    Step(1).Rep = 4;
+    Step(1).Avg = 3;
+    Step(1).Stray_Val = 2e-12f;
+    plat::Kbd_Put_Code(K_ALT_F4, Shift);  // the shift byte that goes with the key
+    Open(0);
+    const bool Cleared = Shift == 0x04;
+    EXPECT_EQ(Step(1).Rep, Cleared ? 0 : 4) << int(Shift);
+    EXPECT_EQ(Step(1).Avg, Cleared ? 0 : 3) << int(Shift);
+    EXPECT_EQ(Step(1).Stray_Val == 0.0f, Cleared) << int(Shift);
+  }
+}
