@@ -1,12 +1,14 @@
 // The step editor on the largest program (2048 steps): host time per key
 // (the terminal output aside; goal under 1 ms) and the bytes the terminal
 // front end sends per key, for scrolling by rows (Down/Up over the whole
-// program), paging (PgDn/PgUp) and jumps to both ends (Ctrl-End/Ctrl-Home).
+// program), paging (PgDn/PgUp) and jumps to both ends (Ctrl-End/Ctrl-Home);
+// and the block commands and a whole-program search on their own.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 
+#include "edit/blocks.h"
 #include "edit/step_editor.h"
 #include "model/program.h"
 #include "model/sys_config.h"
@@ -95,8 +97,58 @@ void BM_Scroll_Rows_Debug(benchmark::State& S) { Editor_Keys(S, 1, K_DOWN, K_UP)
 void BM_Page_Debug(benchmark::State& S) { Editor_Keys(S, 1, K_PGDN, K_PGUP); }
 void BM_Ends_Debug(benchmark::State& S) { Editor_Keys(S, 1, K_CTRL_END, K_CTRL_HOME); }
 
+// The block and command-line work on the largest program, without the screen:
+// a search that walks every step, a move of half the program and back, and a
+// copy of 100 steps deleted again.
+void Block_Setup() {
+  Setup.Sys = SYS_VAL;
+  Program(2048);
+  edit::Tail = &Step_Head[2047];
+  edit::Start = edit::Cur = &Step_Head[0];
+  edit::Offset = 0;
+  edit::Mark_Flag = 0;
+}
+
+void BM_Search_Whole_Program(benchmark::State& S) {
+  Block_Setup();
+  edit::Idx = 0;
+  for (auto _ : S) {
+    edit::Cur = &Step_Head[1];
+    benchmark::DoNotOptimize(Search_Item("R1"));  // found after walking round the whole program
+  }
+}
+
+void BM_Move_Half_Program(benchmark::State& S) {
+  Block_Setup();
+  for (auto _ : S) {
+    edit::Mark_Step[0] = &Step_Head[0];
+    edit::Mark_Step[1] = &Step_Head[1023];
+    edit::Cur = &Step_Head[2047];
+    benchmark::DoNotOptimize(Move_Mark_Step());
+  }
+}
+
+void BM_Copy_And_Delete_100(benchmark::State& S) {
+  Block_Setup();
+  Program(1900);
+  edit::Tail = &Step_Head[1899];
+  for (auto _ : S) {
+    edit::Mark_Flag = 1;
+    edit::Mark_Step[0] = &Step_Head[10];
+    edit::Mark_Step[1] = &Step_Head[109];
+    edit::Cur = &Step_Head[109];
+    Copy_Mark_Step();
+    edit::Mark_Step[0] = &Step_Head[110];
+    edit::Mark_Step[1] = &Step_Head[209];
+    edit::Cur = Del_Mark_Step();
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_Search_Whole_Program);
+BENCHMARK(BM_Move_Half_Program);
+BENCHMARK(BM_Copy_And_Delete_100);
 BENCHMARK(BM_Scroll_Rows_Quick);
 BENCHMARK(BM_Scroll_Rows_Debug);
 BENCHMARK(BM_Page_Debug);

@@ -6,6 +6,9 @@
 #include "app/menu_bar.h"
 #include "app/setup_dialogs.h"
 #include "cycle/test_cycle.h"
+#include "app/font_file.h"
+#include "edit/edit_tools.h"
+#include "edit/sorting.h"
 #include "edit/step_editor.h"
 #include "learn/learn_texts.h"
 #include "platform/state.h"
@@ -100,4 +103,6 @@ void Bind_Scr_Text() {
   Set_Learn_Texts(Multi_Str[1], Help_Msg(4));
   Set_Editor_Texts(Multi_Str[0], Func_Msg[1]);
   Set_Statis_Help(Help_Msg(2));
+  Set_Tool_Texts(Func_Msg[2], Help_Msg(3));
+  Set_Sort_Texts(Scr_Text.Sub_Menu_Item[0], Scr_Text.Sub_Menu_Help[0]);
 }

@@ -13,6 +13,7 @@
 #include "app/screen_text.h"
 #include "cycle/test_cycle.h"
 #include "edit/sorting.h"
+#include "edit/edit_tools.h"
 #include "edit/step_editor.h"
 #include "hw/start_up.h"
 #include "testrun/select_fun.h"
@@ -20,6 +21,7 @@
 #include "hw/ict_bus.h"
 #include "hw/switch_matrix.h"
 #include "learn/auto_learn.h"
+#include "learn/guard_points.h"
 #include "model/program.h"
 #include "model/step_file.h"
 #include "model/sys_config.h"
@@ -207,6 +209,14 @@ bool Prepare_Shell(const std::string& Prog, char** Environ, const std::string& R
   return true;
 }
 
+// The guard candidates of a step for the editor's guard window.
+static int Editor_G_Point(const S_DATA* Cur, EDIT_G_PIN* List) {
+  G_PIN G[GUARD_ROW] = {};
+  const int N = Get_G_Point(Cur, G, 0);
+  for (int i = 0; i < GUARD_ROW && i < EDIT_G_ROWS; ++i) List[i] = EDIT_G_PIN{G[i].Point, G[i].Step};
+  return N;
+}
+
 void Initial_System(const COMMAND_LINE& Cl) {
   Save_Old_Scr();
   Init_Display(1, nullptr, Cl.Mono ? 1 : 0);
@@ -216,6 +226,7 @@ void Initial_System(const COMMAND_LINE& Cl) {
   Set_Single_Learn(Single_Learn);  // the editor's Ctrl-A
   Set_Statis_Sort(BinInsert_Sort);  // the statistics lists, most failures first
   Set_Fixture_Query([] { return Fixture_Flag; });
+  Set_Guard_Links(GUARD_LINKS{Create_Guard_Link, Del_Guard_Link, Editor_G_Point});  // the guard window
   Init_V_Color();
   Init_Global();
   Clear_Scr(0, 0, 79, 24, Tev.Start * 256 + (Is_Chinese(0) ? ' ' : 0xB0));

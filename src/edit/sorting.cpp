@@ -3,10 +3,16 @@
 #include <cctype>
 #include <cstring>
 
+#include "edit/password.h"
 #include "model/program.h"
 #include "platform/messages.h"
+#include "ui/keys.h"
+#include "ui/video.h"
 
 namespace {
+
+const char* const* Sort_Names = nullptr;
+const char* const* Sort_Help = nullptr;
 
 int Count() {
   int N = Setup.Brd.Steps;
@@ -125,4 +131,31 @@ void Sort_IC_Para(int Mask) {
       ++P;
     }
   }
+}
+
+void Set_Sort_Texts(const char* const* Names, const char* const* Help) {
+  Sort_Names = Names;
+  Sort_Help = Help;
+}
+
+int Sorting(MENU* Menu, int Item) {
+  if (!Check_Password()) return 0;
+  static const PULL_FUNC No_Func[12] = {};
+  MENU Sub{};
+  Sub.Body.Hot = "PT+-LAIC";
+  Sub.Body.Name = Sort_Names;
+  Sub.Body.Help = Sort_Help;
+  Sub.Body.Func = No_Func;
+  Sub.Frame.Color = Tev.Pu_Dn;
+  Sub.Frame.Hot_Color = Tev.Pu_Dn_Ht;
+  if (!Sort_Names) return 0;
+  const int Left = Menu ? Menu->Frame.St_X : 0, Top = Menu ? Menu->Frame.St_Y : 1;
+  Cal_Menu_Loc(&Sub, Left + 11, Top + Item + 1);
+  if (Sub.Body.Item_No == 0) return 0;  // a text file without the sorting items
+  Make_Menu(&Sub);
+  const int R = Menu_Select(&Sub, 0);
+  int Done = 0;
+  if (R != K_ESC && R >= 0 && R < 8) Done = BinInsert_Sort(R);
+  Remove_Menu(&Sub);
+  return Done;
 }

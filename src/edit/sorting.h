@@ -2,6 +2,13 @@
 // same pins. Only the pointers of Step_Head move.
 #pragma once
 #include "model/records.h"
+#include "ui/window.h"
+
+// The Edit menu's Sorting: the password, then a sub-menu of the eight keys
+// placed beside the pull-down; 27 after a sort, 0 otherwise.
+int Sorting(MENU* Menu, int Item);
+// The sub-menu's item texts and help lines (group 0 of the text resource file).
+void Set_Sort_Texts(const char* const* Names, const char* const* Help);
 
 // Sort types: 0 part number, 1 type, 2 Pin1/Pin2, 3 Pin2/Pin1, 4 location,
 // 5 pins then pin-pair grouping, 6 IC grouping, 7 IC grouping with masking,

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "edit/blocks.h"
+#include "edit/edit_tools.h"
 #include "edit/jumpers.h"
 #include "edit/password.h"
 #include "edit/step_fields.h"
@@ -16,6 +18,7 @@
 #include "platform/kbd_buffer.h"
 #include "platform/messages.h"
 #include "platform/text_page.h"
+#include "report/histogram_view.h"
 #include "report/step_line.h"
 #include "report/value_text.h"
 #include "ui/keyboard.h"
@@ -34,6 +37,7 @@ int Mark_Flag = 0;
 S_DATA** Pre_Start = nullptr;
 S_DATA** Mark_Step[2] = {nullptr, nullptr};
 long Table_Draws = 0;
+int Redraw = 0;
 
 const int Idx_Col[15] = {8, 17, 25, 28, 33, 38, 42, 50, 58, 63, 67, 71, 73, 75, 77};
 const int Digit[15] = {8, 7, 2, 4, 4, 3, 7, 7, 4, 3, 3, 1, 1, 1, 1};
@@ -42,6 +46,13 @@ int Elements() {
   int N = 0;
   while (N < STEP_HEAD_SIZE - 1 && Step_Head[N]) ++N;
   return N > 0 ? N : 1;
+}
+
+void Show_Cur() {
+  if (Cur >= Start && Cur <= Start + PAGE) return;
+  int S = Pos(Cur);
+  if (S > Pos(Tail) - PAGE) S = Pos(Tail) - PAGE;
+  Start = &Step_Head[S < 0 ? 0 : S];
 }
 }  // namespace edit
 
@@ -117,15 +128,6 @@ void Show_Count() {
   Prt_Num("%04d", Steps(), Tev.E_Name, 74, 0, -1);
 }
 
-// Start after a jump to Cur: unchanged when Cur is visible, else Cur, or the
-// last step - 17 when Cur lies in the last 17 steps, never before the first.
-void Show_Cur() {
-  if (Cur >= Start && Cur <= Start + PAGE) return;
-  Start = Cur;
-  if (Pos(Cur) > Last_Pos() - PAGE) Start = Tail - PAGE;
-  if (Start < First()) Start = First();
-}
-
 // Comment entry Entry, then Y or N (either case).
 int Ask_Y_N(int Entry) {
   Comment(Cmt_Text(Entry));
@@ -153,6 +155,11 @@ void Set_Editor_Texts(MULTI_STR* L, FUNC* K) {
   Keys = K;
 }
 void Set_Single_Learn(Single_Learn_Fn Fn) { Learn = Fn; }
+int Edit_Single_Learn(S_DATA* Step, int Create) {
+  if (!Learn) return 0;
+  Learn(Step, Create);
+  return 1;
+}
 void Set_Editor_Key_Hook(void (*Fn)()) { Key_Hook = Fn; }
 
 int Quick_Edit(MENU*, int) {
@@ -218,7 +225,8 @@ void Scroll_Step(int Dir) {
 int Create_Step_Data() {
   Mark_Flag = 0;
   Mark_Step[0] = Mark_Step[1] = nullptr;
-  Offset = Idx = Del = Ins = 0;
+  Offset = Idx = Del = Ins = Redraw = 0;
+  Chg_Block = 0;
   Ins_Mode = 0;
   Pre_Start = Start = Cur = First();
   Tail = Steps() > 0 ? &Step_Head[Elements() - 1] : First();
@@ -242,11 +250,11 @@ int Create_Step_Data() {
       Scroll_Step(0);
     } else if (Ch == K_UP && Start == Pre_Start - 1) {
       Scroll_Step(1);
-    } else if (Start != Pre_Start || Ins || Del) {
+    } else if (Start != Pre_Start || Ins || Del || Redraw || Chg_Block) {
       Display_Step_Data(Start, Mark_Step);
     }
     Pre_Start = Start;
-    Ins = Del = 0;
+    Ins = Del = Redraw = 0;
     if (Key_Hook) Key_Hook();
   }
   if (All_On_Flag) {
@@ -272,16 +280,24 @@ int Run_Alt_Key(int Ch) {
       return 1;
     case K_ALT_G:
       return 1;  // the next input opens the guard entry
-    case K_ALT_P: Not_Yet("Page test"); return 1;
-    case K_ALT_A: Not_Yet("All step test"); return 1;
+    case K_ALT_P:
+      Page_All_Test(Pre_Start, Start, 0);
+      Redraw = 1;
+      return 1;
+    case K_ALT_A:
+      Page_All_Test(First(), First(), 1);
+      Redraw = 1;
+      return 1;
     case K_ALT_L:
     case K_ALT_U:
     case K_ALT_D:
     case K_ALT_M:
-    case K_ALT_Z: Not_Yet("Block commands"); return 1;
-    case K_ALT_SLASH: Not_Yet("The command line"); return 1;
+    case K_ALT_Z:
+      if (Check_Mark_Ch(Ch)) Redraw = 1;
+      return 1;
+    case K_ALT_SLASH: Command_Line(1); return 1;
     case K_ALT_F4:
-      if (plat::Kbd_Shift_State() & 0x04) Not_Yet("Removing repeat, average and stray");
+      if (plat::Kbd_Shift_State() & 0x04) Del_Rep_Avg_Stray();
       return 1;
     default: return 0;
   }
@@ -309,7 +325,10 @@ int Run_Ctrl_Key(int Ch) {
       else Wait_Cmt(26);
       return 1;
     case K_CTRL_BKSP:
-      if (Steps() > 0) Del_One_Step();
+      if (Steps() > 0) {
+        Check_Mark_Ch(Ch);
+        Del_One_Step();
+      }
       return 1;
     case K_CTRL_A:
       if (!Exist_Meas_Card(0)) Wait_Cmt(9);
@@ -317,9 +336,9 @@ int Run_Ctrl_Key(int Ch) {
       else Not_Yet("Single step learning");
       return 1;
     case K_CTRL_F:
-      if (Scr_Mode) Not_Yet("Modify V,I,F");
+      if (Scr_Mode) Modify_V_I_F(*Cur, Offset);
       return 1;
-    case K_CTRL_F2: Not_Yet("The editor password"); return 1;
+    case K_CTRL_F2: Input_Password(); return 1;
     case K_CTRL_F9:
       if (Scr_Mode) Input_Rep_Avg(*Cur, Offset);
       return 1;
@@ -388,8 +407,12 @@ int Run_Other_Key(int Ch) {
       File_Be_Saved = 0;
       break;
     }
-    case K_F9: Not_Yet("The step histogram"); break;
-    case K_ESC: Not_Yet("The command line"); break;
+    case K_F9:
+      Cur = Step_Histogram(Cur);  // the view may page to another step
+      Show_Cur();
+      Redraw = 1;
+      break;
+    case K_ESC: Command_Line(0); break;
     default: break;
   }
   return Ch;
@@ -453,7 +476,7 @@ void Del_One_Step() {
     if (Start == Cur && Start > First()) --Start;
     --Cur;
   }
-  if (Mark_Flag && Mark_Step[1] > Tail) Mark_Step[1] = Tail;
+  Keep_Mark_In_Tail();
 }
 
 int Save_And_Exit(int Type) {

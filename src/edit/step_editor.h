@@ -39,6 +39,8 @@ void Set_Editor_Texts(MULTI_STR* Labels, FUNC* Keys);
 // installed the key says that it is not available yet.
 using Single_Learn_Fn = void (*)(S_DATA* Step, int Create);
 void Set_Single_Learn(Single_Learn_Fn Fn);
+// Runs the installed single-step learning on Step; 0 when none is installed.
+int Edit_Single_Learn(S_DATA* Step, int Create);
 
 // The editor's function-key line on row 23.
 void Editor_Func_Line();
@@ -68,5 +70,10 @@ extern const int Digit[15];
 
 // Number of elements in Step_Head (at least 1), and the element index of P.
 int Elements();
+// After a jump to Cur: Start unchanged when Cur is visible, else Cur, or the
+// last step - 17 when Cur lies among the last 17 steps, never before the first.
+void Show_Cur();
+// The table must be drawn whole after this key (a block or window command).
+extern int Redraw;
 inline int Pos(S_DATA** P) { return static_cast<int>(P - Step_Head); }
 }  // namespace edit

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "edit/edit_tools.h"
 #include "edit/step_editor.h"
 #include "edit/value_entry.h"
 #include "hw/fixture.h"
@@ -487,14 +488,20 @@ int Input_Scale(S_DATA* Cur) {
   return Ch;
 }
 
-int Input_Guard(S_DATA*, int Auto) {
+int Input_Guard(S_DATA* Cur, int Auto) {
   if (!Auto) {
     Locate(Col(), Row());
     Video_Cursor(CUR_UNDERLINE);
     int K = Get_Char();
     if (K != K_F1) return K;
   }
-  Edit_Not_Yet("The guard window");
+  WIN W{16, 2, 61, 21, 0x74, 0, 255, 0, nullptr};
+  Make_Window(&W);
+  for (int R : {4, 6, 17}) Prt_Len_Mark(1, 44, 16, R, W_CHAR_ONLY, -1);  // 44 between the two ends
+  Prt_Str("Part No  Act_Val  Lc  Pin+  Pin-", 18, 3, W_CHAR_ONLY, -1);
+  for (int G = 1; G <= 10; ++G) Prt_Num("G%-d:", G, W_CHAR_ONLY, 18 + 8 * ((G - 1) % 5), G <= 5 ? 18 : 19, -1);
+  Get_Guard_Point(Cur, &W);
+  Remove_Window(&W);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/font_file.h"
 #include "app/menu_bar.h"
+#include "edit/sorting.h"
 #include "app/screen_text.h"
 #include "edit/password.h"
 #include "learn/auto_learn.h"
@@ -132,14 +133,10 @@ TEST_F(Menus, A_Hot_Letter_Only_Moves_The_Highlight_And_Enter_Runs_The_Command) 
   Main_Loop();
 }
 
-TEST_F(Menus, Other_Stays_Open_Unbuilt_Commands_Say_So_And_Exit_Ends_Through_The_Menu) {
+TEST_F(Menus, Other_Stays_Open_And_Exit_Ends_Through_The_Menu) {
   Start();
   Keys({K_ALT_O, K_ENTER});
   Then([] { EXPECT_EQ(Open_Menu(), 7); });
-  Keys({K_ALT_E, K_DOWN, K_DOWN, K_DOWN, K_ENTER});
-  Then([] { EXPECT_TRUE(Screen_Has("Sorting: not available yet")); });
-  Keys({K_SPACE});
-  Then([] { EXPECT_EQ(Open_Menu(), 1); });
   Keys({K_ALT_F, 'x', K_ENTER, 'Y'});
   Main_Loop();
   EXPECT_TRUE(tev_test::File_Exists("ICT.CNF"));
@@ -165,6 +162,7 @@ TEST_F(Menus, Every_Command_Of_The_Table_Answers) {
         plat::Kbd_Put_Action([] {});
         Then([&Boxes] { Boxes += Screen_Has("not available yet") ? 1 : 0; });
         if (F == Statis_Chart) Keys({K_SPACE, K_SPACE});  // two charts, a key each
+        else if (F == Sorting) Keys({K_ESC});              // its sub-menu is left with ESC
         else Keys({Editor ? K_F4 : Esc_Ends ? K_ESC : F == Delete_Statis ? 'N' : K_SPACE});
       }
       // The editor, automatic and stray learning, the reports, the clearing and the chart close the menu.
@@ -173,7 +171,7 @@ TEST_F(Menus, Every_Command_Of_The_Table_Answers) {
       EXPECT_EQ(F(&Menu_Bar[M], K), Closes ? 27 : 0);
       EXPECT_EQ(plat::Kbd_Pending(), 0u) << M << "/" << K;
     }
-  EXPECT_EQ(Boxes, 1 + 0 + 0 + 0);  // sorting
+  EXPECT_EQ(Boxes, 0);
 }
 
 TEST_F(Menus, Text_Files_With_Few_Or_Many_Titles_And_Extra_Items) {

@@ -143,3 +143,42 @@ TEST_F(Live, Ctrl_A_Learns_The_Current_Step_Through_The_Installed_Routine) {
   EXPECT_EQ(Learnt, Step_Head[0]);
   EXPECT_EQ(Create, 1);
 }
+
+TEST_F(Live, Page_And_All_Step_Tests_Measure_Judge_And_File_Each_Step) {
+  struct Case {
+    int Key, Measured;
+  } const Cases[] = {{K_ALT_P, 18}, {K_ALT_A, 20}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Key);
+    SetUp();
+    for (int i = 1; i < 20; ++i) {
+      Step_Head[i] = Alloc_Step();
+      *Step_Head[i] = Step(0);
+    }
+    Step_Head[20] = nullptr;
+    ::Setup.Brd.Steps = 20;
+    Step(1).Delay = 3;  // measured with 2 repeats, its own 0 kept
+    Step(1).Rep = 0;
+    Step(0).Std.Val = 500;  // reads high
+    T_.Close_Fixture();
+    Keys({C.Key});
+    Cues = {{[] { return Step_Head[0]->Mea.Val > 0 && Row(7, 30, 15) != "Current Step : "; }, {K_F4}, nullptr}};
+    Run_Cues(1);
+    for (int i = 0; i < 20; ++i) {
+      int Filed = 0;
+      for (int B = 0; B < 16; ++B) Filed += Step(i).Histogram.Value[B];
+      if (i < C.Measured) {
+        EXPECT_NEAR(Step(i).Mea.Val, 1000, 20) << i;
+        EXPECT_EQ(Filed, 1) << i;
+      } else {
+        EXPECT_EQ(Step(i).Mea.Val, 0) << i;
+        EXPECT_EQ(Filed, 0) << i;
+      }
+    }
+    EXPECT_EQ(Step(1).Rep, 0);
+    EXPECT_EQ(Step(0).Sts.Err, 1);
+    EXPECT_EQ(Step(1).Sts.Err, 0);
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0][2], '+') << "the table is drawn again with the judgement";
+  }
+}

@@ -6,6 +6,7 @@
 #include "edit/step_editor.h"
 #include "edit/step_fields.h"
 #include "editor_fixture.h"
+#include "platform/graphics.h"
 #include "platform/messages.h"
 #include "report/step_line.h"
 #include "support/test_env.h"
@@ -19,11 +20,6 @@ const std::string OHM = "\xEA";
 int Cur_Pos() { return edit::Pos(edit::Cur); }
 int Start_Pos() { return edit::Pos(edit::Start); }
 
-bool Said(const std::string& Part) {
-  for (const auto& M : plat::Recorded_Msgs())
-    if (M.Text.find(Part) != std::string::npos) return true;
-  return false;
-}
 bool Said_Entry(int Entry) {
   for (const auto& M : plat::Recorded_Msgs())
     if (M.Entry == Entry) return true;
@@ -368,37 +364,46 @@ TEST_F(Editor, Help_Shows_Two_Pages_Until_Esc) {
   Open(0);
 }
 
-TEST_F(Editor, Keys_Of_Later_Work_Say_So) {
-  struct Case {
-    int Mode;
-    std::vector<int> Keys;
-    const char* What;
-  };
-  const Case Cases[] = {
-      {0, {K_ALT_P, 'x'}, "Page test"},
-      {0, {K_ALT_A, 'x'}, "All step test"},
-      {0, {K_ALT_L, 'x'}, "Block commands"},
-      {0, {K_ALT_Z, 'x'}, "Block commands"},
-      {0, {K_ESC, 'x'}, "The command line"},
-      {0, {K_ALT_SLASH, 'x'}, "The command line"},
-      {0, {K_F9, 'x'}, "The step histogram"},
-      {0, {K_CTRL_F2, 'x'}, "The editor password"},
-      {1, {K_CTRL_F, 'x'}, "Modify V,I,F"},
-      {1, {K_END, K_F1, 'x'}, "The guard window"},
-      {1, {K_ALT_G, 'x'}, "The guard window"},
-  };
-  for (const auto& C : Cases) {
-    plat::Clear_Recorded_Msgs();
-    Program(2);
-    Keys(C.Keys);
-    Open(C.Mode);
-    EXPECT_TRUE(Said(std::string(C.What) + ": not available yet")) << C.What;
-  }
+TEST_F(Editor, F9_Shows_The_Histogram_And_The_Cursor_Follows_The_Step_Shown_Last) {
+  // 30 steps; F9 on step 1, two steps on in the view (PgDn), Esc: the cursor is
+  // on step 3 and the table is drawn again from the first step.
+  Program(30);
+  bool Graphics = false;
+  Keys({K_F9});
+  Then([&] { Graphics = plat::Gfx_Active(); });
+  Keys({K_PGDN, K_PGDN, K_ESC});
+  Then([&] {
+    EXPECT_FALSE(plat::Gfx_Active());
+    EXPECT_EQ(Cur_Pos(), 2);
+    EXPECT_EQ(Text(3, 4, 4), "0001");
+    EXPECT_EQ(Text(3, 6, 4), "0003");
+  });
+  // From the last step, PgUp 20 times: step 10 lies before the table, which then starts there.
+  Keys({K_CTRL_END, K_F9});
+  std::vector<int> Up(20, K_PGUP);
+  Up.push_back(K_ESC);
+  Keys(Up);
+  Then([&] {
+    EXPECT_EQ(Cur_Pos(), 9);
+    EXPECT_EQ(Text(3, 4, 4), "0010");
+  });
+  Open(0);
+  EXPECT_TRUE(Graphics);
+}
+
+TEST_F(Editor, Keys_Without_The_Card_Say_So) {
   // Without the measurement card Ctrl-A says so (comment entry 9).
   plat::Clear_Recorded_Msgs();
   Keys({K_CTRL_A, 'x'});
   Open(0);
   EXPECT_TRUE(Said_Entry(9));
+  // So do the page and whole-program tests.
+  for (int K : {K_ALT_P, K_ALT_A}) {
+    plat::Clear_Recorded_Msgs();
+    Keys({K, 'x'});
+    Open(0);
+    EXPECT_TRUE(Said_Entry(9));
+  }
 }
 
 // After every key the table rows equal a full redraw of the same state.
@@ -481,6 +486,27 @@ TEST_F(Editor, Every_Key_Leaves_The_Rows_As_A_Full_Redraw_Would) {
   Add({K_ALT_S});
   Add({K_PGUP}, 3);
   Add({K_CTRL_HOME});
+  // Blocks: rows scrolled into and out of a marked block, copy, move, delete.
+  Add({K_DOWN}, 3);
+  Add({K_ALT_L});
+  Add({K_DOWN}, 5);
+  Add({K_ALT_L});
+  Add({K_DOWN}, 25);
+  Add({K_UP}, 30);
+  Add({K_ALT_Z});
+  Add({K_DOWN}, 40);
+  Add({K_ALT_M});
+  Add({K_UP}, 2);
+  Add({K_ALT_L});
+  Add({K_DOWN}, 2);
+  Add({K_ALT_L});
+  Add({K_CTRL_BKSP});
+  Add({K_ALT_D});
+  K.push_back(K_ESC);
+  Type("l1500\r");
+  K.push_back(K_ESC);
+  Type("c 1 30 m\r");  // a change: the table is redrawn after every key from now on
+  Add({K_DOWN}, 3);
   Add({K_PGDN}, 200);
   Keys(K);
   Open(0);
