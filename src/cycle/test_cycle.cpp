@@ -18,6 +18,7 @@
 #include "report/frames.h"
 #include "report/prt_fail.h"
 #include "report/result_screen.h"
+#include "results/recorder.h"
 #include "testrun/select_fun.h"
 #include "ui/keyboard.h"
 #include "ui/keys.h"
@@ -167,6 +168,7 @@ int Start_Test(WIN* Frame) {
     if (!Fail.Abort) Step_Statis(G);
     if (Groups > 1) Show_Group_Result(Frame->St_X + 4, Frame->St_Y + 11, G);
     if (Group_Done) Group_Done(G);
+    results::Group_Tested(G, Redo != 0);
   }
   plat::Set_Tick_Handler(nullptr);
 
