@@ -85,6 +85,17 @@ void Draw_Test_Screen() {
   Prt_Str(Date, 9, 0, Mono() ? 0x70 : 0x3F, -1);
 }
 
+// The serial number of the board about to be tested, typed or scanned, when
+// the results settings ask for it; false when Esc cancels the test.
+bool Ask_Serial() {
+  if (!results::Enabled() || !results::Current_Settings().Ask_Serial) return true;
+  char Buf[41] = {};
+  std::snprintf(Buf, sizeof Buf, "%s", results::Serial().c_str());
+  if (Get_Input_Str("Serial no.: ", Buf, 40, 0, 0) == K_ESC) return false;
+  results::Set_Serial(Buf);
+  return true;
+}
+
 }  // namespace
 
 void Set_Test_Screen_Texts(MULTI_STR* L, FUNC* K) {
@@ -196,7 +207,7 @@ int Test(int No) {
         if (!Exist_Meas_Card(0)) {
           plat::Msg_Comment(9);
           Get_Char();
-        } else if (Check_Test_In() == 0) {
+        } else if (Check_Test_In() == 0 && Ask_Serial()) {
           Cmp_Err_Tbl[0] = nullptr;
           Result = Start_Test(&Frame);
         } else {
