@@ -49,8 +49,6 @@ class Pg_Conn : public Conn {
     if (St != PGRES_COMMAND_OK && St != PGRES_TUPLES_OK) {
       if (Err) *Err = Trim(PQstatus(C_) == CONNECTION_BAD ? PQerrorMessage(C_) : PQresultErrorMessage(R));
       PQclear(R);
-      // A lost connection is tried once more on the next statement.
-      if (PQstatus(C_) == CONNECTION_BAD) PQreset(C_);
       return false;
     }
     if (Rows && St == PGRES_TUPLES_OK) {
@@ -98,7 +96,6 @@ std::unique_ptr<Conn> Open_Pg(const std::string& Url, std::string* Err) {
     return nullptr;
   }
   auto Conn_ = std::make_unique<Pg_Conn>(C);
-  std::vector<Row> Rows;
   // Notices (a table that exists already) stay off the terminal.
   PQsetNoticeProcessor(C, [](void*, const char*) {}, nullptr);
   return Conn_;

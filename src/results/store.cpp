@@ -1,6 +1,7 @@
 #include "results/store.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "results/db.h"
@@ -241,6 +242,11 @@ bool Is_Server_Url(const std::string& Url) {
 
 std::unique_ptr<Store> Open_Store(const std::string& Url, bool Read_Only, std::string* Err) {
   std::string Why;
+  std::error_code Ec;
+  if (Read_Only && !Is_Server_Url(Url) && !std::filesystem::exists(Url, Ec)) {
+    *Err = "no such file";
+    return nullptr;
+  }
   std::unique_ptr<db::Conn> C = Is_Server_Url(Url) ? db::Open_Pg(Url, &Why) : db::Open_Sqlite(Url, Read_Only, &Why);
   if (!C) {
     *Err = Why;
