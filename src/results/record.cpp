@@ -134,11 +134,11 @@ std::string Program_Hash() {
 }
 
 std::string New_Uid() {
-  static std::random_device Dev;
-  static std::mt19937_64 Gen((static_cast<uint64_t>(Dev()) << 32) ^ Dev());
+  // Straight from the system's generator each time: a generator state in
+  // memory would repeat its identifiers in a forked process.
+  std::random_device Dev;
   char Text[40];
-  std::snprintf(Text, sizeof Text, "%016llx%016llx", static_cast<unsigned long long>(Gen()),
-                static_cast<unsigned long long>(Gen()));
+  std::snprintf(Text, sizeof Text, "%08x%08x%08x%08x", Dev(), Dev(), Dev(), Dev());
   return Text;
 }
 

@@ -18,7 +18,14 @@ using namespace results_test;
 
 namespace {
 
+// A thousand runs; under the sanitizers, whose checks are the same on every
+// run and which take ten times as long, two hundred.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int RUNS = 200;
+#else
 constexpr int RUNS = 1000;
+#endif
+constexpr int TENTH = RUNS / 10;
 
 // Run I: its kind (index into Kinds()) and its board's serial. Of ten runs
 // five pass, one aborts, one fails R2 and is tested again (passing, same
@@ -86,32 +93,33 @@ class Thousand_Runs : public Recorded_Run {
     const std::string Hash = R[0].Program_Hash;
     for (const auto& B : R) EXPECT_EQ(B.Program_Hash, Hash);
 
-    // Yields: 900 boards; 500 pass first time, 600 in the end (the retested ones).
+    // Yields: of every ten runs nine boards; five pass first time, six in
+    // the end (the retested one).
     const json_read::Value Y = Tool({"results", "--db", Url, "yield", "--json"});
     EXPECT_EQ(Y["records"].Int(), RUNS);
-    EXPECT_EQ(Y["passed"].Int(), 600);
-    EXPECT_EQ(Y["failed"].Int(), 300);
-    EXPECT_EQ(Y["aborted"].Int(), 100);
-    EXPECT_EQ(Y["boards"].Int(), 900);
-    EXPECT_NEAR(Y["first_pass_yield"].N, 500.0 / 900, 1e-12);
-    EXPECT_NEAR(Y["final_yield"].N, 600.0 / 900, 1e-12);
+    EXPECT_EQ(Y["passed"].Int(), 6 * TENTH);
+    EXPECT_EQ(Y["failed"].Int(), 3 * TENTH);
+    EXPECT_EQ(Y["aborted"].Int(), TENTH);
+    EXPECT_EQ(Y["boards"].Int(), 9 * TENTH);
+    EXPECT_NEAR(Y["first_pass_yield"].N, 5.0 / 9, 1e-12);
+    EXPECT_NEAR(Y["final_yield"].N, 6.0 / 9, 1e-12);
 
     const json_read::Value P = Tool({"results", "--db", Url, "pareto", "--json"});
     ASSERT_EQ(P["pareto"].Size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-      EXPECT_EQ(P["pareto"][i]["count"].Int(), 100);
-      EXPECT_EQ(P["pareto"][i]["high"].Int(), 100);
+      EXPECT_EQ(P["pareto"][i]["count"].Int(), TENTH);
+      EXPECT_EQ(P["pareto"][i]["high"].Int(), TENTH);
     }
     EXPECT_EQ(P["pareto"][0]["part_no"].S, "R2");  // equal counts: in step order
     EXPECT_EQ(P["pareto"][1]["part_no"].S, "R3");
-    EXPECT_EQ(P["os_failures"].Int(), 100);
+    EXPECT_EQ(P["os_failures"].Int(), TENTH);
 
     // Cpk of R1 by hand on its stored readings against 900-1100 ohm.
     std::vector<double> V;
     for (const auto& B : R)
       for (const auto& S : B.Readings)
         if (S.Part_No == "R1") V.push_back(S.Value);
-    ASSERT_EQ(V.size(), 800u);
+    ASSERT_EQ(V.size(), 8u * TENTH);
     double Mean = 0;
     for (double X : V) Mean += X;
     Mean /= V.size();
@@ -125,7 +133,7 @@ class Thousand_Runs : public Recorded_Run {
     ASSERT_EQ(St["steps"].Size(), 4u);
     const json_read::Value& R1 = St["steps"][0];
     EXPECT_EQ(R1["part_no"].S, "R1");
-    EXPECT_EQ(R1["count"].Int(), 800);
+    EXPECT_EQ(R1["count"].Int(), 8 * TENTH);
     EXPECT_NEAR(R1["mean"].N, Mean, 1e-6 * Mean);
     EXPECT_NEAR(R1["sd"].N, Sd, 1e-6 * Sd);
     EXPECT_NEAR(R1["cp"].N, Cp, 1e-6 * Cp);
@@ -133,7 +141,7 @@ class Thousand_Runs : public Recorded_Run {
 
     // The filters: verdict, time span, station.
     const json_read::Value L = Tool({"results", "--db", Url, "list", "--json", "--verdict", "abort"});
-    EXPECT_EQ(L["records"].Size(), 100u);
+    EXPECT_EQ(L["records"].Size(), static_cast<std::size_t>(TENTH));
     const json_read::Value T = Tool({"results", "--db", Url, "list", "--json", "--since", "2026-12-22T12:10",
                                      "--until", "2026-12-22T12:20"});
     ASSERT_EQ(T["records"].Size(), 10u);
@@ -153,8 +161,10 @@ TEST_F(Thousand_Runs, End_Up_As_A_Thousand_Records_On_A_Server) {
   std::string Why;
   Pg_Cluster* C = Suite_Cluster(&Why);
   if (!C) GTEST_SKIP() << "PostgreSQL server cannot start here: " << Why;
-  Run_All(C->Url());
-  Check(C->Url());
+  const std::string Url = C->New_Database();
+  ASSERT_NE(Url, "");
+  Run_All(Url);
+  Check(Url);
 }
 
 }  // namespace

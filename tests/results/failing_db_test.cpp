@@ -151,13 +151,15 @@ TEST_F(Failing_Db, A_Stopped_Server_Spools_Until_It_Is_Back) {
   std::string Why;
   Pg_Cluster* C = Suite_Cluster(&Why);
   if (!C) GTEST_SKIP() << "PostgreSQL server cannot start here: " << Why;
-  Record_To(C->Url());
+  const std::string Url = C->New_Database();
+  ASSERT_NE(Url, "");
+  Record_To(Url);
   Run(Kinds()[0], "B1");
   ASSERT_TRUE(C->Stop());
   Run_While_Out("");
   ASSERT_TRUE(C->Start());
   Run(Kinds()[0], "B4");
-  EXPECT_EQ(Serials(C->Url()), (std::vector<std::string>{"B1", "B2", "B3", "B4"}));
+  EXPECT_EQ(Serials(Url), (std::vector<std::string>{"B1", "B2", "B3", "B4"}));
   EXPECT_EQ(Spooled(), 0u);
 }
 

@@ -53,6 +53,9 @@ class Killed : public Recorded_Run {};
 TEST_F(Killed, Mid_Run_The_Database_Keeps_Every_Board_Before) {
   const std::string Url = std::filesystem::current_path().string() + "/RESULTS.DB";
   Record_To(Url);
+  // A board on record before the tester forks: the identifiers of the two
+  // processes must not repeat each other's (the last board would be lost).
+  Run(Kinds()[0], "FIRST");
   std::fflush(nullptr);
   const pid_t Child = fork();
   ASSERT_GE(Child, 0);
@@ -67,7 +70,7 @@ TEST_F(Killed, Mid_Run_The_Database_Keeps_Every_Board_Before) {
   }
   // Killed once some boards are on record, at whatever point it then is.
   const auto T0 = std::chrono::steady_clock::now();
-  while (Count(Url) < 25 && std::chrono::steady_clock::now() - T0 < std::chrono::seconds(60))
+  while (Count(Url) < 26 && std::chrono::steady_clock::now() - T0 < std::chrono::seconds(60))
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   kill(Child, SIGKILL);
   int Status = 0;
@@ -80,16 +83,18 @@ TEST_F(Killed, Mid_Run_The_Database_Keeps_Every_Board_Before) {
   ASSERT_TRUE(Db) << Err;
   std::vector<results::Board_Record> R;
   ASSERT_TRUE(Db->Query({}, &R, &Err)) << Err;
-  ASSERT_GE(R.size(), 25u);
-  for (std::size_t I = 0; I < R.size(); ++I) {
+  ASSERT_GE(R.size(), 26u);
+  EXPECT_EQ(R[0].Serial, "FIRST");
+  for (std::size_t I = 1; I < R.size(); ++I) {
     char S[32];
-    std::snprintf(S, sizeof S, "K%06d", static_cast<int>(I));
+    std::snprintf(S, sizeof S, "K%06d", static_cast<int>(I - 1));
     ASSERT_EQ(R[I].Serial, S);
-    EXPECT_EQ(R[I].Verdict, Kinds()[I % 3].Verdict);
+    EXPECT_EQ(R[I].Verdict, Kinds()[(I - 1) % 3].Verdict);
     EXPECT_EQ(R[I].Readings.size(), 4u);  // each board whole: its readings with it
   }
   // The database takes the next board as ever.
   Run(Kinds()[0], "AFTER");
+  EXPECT_EQ(results::Last_Problem(), "");
   ASSERT_TRUE(Db->Query({}, &R, &Err)) << Err;
   EXPECT_EQ(R.back().Serial, "AFTER");
 }

@@ -78,6 +78,12 @@ bool Pg_Cluster::Stop() {
 
 std::string Pg_Cluster::Url() const { return "postgresql://postgres@/postgres?host=" + Dir_; }
 
+std::string Pg_Cluster::New_Database() {
+  const std::string Name = "t" + std::to_string(++Databases_);
+  if (Sh(As_ + Bin_ + "/createdb -h " + Dir_ + " -U postgres " + Name) != 0) return "";
+  return "postgresql://postgres@/" + Name + "?host=" + Dir_;
+}
+
 Pg_Cluster* Suite_Cluster(std::string* Why) {
   static std::unique_ptr<Pg_Cluster> C;
   static std::string Failed;

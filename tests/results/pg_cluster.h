@@ -20,10 +20,14 @@ class Pg_Cluster {
   bool Stop();
   // The connection URL of its database "postgres".
   std::string Url() const;
+  // A new empty database of the cluster, for one test; its URL ("" when it
+  // cannot be made).
+  std::string New_Database();
 
  private:
   std::string Dir_, Bin_, As_;
   bool Running_ = false;
+  int Databases_ = 0;
 };
 
 // The one cluster of the suite, made when first asked for; null with the
