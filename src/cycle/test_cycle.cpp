@@ -89,8 +89,8 @@ void Draw_Test_Screen() {
 // the results settings ask for it; false when Esc cancels the test.
 bool Ask_Serial() {
   if (!results::Enabled() || !results::Current_Settings().Ask_Serial) return true;
+  // Empty each time: a scanner's code is the whole entry.
   char Buf[41] = {};
-  std::snprintf(Buf, sizeof Buf, "%s", results::Serial().c_str());
   if (Get_Input_Str("Serial no.: ", Buf, 40, 0, 0) == K_ESC) return false;
   results::Set_Serial(Buf);
   return true;
