@@ -7,7 +7,8 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
 PACKAGES := cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev libpng-dev \
-            libbenchmark-dev libncurses-dev libvterm-dev clang libclang-rt-14-dev tmux ngspice faketime time
+            libbenchmark-dev libncurses-dev libvterm-dev clang libclang-rt-14-dev tmux ngspice faketime time \
+            libsqlite3-dev libpq-dev postgresql chromium
 
 .PHONY: all deps build run test test-other-day test-sanitize fuzz ci bench bench-scale clean
 

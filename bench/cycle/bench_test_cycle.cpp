@@ -2,10 +2,14 @@
 // steps each (R, C and L, each part between its own two nails): the
 // tester's (virtual) time and the host's time per run. Counters: tester_ms
 // and host_ms per run, tester_over_host, and fails (runs that did not pass:
-// 0 on this good panel).
+// 0 on this good panel). With argument 1 every group is also recorded in a
+// results database (written: the records).
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 
@@ -19,6 +23,7 @@
 #include "platform/kbd_buffer.h"
 #include "platform/state.h"
 #include "platform/vclock.h"
+#include "results/recorder.h"
 #include "sim/tester.h"
 #include "ui/win.h"
 #include "ui/window.h"
@@ -105,8 +110,18 @@ struct Bench_Panel {
   }
 };
 
+// Arg 1: every group recorded with all its readings in an SQLite file of a
+// temporary directory (one transaction per board, flushed to the disk).
 void Test_Run_Panel_4x60(benchmark::State& St) {
   Bench_Panel P;
+  char Dir[] = "/tmp/tev-bench-XXXXXX";
+  const bool Record = St.range(0) == 1 && mkdtemp(Dir);
+  if (Record) {
+    results::Settings S;
+    S.All_Readings = true;
+    S.Db = std::string(Dir) + "/RESULTS.DB";
+    results::Configure(S);
+  }
   double Host_S = 0, Tester_S = 0;
   long Runs = 0, Fails = 0;
   for (auto _ : St) {
@@ -125,9 +140,14 @@ void Test_Run_Panel_4x60(benchmark::State& St) {
   St.counters["tester_over_host"] = Tester_S / Host_S;
   St.counters["fails"] = static_cast<double>(Fails);
   St.SetItemsProcessed(Runs);
+  if (Record) {
+    St.counters["written"] = results::Recorder_Counts().Written;
+    results::Close();
+    std::filesystem::remove_all(Dir);
+  }
 }
 
-BENCHMARK(Test_Run_Panel_4x60)->Unit(benchmark::kMillisecond);
+BENCHMARK(Test_Run_Panel_4x60)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

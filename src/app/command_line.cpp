@@ -28,7 +28,10 @@ const char* const LONG_USAGE_TEXT =
     "  --sim-io-clock HZ     the I/O card's timer clock (8000000)\n"
     "  --sim-meas-clock HZ   the measurement card's oscillator (6400000)\n"
     "  --sim-slot N          the first user-relay / high-voltage card (0-16)\n"
-    "  --no-meas-card        a tester without its measurement card\n\n";
+    "  --no-meas-card        a tester without its measurement card\n"
+    "  --db FILE|URL         the results database: an SQLite file or a\n"
+    "                        postgresql:// URL (default RESULTS.DB here)\n"
+    "  --serial S            the serial number of the boards tested\n\n";
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "report/frames.h"
 #include "report/prt_fail.h"
 #include "report/result_screen.h"
+#include "results/recorder.h"
 #include "testrun/select_fun.h"
 #include "ui/keyboard.h"
 #include "ui/keys.h"
@@ -82,6 +83,17 @@ void Draw_Test_Screen() {
   char Date[40];
   std::snprintf(Date, sizeof Date, "%d-%d-%d", Now.tm_mon + 1, Now.tm_mday, Now.tm_year + 1900);
   Prt_Str(Date, 9, 0, Mono() ? 0x70 : 0x3F, -1);
+}
+
+// The serial number of the board about to be tested, typed or scanned, when
+// the results settings ask for it; false when Esc cancels the test.
+bool Ask_Serial() {
+  if (!results::Enabled() || !results::Current_Settings().Ask_Serial) return true;
+  // Empty each time: a scanner's code is the whole entry.
+  char Buf[41] = {};
+  if (Get_Input_Str("Serial no.: ", Buf, 40, 0, 0) == K_ESC) return false;
+  results::Set_Serial(Buf);
+  return true;
 }
 
 }  // namespace
@@ -167,6 +179,7 @@ int Start_Test(WIN* Frame) {
     if (!Fail.Abort) Step_Statis(G);
     if (Groups > 1) Show_Group_Result(Frame->St_X + 4, Frame->St_Y + 11, G);
     if (Group_Done) Group_Done(G);
+    results::Group_Tested(G, Redo != 0);
   }
   plat::Set_Tick_Handler(nullptr);
 
@@ -194,7 +207,7 @@ int Test(int No) {
         if (!Exist_Meas_Card(0)) {
           plat::Msg_Comment(9);
           Get_Char();
-        } else if (Check_Test_In() == 0) {
+        } else if (Check_Test_In() == 0 && Ask_Serial()) {
           Cmp_Err_Tbl[0] = nullptr;
           Result = Start_Test(&Frame);
         } else {

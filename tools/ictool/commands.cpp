@@ -28,7 +28,13 @@ const char* const Usage =
     "                                             stray, open/short and component learning, saved\n"
     "                                             (default: in place); exit 0 all pass, 1 some fail\n"
     "  test --board BOARD.CIR FILE.ICT [--fault TEXT]... [--retry N] [--seed N]\n"
-    "                                             one test run; exit 0 PASS, 1 FAIL or ABORT\n"
+    "       [--db URL] [--serial S] [--station NAME] [--messages DIR] [--all-readings]\n"
+    "                                             one test run, recorded in the results database\n"
+    "                                             (default RESULTS.DB here); exit 0 PASS, 1 FAIL or ABORT\n"
+    "  results [--db URL] list|steps|pareto|yield|export|html [--json] [-o FILE]\n"
+    "       [--program FILE] [--station NAME] [--since TIME] [--until TIME] [--verdict PASS|FAIL|ABORT]\n"
+    "                                             the results database: records, Cp/Cpk per step,\n"
+    "                                             failing parts, yields, CSV/JSON, a report page\n"
     "  measure, learn and test also take --trace FILE: every port access to FILE\n"
     "  print-view FILE [--png OUT.png]            a printer output file as text; its bit images\n"
     "                                             as a picture of the paper\n"
@@ -60,6 +66,11 @@ const Option_Def Options[] = {
     {"--retry", true, {"test"}},
     {"--trace", true, {"measure", "learn", "test"}},
     {"--png", true, {"print-view"}},
+    {"--db", true, {"test"}},
+    {"--serial", true, {"test"}},
+    {"--station", true, {"test"}},
+    {"--messages", true, {"test"}},
+    {"--all-readings", false, {"test"}},
 };
 
 const Option_Def* Find_Option(const std::string& Name) {
@@ -113,6 +124,20 @@ bool Apply_Option(const std::string& Name, const std::string& V, Ictool_Options*
       return false;
     }
     O->Gen.Points = static_cast<int>(N);
+  } else if (Name == "--db") {
+    if (V.empty()) {
+      O->Error = "--db needs a file or a postgresql:// URL";
+      return false;
+    }
+    O->Cycle.Db = V;
+  } else if (Name == "--serial") {
+    O->Cycle.Serial = V;
+  } else if (Name == "--station") {
+    O->Cycle.Station = V;
+  } else if (Name == "--messages") {
+    O->Cycle.Messages = V;
+  } else if (Name == "--all-readings") {
+    O->Cycle.All_Readings = true;
   } else if (Name == "--os-only") {
     O->Cycle.Os_Only = true;
   } else if (Name == "--stray") {
@@ -219,6 +244,8 @@ int Ictool_Main(const std::vector<std::string>& Args, std::string* Out, std::str
     (Args.empty() ? *Err : *Out) += Usage;
     return Args.empty() ? 1 : 0;
   }
+  // ictool results has options of its own (its filters).
+  if (Args[0] == "results") return Results_Main(Args, Out, Err);
   Ictool_Options O = Parse_Ictool_Args(Args);
   if (!O.Error.empty()) {
     *Err += "ictool: " + O.Error + "\n";

@@ -6,6 +6,7 @@
 #include "ictool/cycle.h"
 #include "ictool/gen.h"
 #include "ictool/measure.h"
+#include "ictool/results.h"
 
 // A command line taken apart: the files named, the options, or why it cannot be used.
 struct Ictool_Options {

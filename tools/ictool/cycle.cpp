@@ -17,6 +17,7 @@
 #include "model/program.h"
 #include "platform/kbd_buffer.h"
 #include "platform/vclock.h"
+#include "results/recorder.h"
 #include "ui/win.h"
 #include "ui/window.h"
 
@@ -102,8 +103,22 @@ int Test_Program(const Cycle_Options& O, const std::string& Program, std::string
     *Err += "ictool: " + Program + ": not open/short learnt (ictool learn first)\n";
     return 2;
   }
+  // The record of the run: RESULTS.CNF here, then the options.
+  results::Settings Rs;
+  std::string Why;
+  if (!results::Load_Settings(results::Settings_File(), &Rs, &Why)) {
+    *Err += "ictool: " + Why + "\n";
+    return 2;
+  }
+  if (!O.Db.empty()) Rs.Db = O.Db;
+  if (!O.Station.empty()) Rs.Station = O.Station;
+  if (!O.Messages.empty()) Rs.Messages = O.Messages;
+  if (O.All_Readings) Rs.All_Readings = true;
   auto Hw = Open_Tester(Tester_Of(O), Err);
   if (!Hw) return 2;
+  results::Configure(Rs);
+  results::Set_Serial(O.Serial);
+  results::Set_Program_Name(Program);
   const SYS Saved = Setup.Sys;  // the run's settings are its own
   if (O.Retry >= 0) Setup.Sys.Retry = static_cast<int16_t>(O.Retry);
   // No failure view after the banner: it would wait for the operator.
@@ -129,6 +144,11 @@ int Test_Program(const Cycle_Options& O, const std::string& Program, std::string
   Remove_Window(&Frame);
   plat::Set_Kbd_Starved(nullptr);
   Setup.Sys = Saved;
+  // A database that cannot take the record never fails the test: it says so.
+  if (!results::Last_Problem().empty())
+    *Err += "ictool: results database " + results::Target() + ": " + results::Last_Problem() +
+            (results::Recorder_Counts().Lost ? "; the record is lost\n" : "; record kept in RESULTS.SPL\n");
+  results::Close();
   *Out += Run_Result_Json(W.Groups(), Tester_Ms, Host_Ms);
   return Fail.Os || Fail.Cmp || Fail.Abort ? 1 : 0;
 }

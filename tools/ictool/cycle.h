@@ -15,6 +15,9 @@ struct Cycle_Options {
   uint64_t Seed = 0;  // the simulator's noise
   std::string Trace;  // port trace file ("" none)
   int Retry = -1;     // test: retries of a failing group, -1: the default setting
+  // test: the results record (options over the settings of RESULTS.CNF)
+  std::string Db, Serial, Station, Messages;
+  bool All_Readings = false;
 };
 
 // The program has been loaded from Program. Both return the exit status (0,

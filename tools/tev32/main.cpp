@@ -9,18 +9,33 @@
 #include "backend/hw_setup.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
+#include "platform/file_read.h"
 #include "platform/kbd_buffer.h"
 #include "platform/key_poll.h"
 #include "platform/state.h"
 #include "platform/terminal.h"
 #include "platform/vpacer.h"
+#include "results/recorder.h"
 #include "tev32/front_end.h"
 #include "ui/keyboard.h"
 #include "ui/printer.h"
 #include "ui/video.h"
 
+namespace {
+
+// The tester backend's options, and the results options --db URL and --serial S.
+bool Pass_Through(const std::string& Key, bool* Takes_Value) {
+  if (Key == "--db" || Key == "--serial") {
+    if (Takes_Value) *Takes_Value = true;
+    return true;
+  }
+  return backend::Is_Sim_Option(Key, Takes_Value);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  COMMAND_LINE Cl = Parse_Command_Line(std::vector<std::string>(argv, argv + argc), backend::Is_Sim_Option);
+  COMMAND_LINE Cl = Parse_Command_Line(std::vector<std::string>(argv, argv + argc), Pass_Through);
   if (Cl.Help || Cl.Long_Help) {
     std::fputs(Cl.Long_Help && !Cl.Help ? LONG_USAGE_TEXT : USAGE_TEXT, stdout);
     return 0;
@@ -43,7 +58,18 @@ int main(int argc, char** argv) {
   Opt.Board = Cl.Board;
   if (Opt.Board.empty() && Opt.Mode == "sim") Opt.Board = plat::Find_Data_File("DEMO.CIR");
   std::string Err;
+  // The results record: RESULTS.CNF next to ICT.CNF, then the options.
+  results::Settings Rs;
+  std::string Serial;
+  if (std::string Why; !results::Load_Settings(results::Settings_File(), &Rs, &Why)) plat::Add_Load_Note(Why);
   for (const auto& [Key, Value] : Cl.Sim) {
+    if (Key == "--db") Rs.Db = Value;
+    if (Key == "--serial") Serial = Value;
+  }
+  results::Configure(Rs);
+  results::Set_Serial(Serial);
+  for (const auto& [Key, Value] : Cl.Sim) {
+    if (Key == "--db" || Key == "--serial") continue;
     if (!backend::Apply_Sim_Option(Key, Value, &Opt, &Err)) {
       std::fprintf(stderr, "tev32: %s\n", Err.c_str());
       return 2;
