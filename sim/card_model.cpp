@@ -880,18 +880,26 @@ void Card_Model::Add_Fixture(Circuit& C, const std::vector<int>& Term) {
   const double Arm = Nf >= 2 ? Nf * Fix_.Cfar : 0.0, Near = Fix_.Cadj - Fix_.Cfar;
   const int X = Arm > 0 ? C.New_Node() : -1;
   Map_.N_X = std::max(X, 0);
-  std::map<std::pair<int, int>, double> Cap;
-  std::map<int, int> End_Of;  // circuit node -> its Term_V_ index
+  // Each capacitance by its ends (higher node first), in the order added;
+  // those between the same ends are summed in that order below.
+  struct Cap_Part {
+    std::pair<int, int> Ends;
+    double F;
+  };
+  std::vector<Cap_Part> Cap;
+  Cap.reserve(static_cast<std::size_t>(Nf) * 4);
+  std::vector<int> End_Of(static_cast<std::size_t>(C.Nodes()), -1);  // circuit node -> its Term_V_ index
   auto Add = [&Cap](int A, int B, double F) {
     if (A < 0 || B < 0 || A == B || !(F > 0)) return;
-    Cap[{std::max(A, B), std::min(A, B)}] += F;
+    Cap.push_back({{std::max(A, B), std::min(A, B)}, F});
   };
   for (int P = 0; P < Nf; ++P) {
     const std::size_t Pi = static_cast<std::size_t>(P);
     if (!Term[Pi]) continue;
     // Each wire's voltage is kept (its charge state when it floats again);
     // a node's capacitors take their state from its first wire.
-    End_Of.emplace(Term[Pi], Net_Count_ + P);
+    int& End = End_Of[static_cast<std::size_t>(Term[Pi])];
+    if (End < 0) End = Net_Count_ + P;
     Map_.Fix_Terms.push_back({Net_Count_ + P, Term[Pi]});
     Add(Term[Pi], 0, Fix_.Cwire);
     Add(Term[Pi], X, Arm);
@@ -934,13 +942,18 @@ void Card_Model::Add_Fixture(Circuit& C, const std::vector<int>& Term) {
     P = Q + 1;
   }
   if (X > 0) {
-    End_Of[X] = Net_Count_ + Matrix_Points;
+    End_Of[static_cast<std::size_t>(X)] = Net_Count_ + Matrix_Points;
     Map_.Fix_Terms.push_back({Net_Count_ + Matrix_Points, X});
   }
-  for (const auto& [Ends, F] : Cap) {
+  std::stable_sort(Cap.begin(), Cap.end(), [](const Cap_Part& A, const Cap_Part& B) { return A.Ends < B.Ends; });
+  for (std::size_t K = 0; K < Cap.size();) {
+    const std::pair<int, int> Ends = Cap[K].Ends;
+    double F = 0;
+    for (; K < Cap.size() && Cap[K].Ends == Ends; ++K) F += Cap[K].F;
     C.Add_C(Ends.first, Ends.second, F);
     Map_.Cap_Slot.push_back(-1 - static_cast<int>(Map_.Fix_Caps.size()));
-    Map_.Fix_Caps.push_back({End_Of.at(Ends.first), Ends.second ? End_Of.at(Ends.second) : -1});
+    Map_.Fix_Caps.push_back({End_Of.at(static_cast<std::size_t>(Ends.first)),
+                             Ends.second ? End_Of.at(static_cast<std::size_t>(Ends.second)) : -1});
   }
 }
 

@@ -226,12 +226,11 @@ void Circuit::Build_Pattern() {
 template <typename T>
 bool Circuit::Solve_System(const std::vector<T>& A, std::vector<T>& B) {
   if (!Dense_) {
-    std::vector<T> Saved = B;
+    // A factorisation that fails leaves B as it was.
     if (Lu_.Solve(A, B)) {
       if (Cache_) Cache_->Keep(Lu_);
       return true;
     }
-    B = std::move(Saved);
     ++Fallbacks_;
     Fallback_Node_ = Floating_Node(A);
   }
@@ -272,7 +271,8 @@ bool Circuit::Newton(Mode M, double Dt) {
   if (Out_Of_Work()) return false;
   X_.resize(static_cast<std::size_t>(S), 0.0);
   if (!Lu_.Ready()) Build_Pattern();
-  std::vector<double> A, Rhs;
+  std::vector<double>& A = New_A_;
+  std::vector<double>& Rhs = New_Rhs_;
   // A linear circuit whose matrix was factored before (built again alike, or
   // the same step again) needs only its right-hand side and the substitutions.
   const bool Reuse = Cache_ && !Dense_ && Linear();
@@ -284,7 +284,7 @@ bool Circuit::Newton(Mode M, double Dt) {
       ++Solves_;
       Work_ += static_cast<double>(F->Li.size() + F->Ui.size()) + S;
       if (Lu_.Solve_With(*F, Rhs)) {
-        X_ = std::move(Rhs);
+        X_.swap(Rhs);
         return true;
       }
     }

@@ -215,6 +215,7 @@ class Circuit {
   std::vector<double> Cont_Delta_;       // node slopes of the last accepted step
   std::vector<double> Saved_, Delta_;    // workspace of Advance
   std::vector<double> Lin_A_, Lin_Rhs_;  // workspace of Newton: the linear elements' stamps
+  std::vector<double> New_A_, New_Rhs_;  // workspace of Newton: the matrix and right-hand side solved
   long Solves_ = 0;
   double Work_ = 0, Work_Limit_ = std::numeric_limits<double>::infinity();
   double Solve_Cost() const;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <set>
+#include <functional>
 
 #include "analog/recent.h"
 
@@ -14,26 +14,43 @@ namespace {
 constexpr double Pivot_Tol = 1e-3;
 constexpr double Tiny = 1e-300;
 
-// Minimum degree on the symmetric pattern; ties go to the lowest index.
+// Minimum degree on the symmetric pattern; ties go to the lowest index. The
+// queue holds (degree, node) pairs and drops stale ones as they come up, so
+// that it picks what an ordered set of the present degrees would.
 std::vector<int> Min_Degree(int N, const std::vector<int>& Ap, const std::vector<int>& Ai) {
+  std::vector<int> Count(static_cast<std::size_t>(N), 0);
+  for (int c = 0; c < N; ++c)
+    for (int p = Ap[c]; p < Ap[c + 1]; ++p)
+      if (Ai[p] != c) ++Count[c], ++Count[Ai[p]];
   std::vector<std::vector<int>> Adj(static_cast<std::size_t>(N));
+  for (int i = 0; i < N; ++i) Adj[i].reserve(static_cast<std::size_t>(Count[i]));
   for (int c = 0; c < N; ++c)
     for (int p = Ap[c]; p < Ap[c + 1]; ++p)
       if (Ai[p] != c) {
         Adj[c].push_back(Ai[p]);
         Adj[Ai[p]].push_back(c);
       }
-  for (auto& A : Adj) {
+  using Item = std::pair<std::size_t, int>;  // (degree, node)
+  std::vector<Item> Heap;
+  Heap.reserve(static_cast<std::size_t>(N) * 2);
+  for (int i = 0; i < N; ++i) {
+    auto& A = Adj[i];
     std::sort(A.begin(), A.end());
     A.erase(std::unique(A.begin(), A.end()), A.end());
+    Heap.push_back({A.size(), i});
   }
-  std::set<std::pair<std::size_t, int>> Queue;  // (degree, node)
-  for (int i = 0; i < N; ++i) Queue.insert({Adj[i].size(), i});
+  const auto Later = std::greater<Item>();
+  std::make_heap(Heap.begin(), Heap.end(), Later);
+  std::vector<char> Done(static_cast<std::size_t>(N), 0);
   std::vector<int> Order, Merged;
   Order.reserve(static_cast<std::size_t>(N));
-  for (int k = 0; k < N; ++k) {
-    int Best = Queue.begin()->second;
-    Queue.erase(Queue.begin());
+  while (static_cast<int>(Order.size()) < N) {
+    std::pop_heap(Heap.begin(), Heap.end(), Later);
+    const Item Top = Heap.back();
+    Heap.pop_back();
+    const int Best = Top.second;
+    if (Done[Best] || Adj[Best].size() != Top.first) continue;
+    Done[Best] = 1;
     Order.push_back(Best);
     std::vector<int> Nb = std::move(Adj[Best]);
     Adj[Best].clear();
@@ -43,9 +60,9 @@ std::vector<int> Min_Degree(int N, const std::vector<int>& Ap, const std::vector
       std::set_union(Adj[U].begin(), Adj[U].end(), Nb.begin(), Nb.end(), std::back_inserter(Merged));
       Merged.erase(std::remove_if(Merged.begin(), Merged.end(), [&](int W) { return W == U || W == Best; }),
                    Merged.end());
-      Queue.erase({Adj[U].size(), U});
       Adj[U].swap(Merged);
-      Queue.insert({Adj[U].size(), U});
+      Heap.push_back({Adj[U].size(), U});
+      std::push_heap(Heap.begin(), Heap.end(), Later);
     }
   }
   return Order;
@@ -311,9 +328,14 @@ std::size_t Entry_Bytes(const E& X) {
 
 void Pattern_Cache::Analyse(Sparse_Lu& Lu, int N, const std::vector<std::pair<int, int>>& Entries) {
   ++Clock_;
+  uint64_t Hash = 0x9e3779b97f4a7c15ULL ^ static_cast<uint64_t>(N);
+  for (const auto& [R, C] : Entries) {
+    Hash ^= (static_cast<uint64_t>(static_cast<uint32_t>(R)) << 32 | static_cast<uint32_t>(C)) + (Hash << 6) + (Hash >> 2);
+    Hash *= 0xff51afd7ed558ccdULL;
+  }
   for (std::size_t K = 0; K < Entries_.size(); ++K) {
     Entry& E = Entries_[K];
-    if (E.Bytes && E.N == N && E.Entries == Entries) {
+    if (E.Bytes && E.Hash == Hash && E.N == N && E.Entries == Entries) {
       E.Used = Clock_;
       ++Analysis_Hits_;
       Lu = E.Lu;
@@ -328,7 +350,7 @@ void Pattern_Cache::Analyse(Sparse_Lu& Lu, int N, const std::vector<std::pair<in
   Lru_Free(Entries_, Analysis_Bytes_, Need, Budget_.Analyses, [](Entry& X) { X = Entry{}; });
   Entry& E = Lru_Slot(Entries_, Max_Analyses);
   Analysis_Bytes_ -= E.Bytes;
-  E = Entry{N, Entries, Lu, Clock_, 0};
+  E = Entry{N, Entries, Lu, Clock_, 0, Hash};
   E.Bytes = Entry_Bytes(E);
   Analysis_Bytes_ += E.Bytes;
   Last_ = static_cast<int>(&E - Entries_.data());

@@ -134,6 +134,7 @@ class Pattern_Cache {
     Sparse_Lu Lu;
     uint64_t Used = 0;
     std::size_t Bytes = 0;
+    uint64_t Hash = 0;  // of N and the entry list, to pass over other lists at once
   };
   struct Group_Entry {
     uint64_t Id = 0, Hash = 0, Used = 0;
