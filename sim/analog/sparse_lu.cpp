@@ -54,14 +54,27 @@ std::vector<int> Min_Degree(int N, const std::vector<int>& Ap, const std::vector
     Order.push_back(Best);
     std::vector<int> Nb = std::move(Adj[Best]);
     Adj[Best].clear();
-    // The neighbours become a clique.
+    // The neighbours become a clique. A hub (the common net of a board,
+    // next to every shunt) takes the few new neighbours in place rather than
+    // by a merge over its whole list, which made the order quadratic.
     for (int U : Nb) {
-      Merged.clear();
-      std::set_union(Adj[U].begin(), Adj[U].end(), Nb.begin(), Nb.end(), std::back_inserter(Merged));
-      Merged.erase(std::remove_if(Merged.begin(), Merged.end(), [&](int W) { return W == U || W == Best; }),
-                   Merged.end());
-      Adj[U].swap(Merged);
-      Heap.push_back({Adj[U].size(), U});
+      std::vector<int>& A = Adj[U];
+      if (Nb.size() * 8 < A.size()) {
+        auto Gone = std::lower_bound(A.begin(), A.end(), Best);
+        if (Gone != A.end() && *Gone == Best) A.erase(Gone);
+        for (int W : Nb) {
+          if (W == U) continue;
+          auto At = std::lower_bound(A.begin(), A.end(), W);
+          if (At == A.end() || *At != W) A.insert(At, W);
+        }
+      } else {
+        Merged.clear();
+        std::set_union(A.begin(), A.end(), Nb.begin(), Nb.end(), std::back_inserter(Merged));
+        Merged.erase(std::remove_if(Merged.begin(), Merged.end(), [&](int W) { return W == U || W == Best; }),
+                     Merged.end());
+        A.swap(Merged);
+      }
+      Heap.push_back({A.size(), U});
       std::push_heap(Heap.begin(), Heap.end(), Later);
     }
   }
@@ -96,22 +109,28 @@ Solver_Stats& Stats() {
   return S;
 }
 
-void Sparse_Lu::Analyse(int N, std::vector<std::pair<int, int>> Entries) {
+void Sparse_Lu::Analyse(int N, const std::vector<std::pair<int, int>>& Entries) {
   Clear();
   ++Stats().Analyses;
   Stats().Analysed_Size += N;
   N_ = N;
-  for (int i = 0; i < N; ++i) Entries.push_back({i, i});
-  std::sort(Entries.begin(), Entries.end(),
-            [](const auto& A, const auto& B) { return A.second != B.second ? A.second < B.second : A.first < B.first; });
-  Entries.erase(std::unique(Entries.begin(), Entries.end()), Entries.end());
+  // Rows by column (each entry once, the diagonal always), sorted within
+  // each column: the entries bucketed by column, then each bucket sorted.
+  std::vector<int> Start(static_cast<std::size_t>(N) + 1, 0);
+  for (const auto& E : Entries) ++Start[static_cast<std::size_t>(E.second) + 1];
+  for (int c = 0; c < N; ++c) Start[c + 1] += Start[c] + 1;
+  std::vector<int> Rows(static_cast<std::size_t>(Start[N]));
+  std::vector<int> Fill(Start.begin(), Start.end() - 1);
+  for (int c = 0; c < N; ++c) Rows[static_cast<std::size_t>(Fill[c]++)] = c;
+  for (const auto& E : Entries) Rows[static_cast<std::size_t>(Fill[E.second]++)] = E.first;
   Ap_.assign(static_cast<std::size_t>(N) + 1, 0);
-  Ai_.reserve(Entries.size());
-  for (const auto& E : Entries) {
-    ++Ap_[E.second + 1];
-    Ai_.push_back(E.first);
+  Ai_.reserve(Rows.size());
+  for (int c = 0; c < N; ++c) {
+    auto B = Rows.begin() + Start[c], E = Rows.begin() + Start[c + 1];
+    std::sort(B, E);
+    Ai_.insert(Ai_.end(), B, std::unique(B, E));
+    Ap_[c + 1] = static_cast<int>(Ai_.size());
   }
-  for (int c = 0; c < N; ++c) Ap_[c + 1] += Ap_[c];
   Q_ = Min_Degree(N, Ap_, Ai_);
   Ready_ = true;
 }

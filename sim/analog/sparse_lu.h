@@ -23,7 +23,7 @@ class Sparse_Lu {
  public:
   // Structure of an N x N matrix; entries may repeat. Values are then kept
   // column by column, one slot per distinct entry.
-  void Analyse(int N, std::vector<std::pair<int, int>> Entries);
+  void Analyse(int N, const std::vector<std::pair<int, int>>& Entries);
   bool Ready() const { return Ready_; }
   bool Factored() const { return Real_.Valid; }
   void Clear() { *this = Sparse_Lu(); }
