@@ -206,6 +206,26 @@ std::vector<Circuit_Case> Circuit_Table() {
          C.Add_D(33, 0, Si);
        },
        1000.0, 0},
+      // A board's common net beside every shunt: the hub of the pattern,
+      // which the ordering updates in place as its neighbours go.
+      {"ladder on a common net",
+       [=](Circuit& C) {
+         const int Common = C.New_Node();
+         C.Add_R(Common, 0, 10.0);
+         int Prev = C.New_Node();
+         C.Add_V(Prev, 0, 1.5);
+         for (int K = 0; K < 300; ++K) {
+           const int Next = C.New_Node();
+           C.Add_R(Prev, Next, 100.0 + K);
+           if (K % 4 == 3)
+             C.Add_C(Next, Common, 1e-7, 0.2);
+           else
+             C.Add_R(Next, Common, 1000.0 + 7 * K);
+           if (K % 50 == 17) C.Add_D(Next, Common, Si);
+           Prev = Next;
+         }
+       },
+       1000.0, 2e-4},
       {"transient charge",
        [=](Circuit& C) {
          Mesh(C, 50, 6);
