@@ -109,6 +109,15 @@ Solver_Stats& Stats() {
   return S;
 }
 
+template <>
+std::vector<double>& Sparse_Lu::Last_Values<double>() {
+  return Real_Last_;
+}
+template <>
+std::vector<std::complex<double>>& Sparse_Lu::Last_Values<std::complex<double>>() {
+  return Cplx_Last_;
+}
+
 void Sparse_Lu::Analyse(int N, const std::vector<std::pair<int, int>>& Entries) {
   Clear();
   ++Stats().Analyses;
@@ -157,6 +166,7 @@ bool Sparse_Lu::Factor(Factors<T>& F, const std::vector<T>& Values) {
   F.Ui.clear();
   F.Ux.clear();
   F.X.assign(static_cast<std::size_t>(N), T(0));
+  Last_Values<T>().clear();
   std::vector<int> Mark(static_cast<std::size_t>(N), -1), Xi(static_cast<std::size_t>(N)),
       Stk(static_cast<std::size_t>(N)), Pos(static_cast<std::size_t>(N)), Cand;
   auto& X = F.X;
@@ -226,6 +236,7 @@ bool Sparse_Lu::Factor(Factors<T>& F, const std::vector<T>& Values) {
     F.Up.push_back(static_cast<int>(F.Ui.size()));
   }
   F.Valid = true;
+  Last_Values<T>() = Values;
   return true;
 }
 
@@ -236,10 +247,24 @@ bool Sparse_Lu::Refactor(Factors<T>& F, const std::vector<T>& Values) {
   const int N = N_;
   ++Stats().Refactors;
   auto& X = F.X;
+  // Columns whose entries are as last factored, and which take no column
+  // that changed, give the same numbers again: they are left as they are.
+  std::vector<T>& Last = Last_Values<T>();
+  const bool Known = Last.size() == Values.size();
+  Changed_.assign(static_cast<std::size_t>(N), 1);
   for (int k = 0; k < N; ++k) {
     const int J = Q_[k];
-    for (int p = Ap_[J]; p < Ap_[J + 1]; ++p) X[Ai_[p]] = Values[p];
     const int Ud = F.Up[k + 1] - 1;
+    if (Known) {
+      bool Same = true;
+      for (int p = Ap_[J]; Same && p < Ap_[J + 1]; ++p) Same = std::memcmp(&Values[p], &Last[p], sizeof(T)) == 0;
+      for (int q = F.Up[k]; Same && q < Ud; ++q) Same = !Changed_[F.Ui[q]];
+      if (Same) {
+        Changed_[k] = 0;
+        continue;
+      }
+    }
+    for (int p = Ap_[J]; p < Ap_[J + 1]; ++p) X[Ai_[p]] = Values[p];
     for (int q = F.Up[k]; q < Ud; ++q) {
       int R = F.Prow[F.Ui[q]];
       T Xv = X[R];
@@ -274,6 +299,7 @@ bool Sparse_Lu::Refactor(Factors<T>& F, const std::vector<T>& Values) {
       X[F.Li[r]] = T(0);
     }
   }
+  Last = Values;
   return true;
 }
 
@@ -333,7 +359,9 @@ bool Sparse_Lu::Solve(const std::vector<std::complex<double>>& Values, std::vect
 
 
 std::size_t Sparse_Lu::Bytes() const {
-  return (Ap_.capacity() + Ai_.capacity() + Q_.capacity()) * sizeof(int) + Real_.Bytes() + Cplx_.Bytes();
+  return (Ap_.capacity() + Ai_.capacity() + Q_.capacity()) * sizeof(int) + Real_.Bytes() + Cplx_.Bytes() +
+         Real_Last_.capacity() * sizeof(double) + Cplx_Last_.capacity() * sizeof(std::complex<double>) +
+         Changed_.capacity();
 }
 
 namespace {

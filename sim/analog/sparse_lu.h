@@ -80,6 +80,14 @@ class Sparse_Lu {
   template <typename T>
   void Substitute(Factors<T>& F, std::vector<T>& B) const;
 
+  // The matrix the present factors of each kind were made from: a later
+  // factorisation redoes only the columns whose entries changed and those
+  // that take a changed column (the others come out the same).
+  template <typename T>
+  std::vector<T>& Last_Values();
+  std::vector<double> Real_Last_;
+  std::vector<std::complex<double>> Cplx_Last_;
+  std::vector<char> Changed_;  // workspace: per step, its column changed
   bool Ready_ = false;
   int N_ = 0;
   std::vector<int> Ap_, Ai_;  // column pointers and sorted rows
