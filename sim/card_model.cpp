@@ -276,6 +276,9 @@ void Card_Model::Flatten() {
   Fix_Points_ = 0;
   Net_Count_ = Slot_Count_ = 0;
   Slot_Net_.clear();
+  Slot_Inductor_.clear();
+  Base_Up_.clear();
+  Relay_Nets_.clear();
   Net_Name_.clear();
   for (int G = 1; Boards_ && G <= Groups_; ++G) {
     Flat_Group F;
@@ -306,6 +309,7 @@ void Card_Model::Flatten() {
       if (N.size() >= 2 && ((P.Kind == 'c' && P.Value > 0) || P.Kind == 'l')) {
         Slot = Slot_Count_++;
         Slot_Net_.push_back(N[0]);
+        Slot_Inductor_.push_back(P.Kind == 'l');
       }
       F.Part_Nets.push_back(std::move(N));
       F.Part_Slot.push_back(Slot);
@@ -483,12 +487,44 @@ void Card_Model::Build_Circuit() {
   Add_Card(C, Fix_Node);
 }
 
+// The nets joined by every part but the relays' contacts (a relay's coil
+// joins its two nets), each net pointing at its root; and each relay's nets.
+void Card_Model::Join_Fixed_Parts() {
+  Base_Up_.resize(static_cast<std::size_t>(Net_Count_));
+  for (int N = 0; N < Net_Count_; ++N) Base_Up_[static_cast<std::size_t>(N)] = N;
+  auto Root = [this](int N) {
+    while (Base_Up_[static_cast<std::size_t>(N)] != N)
+      N = Base_Up_[static_cast<std::size_t>(N)] = Base_Up_[static_cast<std::size_t>(Base_Up_[static_cast<std::size_t>(N)])];
+    return N;
+  };
+  auto Join = [&](int A, int B) {
+    A = Root(A), B = Root(B);
+    if (A != B) Base_Up_[static_cast<std::size_t>(std::max(A, B))] = std::min(A, B);
+  };
+  Relay_Nets_.clear();
+  for (const Flat_Group& F : Flat_)
+    for (std::size_t I = 0; I < F.B.Parts.size(); ++I) {
+      const std::vector<int>& N = F.Part_Nets[I];
+      if (F.B.Parts[I].Kind == 'k') {
+        if (N.size() < 4) continue;
+        Join(N[0], N[1]);
+        Relay_Nets_.push_back({N[0], N[1], N[2], N[3]});
+        continue;
+      }
+      for (std::size_t K = 1; K < N.size(); ++K) Join(N[0], N[K]);
+    }
+  for (int N = 0; N < Net_Count_; ++N) Root(N);
+}
+
 // Which board nets are joined by the board's parts as they stand, which of
 // them the card reaches, and so which go into the circuit (by net); updates
 // the map's live, untouched and root nets.
 std::vector<char> Card_Model::Connect_Nets() {
-  std::vector<int> Up(static_cast<std::size_t>(Net_Count_));
-  for (int N = 0; N < Net_Count_; ++N) Up[static_cast<std::size_t>(N)] = N;
+  // The join of the parts that never change (everything but the relay
+  // contacts), made once per board; a build joins only the closed contacts
+  // to it.
+  if (Base_Up_.size() != static_cast<std::size_t>(Net_Count_)) Join_Fixed_Parts();
+  std::vector<int> Up = Base_Up_;
   auto Root = [&Up](int N) {
     while (Up[static_cast<std::size_t>(N)] != N) N = Up[static_cast<std::size_t>(N)] = Up[static_cast<std::size_t>(Up[static_cast<std::size_t>(N)])];
     return N;
@@ -498,25 +534,16 @@ std::vector<char> Card_Model::Connect_Nets() {
     if (A != B) Up[static_cast<std::size_t>(std::max(A, B))] = std::min(A, B);
   };
   std::vector<char> Reach(static_cast<std::size_t>(Net_Count_), 0);
-  std::size_t Relay_No = 0;
-  for (const Flat_Group& F : Flat_) {
-    for (std::size_t I = 0; I < F.B.Parts.size(); ++I) {
-      const std::vector<int>& N = F.Part_Nets[I];
-      if (F.B.Parts[I].Kind == 'k') {
-        if (N.size() < 4) continue;
-        if (Relay_On_.size() <= Relay_No) Relay_On_.resize(Relay_No + 1, false);
-        Join(N[0], N[1]);
-        if (Relay_On_[Relay_No]) {
-          // A pulled-in relay stays in the circuit until its coil lets go.
-          Join(N[2], N[3]);
-          Join(N[0], N[2]);
-          Reach[static_cast<std::size_t>(N[0])] = 1;
-        }
-        ++Relay_No;
-        continue;
-      }
-      for (std::size_t K = 1; K < N.size(); ++K) Join(N[0], N[K]);
+  if (Relay_On_.size() < Relay_Nets_.size()) Relay_On_.resize(Relay_Nets_.size(), false);
+  for (std::size_t K = 0; K < Relay_Nets_.size(); ++K)
+    if (Relay_On_[K]) {
+      // A pulled-in relay stays in the circuit until its coil lets go.
+      const std::array<int, 4>& N = Relay_Nets_[K];
+      Join(N[2], N[3]);
+      Join(N[0], N[2]);
+      Reach[static_cast<std::size_t>(N[0])] = 1;
     }
+  for (const Flat_Group& F : Flat_) {
     for (std::size_t U = 0; U < F.B.User_Relays.size(); ++U)
       if (Sw_->User_Relay(F.B.User_Relays[U].N)) {
         Join(F.Ur_Net1[U], F.Ur_Net2[U]);
@@ -541,22 +568,16 @@ std::vector<char> Card_Model::Connect_Nets() {
   // A part of the board is in when the card reaches it or it may still be charging.
   std::vector<char> Touched(static_cast<std::size_t>(Net_Count_), 0), In(static_cast<std::size_t>(Net_Count_), 0),
       Holds(static_cast<std::size_t>(Net_Count_), 0);
-  for (const Flat_Group& F : Flat_)
-    for (std::size_t I = 0; I < F.B.Parts.size(); ++I)
-      if (F.Part_Slot[I] >= 0) Holds[static_cast<std::size_t>(Root(F.Part_Nets[I][0]))] = 1;
+  for (int Net : Slot_Net_) Holds[static_cast<std::size_t>(Root(Net))] = 1;
   for (int N = 0; N < Net_Count_; ++N)
     if (Reach[static_cast<std::size_t>(N)]) Touched[static_cast<std::size_t>(Root(N))] = 1;
   // A part of the board apart from the card, with no charge left (every
   // capacitor below 1 uV, every inductor below 1 nA), stays at rest: the
   // board holds no sources. It leaves at once.
   std::vector<char> Charged(static_cast<std::size_t>(Net_Count_), 0);
-  for (const Flat_Group& F : Flat_)
-    for (std::size_t I = 0; I < F.B.Parts.size(); ++I) {
-      const int Sl = F.Part_Slot[I];
-      if (Sl < 0) continue;
-      const double Q = std::fabs(Charge_[static_cast<std::size_t>(Sl)]);
-      if (Q >= (F.B.Parts[I].Kind == 'l' ? Rest_Current : Rest_Voltage)) Charged[static_cast<std::size_t>(Root(F.Part_Nets[I][0]))] = 1;
-    }
+  for (std::size_t Sl = 0; Sl < Slot_Net_.size(); ++Sl)
+    if (std::fabs(Charge_[Sl]) >= (Slot_Inductor_[Sl] ? Rest_Current : Rest_Voltage))
+      Charged[static_cast<std::size_t>(Root(Slot_Net_[Sl]))] = 1;
   for (int N = 0; N < Net_Count_; ++N) {
     if (!Map_.Live[static_cast<std::size_t>(N)]) continue;
     const int R = Root(N);
@@ -880,18 +901,26 @@ void Card_Model::Add_Fixture(Circuit& C, const std::vector<int>& Term) {
   const double Arm = Nf >= 2 ? Nf * Fix_.Cfar : 0.0, Near = Fix_.Cadj - Fix_.Cfar;
   const int X = Arm > 0 ? C.New_Node() : -1;
   Map_.N_X = std::max(X, 0);
-  std::map<std::pair<int, int>, double> Cap;
-  std::map<int, int> End_Of;  // circuit node -> its Term_V_ index
+  // Each capacitance by its ends (higher node first), in the order added;
+  // those between the same ends are summed in that order below.
+  struct Cap_Part {
+    std::pair<int, int> Ends;
+    double F;
+  };
+  std::vector<Cap_Part> Cap;
+  Cap.reserve(static_cast<std::size_t>(Nf) * 4);
+  std::vector<int> End_Of(static_cast<std::size_t>(C.Nodes()), -1);  // circuit node -> its Term_V_ index
   auto Add = [&Cap](int A, int B, double F) {
     if (A < 0 || B < 0 || A == B || !(F > 0)) return;
-    Cap[{std::max(A, B), std::min(A, B)}] += F;
+    Cap.push_back({{std::max(A, B), std::min(A, B)}, F});
   };
   for (int P = 0; P < Nf; ++P) {
     const std::size_t Pi = static_cast<std::size_t>(P);
     if (!Term[Pi]) continue;
     // Each wire's voltage is kept (its charge state when it floats again);
     // a node's capacitors take their state from its first wire.
-    End_Of.emplace(Term[Pi], Net_Count_ + P);
+    int& End = End_Of[static_cast<std::size_t>(Term[Pi])];
+    if (End < 0) End = Net_Count_ + P;
     Map_.Fix_Terms.push_back({Net_Count_ + P, Term[Pi]});
     Add(Term[Pi], 0, Fix_.Cwire);
     Add(Term[Pi], X, Arm);
@@ -934,13 +963,18 @@ void Card_Model::Add_Fixture(Circuit& C, const std::vector<int>& Term) {
     P = Q + 1;
   }
   if (X > 0) {
-    End_Of[X] = Net_Count_ + Matrix_Points;
+    End_Of[static_cast<std::size_t>(X)] = Net_Count_ + Matrix_Points;
     Map_.Fix_Terms.push_back({Net_Count_ + Matrix_Points, X});
   }
-  for (const auto& [Ends, F] : Cap) {
+  std::stable_sort(Cap.begin(), Cap.end(), [](const Cap_Part& A, const Cap_Part& B) { return A.Ends < B.Ends; });
+  for (std::size_t K = 0; K < Cap.size();) {
+    const std::pair<int, int> Ends = Cap[K].Ends;
+    double F = 0;
+    for (; K < Cap.size() && Cap[K].Ends == Ends; ++K) F += Cap[K].F;
     C.Add_C(Ends.first, Ends.second, F);
     Map_.Cap_Slot.push_back(-1 - static_cast<int>(Map_.Fix_Caps.size()));
-    Map_.Fix_Caps.push_back({End_Of.at(Ends.first), Ends.second ? End_Of.at(Ends.second) : -1});
+    Map_.Fix_Caps.push_back({End_Of.at(static_cast<std::size_t>(Ends.first)),
+                             Ends.second ? End_Of.at(static_cast<std::size_t>(Ends.second)) : -1});
   }
 }
 

@@ -171,6 +171,13 @@ class Card_Model {
   void Save_Charge();
   void Settle_Untouched();
   std::vector<int> Slot_Net_;  // a board net of each slot
+  std::vector<char> Slot_Inductor_;  // the slot is an inductor's (else a capacitor's)
+  // The board nets as joined by the parts that never change (every part
+  // but the relays' contacts), each pointing at its root, made once per
+  // board; and each relay's nets (coil, contact), in board order.
+  void Join_Fixed_Parts();
+  std::vector<int> Base_Up_;
+  std::vector<std::array<int, 4>> Relay_Nets_;
   // The parts of the board held only because they were charging, whose
   // capacitors now take less than 1 nA (and inductors carry less), drop out.
   void Drop_Quiet(const std::vector<double>& Start, double Dt);

@@ -21,6 +21,7 @@ constexpr int Max_Iter = 150;
 int Circuit::New_Node() {
   if (Lu_.Ready()) Lu_.Clear();
   Group_ = 0;
+  Lin_Kept_.clear();
   Break_Continuation();
   return Node_Count_++;
 }
@@ -29,6 +30,7 @@ int Circuit::New_Node() {
 void Circuit::Reserve_Nodes(int Count) {
   if (Lu_.Ready()) Lu_.Clear();
   Group_ = 0;
+  Lin_Kept_.clear();
   Break_Continuation();
   Node_Count_ = std::max(Node_Count_, Count);
 }
@@ -93,6 +95,7 @@ void Circuit::Set_I(int Index, double Amps, double Ac) {
 void Circuit::Set_R(int Index, double Ohms) {
   Rs_.at(static_cast<std::size_t>(Index)).G = 1.0 / std::max(Ohms, Min_R);
   Group_ = 0;
+  Lin_Kept_.clear();
   Break_Continuation();
 }
 
@@ -217,6 +220,7 @@ void Circuit::Build_Pattern() {
   for (const auto& F : Fs_) Clique({F.D, F.G, F.S});
   for (const auto& O : Os_) Clique({O.A, O.K, O.C, O.E});
   Tape_Lin_[0] = Tape_Lin_[1] = Tape_Nl_ = Tape_Ac_ = Slot_Tape{};
+  Lin_Kept_.clear();
   if (Cache_)
     Cache_->Analyse(Lu_, Size(), E);
   else
@@ -226,12 +230,11 @@ void Circuit::Build_Pattern() {
 template <typename T>
 bool Circuit::Solve_System(const std::vector<T>& A, std::vector<T>& B) {
   if (!Dense_) {
-    std::vector<T> Saved = B;
+    // A factorisation that fails leaves B as it was.
     if (Lu_.Solve(A, B)) {
       if (Cache_) Cache_->Keep(Lu_);
       return true;
     }
-    B = std::move(Saved);
     ++Fallbacks_;
     Fallback_Node_ = Floating_Node(A);
   }
@@ -272,7 +275,8 @@ bool Circuit::Newton(Mode M, double Dt) {
   if (Out_Of_Work()) return false;
   X_.resize(static_cast<std::size_t>(S), 0.0);
   if (!Lu_.Ready()) Build_Pattern();
-  std::vector<double> A, Rhs;
+  std::vector<double>& A = New_A_;
+  std::vector<double>& Rhs = New_Rhs_;
   // A linear circuit whose matrix was factored before (built again alike, or
   // the same step again) needs only its right-hand side and the substitutions.
   const bool Reuse = Cache_ && !Dense_ && Linear();
@@ -284,7 +288,7 @@ bool Circuit::Newton(Mode M, double Dt) {
       ++Solves_;
       Work_ += static_cast<double>(F->Li.size() + F->Ui.size()) + S;
       if (Lu_.Solve_With(*F, Rhs)) {
-        X_ = std::move(Rhs);
+        X_.swap(Rhs);
         return true;
       }
     }
@@ -297,9 +301,17 @@ bool Circuit::Newton(Mode M, double Dt) {
     ++Solves_;
     Work_ += Solve_Cost();
     if (It == 0) {
-      A.assign(static_cast<std::size_t>(Lu_.Entries()), 0.0);
       Rhs.assign(static_cast<std::size_t>(S), 0.0);
-      Stamp_Linear(A, Rhs, M, Dt);
+      if (const std::vector<double>* Kept = Linear() ? nullptr : Kept_Linear(M, Dt)) {
+        // The linear elements' matrix for this analysis and step, as
+        // stamped before (the same numbers); only the right-hand side moves.
+        A = *Kept;
+        Stamp_Rhs(Rhs, M, Dt);
+      } else {
+        A.assign(static_cast<std::size_t>(Lu_.Entries()), 0.0);
+        Stamp_Linear(A, Rhs, M, Dt);
+        if (!Linear()) Keep_Linear(M, Dt, A);
+      }
       if (!Linear()) {
         A_Lin = A;
         Rhs_Lin = Rhs;
@@ -325,6 +337,30 @@ bool Circuit::Newton(Mode M, double Dt) {
     }
   }
   return false;
+}
+
+const std::vector<double>* Circuit::Kept_Linear(Mode M, double Dt) {
+  for (Lin_Entry& E : Lin_Kept_)
+    if (E.M == M && E.Dt == Dt) {
+      E.Used = ++Lin_Clock_;
+      return &E.A;
+    }
+  return nullptr;
+}
+
+void Circuit::Keep_Linear(Mode M, double Dt, const std::vector<double>& A) {
+  Lin_Entry* Slot = nullptr;
+  if (Lin_Kept_.size() < Max_Lin_Kept) {
+    Slot = &Lin_Kept_.emplace_back();
+  } else {
+    Slot = &Lin_Kept_[0];
+    for (Lin_Entry& E : Lin_Kept_)
+      if (E.Used < Slot->Used) Slot = &E;
+  }
+  Slot->M = M;
+  Slot->Dt = Dt;
+  Slot->A = A;
+  Slot->Used = ++Lin_Clock_;
 }
 
 bool Circuit::Solve_Dc() {

@@ -215,6 +215,21 @@ class Circuit {
   std::vector<double> Cont_Delta_;       // node slopes of the last accepted step
   std::vector<double> Saved_, Delta_;    // workspace of Advance
   std::vector<double> Lin_A_, Lin_Rhs_;  // workspace of Newton: the linear elements' stamps
+  std::vector<double> New_A_, New_Rhs_;  // workspace of Newton: the matrix and right-hand side solved
+  // The linear elements' matrix of a circuit with devices, by analysis and
+  // step, as last stamped: each transient step of the same length starts
+  // its Newton iteration from it. Cleared with the elements, a value or the pattern.
+  struct Lin_Entry {
+    Mode M = Mode::Dc;
+    double Dt = 0;
+    uint64_t Used = 0;
+    std::vector<double> A;
+  };
+  static constexpr std::size_t Max_Lin_Kept = 8;
+  std::vector<Lin_Entry> Lin_Kept_;
+  uint64_t Lin_Clock_ = 0;
+  const std::vector<double>* Kept_Linear(Mode M, double Dt);
+  void Keep_Linear(Mode M, double Dt, const std::vector<double>& A);
   long Solves_ = 0;
   double Work_ = 0, Work_Limit_ = std::numeric_limits<double>::infinity();
   double Solve_Cost() const;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <set>
+#include <functional>
 
 #include "analog/recent.h"
 
@@ -14,38 +14,68 @@ namespace {
 constexpr double Pivot_Tol = 1e-3;
 constexpr double Tiny = 1e-300;
 
-// Minimum degree on the symmetric pattern; ties go to the lowest index.
+// Minimum degree on the symmetric pattern; ties go to the lowest index. The
+// queue holds (degree, node) pairs and drops stale ones as they come up, so
+// that it picks what an ordered set of the present degrees would.
 std::vector<int> Min_Degree(int N, const std::vector<int>& Ap, const std::vector<int>& Ai) {
+  std::vector<int> Count(static_cast<std::size_t>(N), 0);
+  for (int c = 0; c < N; ++c)
+    for (int p = Ap[c]; p < Ap[c + 1]; ++p)
+      if (Ai[p] != c) ++Count[c], ++Count[Ai[p]];
   std::vector<std::vector<int>> Adj(static_cast<std::size_t>(N));
+  for (int i = 0; i < N; ++i) Adj[i].reserve(static_cast<std::size_t>(Count[i]));
   for (int c = 0; c < N; ++c)
     for (int p = Ap[c]; p < Ap[c + 1]; ++p)
       if (Ai[p] != c) {
         Adj[c].push_back(Ai[p]);
         Adj[Ai[p]].push_back(c);
       }
-  for (auto& A : Adj) {
+  using Item = std::pair<std::size_t, int>;  // (degree, node)
+  std::vector<Item> Heap;
+  Heap.reserve(static_cast<std::size_t>(N) * 2);
+  for (int i = 0; i < N; ++i) {
+    auto& A = Adj[i];
     std::sort(A.begin(), A.end());
     A.erase(std::unique(A.begin(), A.end()), A.end());
+    Heap.push_back({A.size(), i});
   }
-  std::set<std::pair<std::size_t, int>> Queue;  // (degree, node)
-  for (int i = 0; i < N; ++i) Queue.insert({Adj[i].size(), i});
+  const auto Later = std::greater<Item>();
+  std::make_heap(Heap.begin(), Heap.end(), Later);
+  std::vector<char> Done(static_cast<std::size_t>(N), 0);
   std::vector<int> Order, Merged;
   Order.reserve(static_cast<std::size_t>(N));
-  for (int k = 0; k < N; ++k) {
-    int Best = Queue.begin()->second;
-    Queue.erase(Queue.begin());
+  while (static_cast<int>(Order.size()) < N) {
+    std::pop_heap(Heap.begin(), Heap.end(), Later);
+    const Item Top = Heap.back();
+    Heap.pop_back();
+    const int Best = Top.second;
+    if (Done[Best] || Adj[Best].size() != Top.first) continue;
+    Done[Best] = 1;
     Order.push_back(Best);
     std::vector<int> Nb = std::move(Adj[Best]);
     Adj[Best].clear();
-    // The neighbours become a clique.
+    // The neighbours become a clique. A hub (the common net of a board,
+    // next to every shunt) takes the few new neighbours in place rather than
+    // by a merge over its whole list, which made the order quadratic.
     for (int U : Nb) {
-      Merged.clear();
-      std::set_union(Adj[U].begin(), Adj[U].end(), Nb.begin(), Nb.end(), std::back_inserter(Merged));
-      Merged.erase(std::remove_if(Merged.begin(), Merged.end(), [&](int W) { return W == U || W == Best; }),
-                   Merged.end());
-      Queue.erase({Adj[U].size(), U});
-      Adj[U].swap(Merged);
-      Queue.insert({Adj[U].size(), U});
+      std::vector<int>& A = Adj[U];
+      if (Nb.size() * 8 < A.size()) {
+        auto Gone = std::lower_bound(A.begin(), A.end(), Best);
+        if (Gone != A.end() && *Gone == Best) A.erase(Gone);
+        for (int W : Nb) {
+          if (W == U) continue;
+          auto At = std::lower_bound(A.begin(), A.end(), W);
+          if (At == A.end() || *At != W) A.insert(At, W);
+        }
+      } else {
+        Merged.clear();
+        std::set_union(A.begin(), A.end(), Nb.begin(), Nb.end(), std::back_inserter(Merged));
+        Merged.erase(std::remove_if(Merged.begin(), Merged.end(), [&](int W) { return W == U || W == Best; }),
+                     Merged.end());
+        A.swap(Merged);
+      }
+      Heap.push_back({A.size(), U});
+      std::push_heap(Heap.begin(), Heap.end(), Later);
     }
   }
   return Order;
@@ -79,22 +109,37 @@ Solver_Stats& Stats() {
   return S;
 }
 
-void Sparse_Lu::Analyse(int N, std::vector<std::pair<int, int>> Entries) {
+template <>
+std::vector<double>& Sparse_Lu::Last_Values<double>() {
+  return Real_Last_;
+}
+template <>
+std::vector<std::complex<double>>& Sparse_Lu::Last_Values<std::complex<double>>() {
+  return Cplx_Last_;
+}
+
+void Sparse_Lu::Analyse(int N, const std::vector<std::pair<int, int>>& Entries) {
   Clear();
   ++Stats().Analyses;
   Stats().Analysed_Size += N;
   N_ = N;
-  for (int i = 0; i < N; ++i) Entries.push_back({i, i});
-  std::sort(Entries.begin(), Entries.end(),
-            [](const auto& A, const auto& B) { return A.second != B.second ? A.second < B.second : A.first < B.first; });
-  Entries.erase(std::unique(Entries.begin(), Entries.end()), Entries.end());
+  // Rows by column (each entry once, the diagonal always), sorted within
+  // each column: the entries bucketed by column, then each bucket sorted.
+  std::vector<int> Start(static_cast<std::size_t>(N) + 1, 0);
+  for (const auto& E : Entries) ++Start[static_cast<std::size_t>(E.second) + 1];
+  for (int c = 0; c < N; ++c) Start[c + 1] += Start[c] + 1;
+  std::vector<int> Rows(static_cast<std::size_t>(Start[N]));
+  std::vector<int> Fill(Start.begin(), Start.end() - 1);
+  for (int c = 0; c < N; ++c) Rows[static_cast<std::size_t>(Fill[c]++)] = c;
+  for (const auto& E : Entries) Rows[static_cast<std::size_t>(Fill[E.second]++)] = E.first;
   Ap_.assign(static_cast<std::size_t>(N) + 1, 0);
-  Ai_.reserve(Entries.size());
-  for (const auto& E : Entries) {
-    ++Ap_[E.second + 1];
-    Ai_.push_back(E.first);
+  Ai_.reserve(Rows.size());
+  for (int c = 0; c < N; ++c) {
+    auto B = Rows.begin() + Start[c], E = Rows.begin() + Start[c + 1];
+    std::sort(B, E);
+    Ai_.insert(Ai_.end(), B, std::unique(B, E));
+    Ap_[c + 1] = static_cast<int>(Ai_.size());
   }
-  for (int c = 0; c < N; ++c) Ap_[c + 1] += Ap_[c];
   Q_ = Min_Degree(N, Ap_, Ai_);
   Ready_ = true;
 }
@@ -121,6 +166,7 @@ bool Sparse_Lu::Factor(Factors<T>& F, const std::vector<T>& Values) {
   F.Ui.clear();
   F.Ux.clear();
   F.X.assign(static_cast<std::size_t>(N), T(0));
+  Last_Values<T>().clear();
   std::vector<int> Mark(static_cast<std::size_t>(N), -1), Xi(static_cast<std::size_t>(N)),
       Stk(static_cast<std::size_t>(N)), Pos(static_cast<std::size_t>(N)), Cand;
   auto& X = F.X;
@@ -190,6 +236,7 @@ bool Sparse_Lu::Factor(Factors<T>& F, const std::vector<T>& Values) {
     F.Up.push_back(static_cast<int>(F.Ui.size()));
   }
   F.Valid = true;
+  Last_Values<T>() = Values;
   return true;
 }
 
@@ -200,10 +247,24 @@ bool Sparse_Lu::Refactor(Factors<T>& F, const std::vector<T>& Values) {
   const int N = N_;
   ++Stats().Refactors;
   auto& X = F.X;
+  // Columns whose entries are as last factored, and which take no column
+  // that changed, give the same numbers again: they are left as they are.
+  std::vector<T>& Last = Last_Values<T>();
+  const bool Known = Last.size() == Values.size();
+  Changed_.assign(static_cast<std::size_t>(N), 1);
   for (int k = 0; k < N; ++k) {
     const int J = Q_[k];
-    for (int p = Ap_[J]; p < Ap_[J + 1]; ++p) X[Ai_[p]] = Values[p];
     const int Ud = F.Up[k + 1] - 1;
+    if (Known) {
+      bool Same = true;
+      for (int p = Ap_[J]; Same && p < Ap_[J + 1]; ++p) Same = std::memcmp(&Values[p], &Last[p], sizeof(T)) == 0;
+      for (int q = F.Up[k]; Same && q < Ud; ++q) Same = !Changed_[F.Ui[q]];
+      if (Same) {
+        Changed_[k] = 0;
+        continue;
+      }
+    }
+    for (int p = Ap_[J]; p < Ap_[J + 1]; ++p) X[Ai_[p]] = Values[p];
     for (int q = F.Up[k]; q < Ud; ++q) {
       int R = F.Prow[F.Ui[q]];
       T Xv = X[R];
@@ -238,6 +299,7 @@ bool Sparse_Lu::Refactor(Factors<T>& F, const std::vector<T>& Values) {
       X[F.Li[r]] = T(0);
     }
   }
+  Last = Values;
   return true;
 }
 
@@ -297,7 +359,9 @@ bool Sparse_Lu::Solve(const std::vector<std::complex<double>>& Values, std::vect
 
 
 std::size_t Sparse_Lu::Bytes() const {
-  return (Ap_.capacity() + Ai_.capacity() + Q_.capacity()) * sizeof(int) + Real_.Bytes() + Cplx_.Bytes();
+  return (Ap_.capacity() + Ai_.capacity() + Q_.capacity()) * sizeof(int) + Real_.Bytes() + Cplx_.Bytes() +
+         Real_Last_.capacity() * sizeof(double) + Cplx_Last_.capacity() * sizeof(std::complex<double>) +
+         Changed_.capacity();
 }
 
 namespace {
@@ -311,9 +375,14 @@ std::size_t Entry_Bytes(const E& X) {
 
 void Pattern_Cache::Analyse(Sparse_Lu& Lu, int N, const std::vector<std::pair<int, int>>& Entries) {
   ++Clock_;
+  uint64_t Hash = 0x9e3779b97f4a7c15ULL ^ static_cast<uint64_t>(N);
+  for (const auto& [R, C] : Entries) {
+    Hash ^= (static_cast<uint64_t>(static_cast<uint32_t>(R)) << 32 | static_cast<uint32_t>(C)) + (Hash << 6) + (Hash >> 2);
+    Hash *= 0xff51afd7ed558ccdULL;
+  }
   for (std::size_t K = 0; K < Entries_.size(); ++K) {
     Entry& E = Entries_[K];
-    if (E.Bytes && E.N == N && E.Entries == Entries) {
+    if (E.Bytes && E.Hash == Hash && E.N == N && E.Entries == Entries) {
       E.Used = Clock_;
       ++Analysis_Hits_;
       Lu = E.Lu;
@@ -328,7 +397,7 @@ void Pattern_Cache::Analyse(Sparse_Lu& Lu, int N, const std::vector<std::pair<in
   Lru_Free(Entries_, Analysis_Bytes_, Need, Budget_.Analyses, [](Entry& X) { X = Entry{}; });
   Entry& E = Lru_Slot(Entries_, Max_Analyses);
   Analysis_Bytes_ -= E.Bytes;
-  E = Entry{N, Entries, Lu, Clock_, 0};
+  E = Entry{N, Entries, Lu, Clock_, 0, Hash};
   E.Bytes = Entry_Bytes(E);
   Analysis_Bytes_ += E.Bytes;
   Last_ = static_cast<int>(&E - Entries_.data());

@@ -23,7 +23,7 @@ class Sparse_Lu {
  public:
   // Structure of an N x N matrix; entries may repeat. Values are then kept
   // column by column, one slot per distinct entry.
-  void Analyse(int N, std::vector<std::pair<int, int>> Entries);
+  void Analyse(int N, const std::vector<std::pair<int, int>>& Entries);
   bool Ready() const { return Ready_; }
   bool Factored() const { return Real_.Valid; }
   void Clear() { *this = Sparse_Lu(); }
@@ -80,6 +80,14 @@ class Sparse_Lu {
   template <typename T>
   void Substitute(Factors<T>& F, std::vector<T>& B) const;
 
+  // The matrix the present factors of each kind were made from: a later
+  // factorisation redoes only the columns whose entries changed and those
+  // that take a changed column (the others come out the same).
+  template <typename T>
+  std::vector<T>& Last_Values();
+  std::vector<double> Real_Last_;
+  std::vector<std::complex<double>> Cplx_Last_;
+  std::vector<char> Changed_;  // workspace: per step, its column changed
   bool Ready_ = false;
   int N_ = 0;
   std::vector<int> Ap_, Ai_;  // column pointers and sorted rows
@@ -134,6 +142,7 @@ class Pattern_Cache {
     Sparse_Lu Lu;
     uint64_t Used = 0;
     std::size_t Bytes = 0;
+    uint64_t Hash = 0;  // of N and the entry list, to pass over other lists at once
   };
   struct Group_Entry {
     uint64_t Id = 0, Hash = 0, Used = 0;

@@ -166,6 +166,36 @@ TEST(Circuit, An_Island_Held_Only_By_Leakage_Lets_The_Step_Grow) {
   EXPECT_LT(C.V(2), -1.0);  // the diode's leakage pulls the island down
 }
 
+// A circuit with a diode starts each transient step's Newton iteration from
+// the linear elements' matrix kept for that step length: a resistance
+// changed between two advances must reach the next step all the same.
+TEST(Circuit, A_Changed_Resistance_Reaches_The_Transient_Of_A_Circuit_With_Devices) {
+  auto Build = [](Circuit& C, double R2) {
+    C.Add_V(1, 0, 5.0);
+    C.Add_R(1, 2, 1000.0);
+    C.Add_C(2, 0, 1e-6);
+    const int Load = C.Add_R(2, 3, R2);
+    C.Add_D(3, 0, sim::Diode_Model{});
+    return Load;
+  };
+  Circuit A, B;
+  const int Load = Build(A, 1000.0);
+  Build(B, 200.0);
+  ASSERT_TRUE(A.Solve_Dc());
+  ASSERT_TRUE(B.Solve_Dc());
+  // Steps of 100 ns each (the first step of every advance).
+  ASSERT_TRUE(A.Advance(1e-7));
+  const double V3_Before = A.V(3);
+  B.Set_State(A.State());
+  A.Set_R(Load, 200.0);
+  ASSERT_TRUE(A.Advance(1e-7));
+  ASSERT_TRUE(B.Advance(1e-7));
+  // (within the Newton tolerance: the two start from other points)
+  for (int N = 1; N <= 3; ++N) EXPECT_NEAR(A.V(N), B.V(N), 1e-5) << "node " << N;
+  // The change is seen: 200 ohm pulls the junction up at once.
+  EXPECT_GT(A.V(3) - V3_Before, 1e-3);
+}
+
 TEST(Circuit, Ac_Impedance_Of_Capacitor_And_Inductor) {
   struct Case {
     bool Cap;

@@ -101,6 +101,48 @@ TEST(Sparse_Lu, Result_Does_Not_Depend_On_Earlier_Factorisations) {
     }
 }
 
+// A refactorisation redoes only the columns that changed and those that
+// take them; each change below, made to a matrix factored before, must give
+// the bits of a fresh factorisation, whichever column it touches.
+TEST(Sparse_Lu, A_Refactor_After_A_Few_Changed_Entries_Gives_The_Bits_Of_A_Fresh_One) {
+  const int N = 30;
+  std::mt19937 Rng(11);
+  std::vector<double> A(static_cast<std::size_t>(N * N), 0.0);
+  for (int I = 0; I < N; ++I) {
+    A[I * N + I] = 4 + Rng() % 5;
+    if (I + 1 < N) A[I * N + I + 1] = A[(I + 1) * N + I] = -1.0 - (Rng() % 7) / 10.0;
+    if (I + 7 < N && I % 3 == 0) A[I * N + I + 7] = A[(I + 7) * N + I] = -0.5;
+  }
+  struct Change {
+    const char* Name;
+    int R, C;
+    double V;
+  };
+  const Change Changes[] = {
+      {"first diagonal", 0, 0, 6.5},
+      {"middle off-diagonal", 14, 15, -1.9},
+      {"last diagonal", N - 1, N - 1, 3.25},
+      {"a long coupling", 21, 28, -0.75},
+      {"a pivot that must move", 10, 10, 1e-9},
+      {"back as it was", 10, 10, A[10 * N + 10]},
+  };
+  Sparse_Lu Used = Pattern_Of(N, A);
+  std::vector<double> B(static_cast<std::size_t>(N)), X;
+  for (int I = 0; I < N; ++I) B[I] = 1.0 + I % 4;
+  X = B;
+  ASSERT_TRUE(Used.Solve(Values_Of(Used, N, A), X));
+  std::vector<double> M = A;
+  for (const Change& K : Changes) {
+    M[K.R * N + K.C] = K.V;
+    Sparse_Lu Fresh = Pattern_Of(N, A);
+    std::vector<double> Y = B;
+    X = B;
+    ASSERT_TRUE(Used.Solve(Values_Of(Used, N, M), X)) << K.Name;
+    ASSERT_TRUE(Fresh.Solve(Values_Of(Fresh, N, M), Y)) << K.Name;
+    for (int I = 0; I < N; ++I) EXPECT_EQ(X[I], Y[I]) << K.Name << " row " << I;
+  }
+}
+
 TEST(Sparse_Lu, Singular_Matrix_Is_Reported) {
   const int N = 2;
   std::vector<double> A = {1, 2, 2, 4};
@@ -206,6 +248,26 @@ std::vector<Circuit_Case> Circuit_Table() {
          C.Add_D(33, 0, Si);
        },
        1000.0, 0},
+      // A board's common net beside every shunt: the hub of the pattern,
+      // which the ordering updates in place as its neighbours go.
+      {"ladder on a common net",
+       [=](Circuit& C) {
+         const int Common = C.New_Node();
+         C.Add_R(Common, 0, 10.0);
+         int Prev = C.New_Node();
+         C.Add_V(Prev, 0, 1.5);
+         for (int K = 0; K < 300; ++K) {
+           const int Next = C.New_Node();
+           C.Add_R(Prev, Next, 100.0 + K);
+           if (K % 4 == 3)
+             C.Add_C(Next, Common, 1e-7, 0.2);
+           else
+             C.Add_R(Next, Common, 1000.0 + 7 * K);
+           if (K % 50 == 17) C.Add_D(Next, Common, Si);
+           Prev = Next;
+         }
+       },
+       1000.0, 2e-4},
       {"transient charge",
        [=](Circuit& C) {
          Mesh(C, 50, 6);
