@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int T_R = 0, T_L = 1, T_C = 2, T_R_PAR_C = 9, T_R_PAR_L = 11, T_R_SER_C = 15, T_R_SER_L = 17,
-              T_DCH_STEP = 25, T_HV_STEP = 26;
+              T_DCH_STEP = 25;
 
 bool Adjustable_R(const S_DATA* S) {
   const int M = S->Sts.Mode;
