@@ -6,6 +6,7 @@
     run closes the fixture anew);
   - a table of faults, one of every kind on at least ten different parts,
     fails and names the faulty part or the shorted/open pins;
+  - the panel of four (data/DEMO4.CIR) passes, and fails in the faulty group;
   - learning from standards of 0 gives the parts' values;
   - stray learning stores the fixture's stray for the small capacitors, which
     then read their part within 3 %.
@@ -110,6 +111,24 @@ def faults_fail():
     check(len(parts) >= 10, "faults on %d parts" % len(parts))
 
 
+def panel_passes(tmp):
+    # The demo program with Groups 4 (the board record's field) on the panel
+    # board: every group passes; a fault on group 3 fails that group alone.
+    import struct
+    with open(PROGRAM, "rb") as f:
+        b = bytearray(f.read())
+    struct.pack_into("<h", b, 4 + 17 + 2 + 2 + 2 + 2, 4)
+    panel = os.path.join(tmp, "PANEL.ICT")
+    with open(panel, "wb") as f:
+        f.write(b)
+    board = os.path.join(SRC, "data", "DEMO4.CIR")
+    rc, j, err = ictool("test", "--board", board, panel)
+    check(rc == 0 and j and j["verdict"] == "PASS" and len(j["groups"]) == 4, "panel: %s %s" % (err, j))
+    rc, j, err = ictool("test", "--board", board, panel, "--fault", "G3:open:R22")
+    check(rc == 1 and j and [g["cmp"] for g in j["groups"]] == [False, False, True, False]
+          and [(s["part_no"], s["group"]) for s in j["failed_steps"]] == [("R22", 3)], "panel, G3:open:R22: %s" % j)
+
+
 def unlearnt(tmp, name, edit):
     """The program from the step list with some lines changed by edit."""
     lst, raw = os.path.join(tmp, name + ".LST"), os.path.join(tmp, name + ".ICT")
@@ -201,6 +220,7 @@ def main():
         rebuilds_the_program(tmp)
         good_board_passes()
         faults_fail()
+        panel_passes(tmp)
         standards_zero_are_learnt(tmp)
         stray_is_learnt(tmp)
     if failures:
