@@ -140,7 +140,8 @@ def step(fields):
     flag = int(opts.get("flag", 0))
     loc = int(opts.get("loc", 0))
     if kind == T["ZEN"]:
-        std = struct.pack("<HH", 65, round(value * 100))
+        # V_fr 0.65 V with a given voltage; a standard of 0 is all zeros.
+        std = struct.pack("<HH", 65 if value else 0, round(value * 100))
         attr = attributes(kind, round(value * 100), delay, flag)
     elif kind == T["TR"]:
         # V_be 0.65 V, V_bc 0, the saturated V_ce; the base polarity is learnt.

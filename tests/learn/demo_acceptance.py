@@ -156,10 +156,10 @@ NOT_ALONE = {"R19", "R9", "R35", "R34", "R36", "R37", "R25"}
 # A standard of 0 takes the first reading, so a part that needs a guard is
 # learnt without one: these are left to the program's own standards.
 NEEDS_GUARD = {"R13", "R15", "R21", "R22", "R23", "R24", "R32", "R33"}
-# Not yet learnt right from a standard of 0 (open problems): the zener
-# (learns 0), the 1 mH choke's range search (7 % high), the input resistors
+# Not yet learnt right from a standard of 0 (open problems): the 1 mH
+# choke's range search (7 % high), the input resistors
 # behind the 1 nF connector filters (their range search reads about 100 ohm).
-OPEN_PROBLEMS = {"DZ1", "L1", "R16", "R17", "R18"}
+OPEN_PROBLEMS = {"L1", "R16", "R17", "R18"}
 
 
 def standards_zero_are_learnt(tmp):
@@ -167,7 +167,7 @@ def standards_zero_are_learnt(tmp):
 
     def zero(line):
         f = line.split()
-        if len(f) >= 7 and f[1] in ("R", "C", "L") and not line.startswith("#"):
+        if len(f) >= 7 and f[1] in ("R", "C", "L", "ZEN") and not line.startswith("#"):
             if f[0] in NOT_ALONE | NEEDS_GUARD | OPEN_PROBLEMS:
                 return line
             if True:
