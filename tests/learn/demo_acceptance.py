@@ -8,6 +8,7 @@
     fails and names the faulty part or the shorted/open pins;
   - the panel of four (data/DEMO4.CIR) passes, and fails in the faulty group;
   - learning from standards of 0 gives the parts' values;
+  - the diode readings are the board model's junction at the drive current;
   - stray learning stores the fixture's stray for the small capacitors, which
     then read their part within 3 %.
 
@@ -16,6 +17,7 @@
 import concurrent.futures
 import filecmp
 import json
+import math
 import os
 import subprocess
 import sys
@@ -197,6 +199,42 @@ def standards_zero_are_learnt(tmp):
     check(seen == set(wanted), "every part learnt: missing %s" % sorted(set(wanted) - seen))
 
 
+def model(name):
+    """The parameters of a .model line of the board file."""
+    with open(BOARD) as f:
+        for line in f:
+            w = line.split()
+            if len(w) > 2 and w[0] == ".model" and w[1] == name:
+                text = line.split("(", 1)[1].split(")", 1)[0]
+                return {k.upper(): value(v.lower()) for k, v in (p.split("=") for p in text.split())}
+    raise KeyError(name)
+
+
+VT = 0.025852  # the board model's thermal voltage
+
+
+def diode_v(i, m):
+    return m["N"] * VT * math.log(i / m["IS"] + 1) + i * m["RS"]
+
+
+def semiconductors_agree():
+    # The diode steps read their junction at the drive of scale 6: the DAC's
+    # 6400 (0.1 mA x 2^6) on its 97-count steps, 6.402 mA. D2 is alone between
+    # its points; the LED D3 shares its current with R28 (and the fixture
+    # loop). Readings are in 10 mV units.
+    i = (6400 + 48) // 97 * 97 * 1e-6
+    want = {"D2": diode_v(i, model("D1N4004"))}
+    led, v = model("DLED"), 2.0
+    for _ in range(50):
+        v = diode_v(i - v / (2.2e3 + LOOP), led)
+    want["D3"] = v
+    m = ictool("measure", "--board", BOARD, PROGRAM)[1]
+    for s in m["steps"]:
+        if s["part_no"] in want:
+            check(abs(s["mea"] - want[s["part_no"]]) <= 0.015,
+                  "%s reads %g V, the model %g V" % (s["part_no"], s["mea"], want[s["part_no"]]))
+
+
 def stray_is_learnt(tmp):
     # C4 (22 pF) and C5 (47 pF) lie on neighbouring points: about 2 pF of the
     # fixture's wiring between them.
@@ -222,6 +260,7 @@ def main():
         faults_fail()
         panel_passes(tmp)
         standards_zero_are_learnt(tmp)
+        semiconductors_agree()
         stray_is_learnt(tmp)
     if failures:
         print("%d failures" % len(failures))
