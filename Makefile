@@ -10,7 +10,7 @@ PACKAGES := cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev libp
             libbenchmark-dev libncurses-dev libvterm-dev clang libclang-rt-14-dev tmux ngspice faketime time \
             libsqlite3-dev libpq-dev postgresql chromium
 
-.PHONY: all deps build run test test-other-day test-sanitize fuzz ci bench bench-scale clean
+.PHONY: all deps build run demo test test-other-day test-sanitize fuzz ci bench bench-scale clean
 
 all: build
 
@@ -37,6 +37,11 @@ run: build
 	@mkdir -p $(BUILD)/run
 	@[ -e $(BUILD)/run/DEMO.ICT ] || cp data/DEMO.ICT $(BUILD)/run/
 	cd $(BUILD)/run && ../tev32 --board $(CURDIR)/data/DEMO.CIR $(ARGS) $(if $(filter %.ICT %.ict %.Ict,$(ARGS)),,DEMO.ICT)
+
+# The demo program, learnt anew on the demo board from its step list
+# (data/DEMO.LST); the same file every time.
+demo: build
+	tools/make_demo.sh $(BUILD)/ictool data/DEMO.ICT
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

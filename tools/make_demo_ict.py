@@ -1,68 +1,205 @@
 #!/usr/bin/env python3
-"""Writes data/DEMO.ICT, the demonstration test program (version 4.00)."""
+"""Writes the unlearnt demo program (version 4.00) from its step list.
+
+    make_demo_ict.py [LIST [OUT]]      (default data/DEMO.LST, data/DEMO.ICT)
+
+Each step gets its standard, tolerances, pins and guards from the list and its
+hardware attributes from the standard, by the same range tables as the step
+editor (src/model/ranges.cpp); the open/short tables stay empty. `make demo`
+then learns the program on data/DEMO.CIR with `ictool learn`.
+"""
+import re
 import struct
 import sys
 
+TYPES = ["R", "L", "C", "D", "ZEN", "TR", "FET", "IC", "J", "R/C", "C/R", "R/L", "L/R", "C/L",
+         "L/C", "R+C", "C+R", "R+L", "L+R", "C+L", "L+C", "PHO", "RLY", "HFE", "DR", "DCH", "HV"]
+T = {name: code for code, name in enumerate(TYPES)}
 
-def sts(mask, err, flag, loc, mode):
-    return mask | (err << 1) | (flag << 3) | (loc << 5) | (mode << 11)
-
-
-def value(kind, v):
-    if kind == "zen":  # (v_fr, v_zen) in 10 mV units
-        return struct.pack("<HH", *v)
-    if kind == "tr":  # (v_be, v_bc, v_ce, v_ib)
-        return struct.pack("<bbbb", *v)
-    return struct.pack("<f", v)
+SCALE = [("meg", 1e6), ("f", 1e-15), ("p", 1e-12), ("n", 1e-9), ("u", 1e-6), ("m", 1e-3),
+         ("k", 1e3), ("g", 1e9), ("t", 1e12)]
 
 
-def step(part, mode, loc, pins, std, tol=(10, 10), scale=3, attr_mode=0, kind="f",
-         guard=(), delay=0, freq=0, amp=0):
-    b = part.encode("cp437").ljust(9, b"\0")
-    b += struct.pack("<H", sts(0, 0, 0, loc, mode))
-    b += struct.pack("<bbbB", scale, freq, amp, attr_mode)
-    b += struct.pack("<hBBhh", delay, tol[0], tol[1], pins[0], pins[1])
-    b += value(kind, std) * 3  # Act, Std, Mea
-    g = list(guard) + [0] * (10 - len(guard))
-    b += struct.pack("<10h", *g)
-    b += struct.pack("<HHBBf", 0, 0, 1, 0, 0.0)
-    b += b"\0" * 32 + struct.pack("<HH", 0, 0)
+def number(text):
+    m = re.match(r"^([-+]?[0-9.]+(?:e[-+]?[0-9]+)?)(.*)$", text.lower())
+    if not m:
+        raise ValueError("not a value: %r" % text)
+    v, rest = float(m.group(1)), m.group(2)
+    for suffix, mul in SCALE:
+        if rest.startswith(suffix):
+            return v * mul
+    return v
+
+
+def f32(v):
+    """The value as the program's single-precision field holds it."""
+    return struct.unpack("<f", struct.pack("<f", v))[0]
+
+
+# --- the range tables: attributes (scale, freq, amp, mode) from a standard ---
+
+def scale_2k(r):
+    return 1 + (r >= 200) + (r >= 2e3) + (r >= 2e4) + (r >= 2e5) + (r >= 2e6)
+
+
+def r_attr(r, delay):
+    amp, mode = 15, 0x11
+    scale = 1 + (r >= 100) + (r >= 1e3) + (r >= 1e4) + (r >= 1e5) + (r >= 2e6) + 2 * (r >= 1e7)
+    if r >= 2.5e5 or (scale >= 4 and delay > 2):
+        amp, mode = 10, mode | 0x04
+    if scale >= 8:
+        amp, mode, scale = 30, mode & ~0x01, 8
+    return scale, 0, amp, mode
+
+
+def rc_attr(r, amp):
+    return scale_2k(r) + 2 * (r >= 2e7), 0, amp, 0x15
+
+
+def rx_attr(r, kind):
+    mode = 0x13 | (0x80 if kind in (T["R/L"], T["R/C"]) else 0)
+    scale = scale_2k(r)
+    freq = (3 if scale <= 4 else 2) if kind in (T["R/L"], T["R+C"]) else 0
+    amp = (100 if scale <= 1 else 50) if freq == 3 else 30
+    return scale, freq, amp, mode
+
+
+def l_attr(l, kind):
+    if kind == T["L/R"]:
+        mode, freq = 0x23 | 0x80, (l < 1e-5) + (l < 6.63e-4) + (l < 6.63e-3)
+    elif kind == T["L+R"]:
+        mode, freq = 0x23, 3 - (l > 159) - (l > 15.9) - (l > 0.159)
+    else:
+        mode, freq = 0x23, (l < 8e-5) + (l <= 1e-3) + (l <= 31.2)
+    scale = 1 + [(l > 265) + (l > 26.5) + (l > 2.65) + (l > 0.265),
+                 (l > 312) + (l > 31.2) + (l > 3.12) + (l > 0.312) + (l > 0.0312),
+                 (l > 3.18) + (l > 0.318) + (l > 0.0318) + (l > 0.0005),
+                 (l > 0.0318) + (l > 0.00318) + (l > 1e-5)][freq]
+    amp = (100 if scale <= 1 else 50) if freq == 3 else 30
+    return scale, freq, amp, mode
+
+
+def c_attr(c, kind):
+    mode = 0x43 | (0x80 if kind != T["C+R"] else 0)
+    if kind == T["C/R"]:
+        freq = 3 - (c > 3.1e-7) - (c > 3.1e-6) - (c > 3.1e-5)
+    else:
+        freq = (c < 2e-9) + (c < 5e-6)
+    if c < (5e-5 if kind == T["C/R"] else 1e-5):
+        scale = 1 + [(c < 6.8e-10) + (c < 6.8e-9) + (c < 6.8e-8) + (c < 6.8e-7) + (c < 6.8e-6),
+                     (c < 6.8e-11) + (c < 6.8e-10) + (c < 6.8e-9) + (c < 6.8e-8) + (c < 6.8e-7),
+                     (c < 6.8e-12) + (c < 6.8e-11) + (c < 6.8e-10) + (c < 6.8e-9) + (c < 6.8e-8),
+                     (c < 6.8e-12) + (c < 6.8e-11) + (c < 6.8e-10) + (c < 6.8e-9)][freq]
+        amp = (100 if scale <= 1 else 50) if freq == 3 else 30
+    else:
+        # Large capacitor: the charge method with a current source.
+        mode &= ~0x03
+        scale, amp = 1 + (c < 1e-4), 30
+    return scale, freq, amp, mode
+
+
+def attributes(kind, std, delay, flag):
+    if kind in (T["R"], T["J"]):
+        return r_attr(std, delay)
+    if kind == T["R/C"]:
+        return rc_attr(std, 10)
+    if kind == T["DR"]:
+        return rc_attr(std, 60)
+    if kind in (T["R/L"], T["R+C"], T["R+L"]):
+        return rx_attr(std, kind)
+    if kind in (T["L"], T["L/R"], T["L+R"]):
+        return l_attr(std, kind)
+    if kind in (T["C"], T["C/R"], T["C+R"]):
+        return c_attr(std, kind)
+    if kind in (T["D"], T["IC"], T["DCH"]):
+        return 6, 0, 50, 0x80
+    if kind == T["ZEN"]:
+        return 6, 0, 50, 0x80 | (0x08 if std > 700 else 0)
+    if kind == T["FET"]:
+        return 1 + (std >= 1000), 0, 15, 0x10
+    if kind in (T["TR"], T["PHO"], T["RLY"]):
+        return 4, 0, 0, 0x08
+    if kind == T["HFE"]:
+        return 2, 0, 0, 0x80
+    raise ValueError("no range table for type %s" % TYPES[kind])
+
+
+# --- records ---
+
+def byte(v):
+    return struct.unpack("<b", struct.pack("<B", v & 0xFF))[0]
+
+
+def step(fields):
+    part, kind_name, value_text, pin1, pin2, tol_lo, tol_hi = fields[:7]
+    opts = dict(o.split("=", 1) for o in fields[7:])
+    kind = T[kind_name]
+    value = number(value_text)
+    guard = [int(p) for p in opts.get("g", "").split(",") if p]
+    delay = int(opts.get("delay", 0))
+    flag = int(opts.get("flag", 0))
+    loc = int(opts.get("loc", 0))
+    if kind == T["ZEN"]:
+        # V_fr 0.65 V with a given voltage; a standard of 0 is all zeros.
+        std = struct.pack("<HH", 65 if value else 0, round(value * 100))
+        attr = attributes(kind, round(value * 100), delay, flag)
+    elif kind == T["TR"]:
+        # V_be 0.65 V, V_bc 0, the saturated V_ce; the base polarity is learnt.
+        std = struct.pack("<bbbb", 65, 0, round(value * 100), 3 if flag == 3 else 2)
+        attr = attributes(kind, 0, delay, flag)
+    else:
+        std = struct.pack("<f", value)
+        attr = attributes(kind, f32(value), delay, flag)
+    act = struct.pack("<f", number(opts["act"])) if "act" in opts else std
+    sts = (flag << 3) | (loc << 5) | (kind << 11)
+    b = part.encode("cp437").ljust(9, b"\0")[:9]
+    b += struct.pack("<H", sts)
+    b += struct.pack("<bbbb", *(byte(a) for a in attr))
+    b += struct.pack("<hBBhh", delay, int(tol_lo), int(tol_hi), int(pin1), int(pin2))
+    b += act + std + std  # Act, Std, Mea
+    b += struct.pack("<10h", *(guard + [0] * (10 - len(guard))))
+    b += struct.pack("<HHBBf", 0, 0, 1, 0, 0.0)  # error counters, Rep 1, Avg 0, no stray
+    b += b"\0" * 32 + struct.pack("<HH", 0, 0)   # histogram, today's counters
     assert len(b) == 101
     return b
-
-
-# Attributes as the editor's range tables give them for each standard.
-steps = [
-    step("R1", 0, 1, (1, 2), 1000.0, scale=3, amp=15, attr_mode=0x11),
-    step("R2", 0, 2, (2, 3), 10000.0, guard=(4,), scale=4, amp=15, attr_mode=0x11),
-    step("R3", 0, 3, (3, 5), 47.0, scale=1, amp=15, attr_mode=0x11),
-    step("C1", 2, 9, (5, 6), 1.0e-7, tol=(20, 20), scale=2, freq=1, amp=30, attr_mode=0xC3),
-    step("L1", 1, 10, (6, 7), 1.0e-3, tol=(30, 30), scale=1, freq=1, amp=30, attr_mode=0x23),
-    step("D1", 3, 11, (7, 8), 0.65, tol=(20, 20), scale=6, amp=50, attr_mode=0x80),
-    step("ZD1", 4, 17, (9, 8), (65, 510), tol=(30, 30), kind="zen", scale=6, amp=50, attr_mode=0x80),
-    step("Q1", 5, 18, (10, 11), (65, 0, 12, 2), tol=(90, 50), kind="tr", guard=(4,), scale=4,
-         attr_mode=0x08),
-    step("J1", 8, 19, (12, 13), 0.5, tol=(99, 100), scale=1, amp=15, attr_mode=0x11),
-]
-
-name = b"DEMO BOARD".ljust(17, b"\0")
-brd = name + struct.pack("<Hhhhhhhhhhh", len(steps), 2, 0, 0, 1, 32, 1, 10, 20, 30, 22)
-brd += b"\0" * 5
-assert len(brd) == 44
 
 
 def words(ws):
     return struct.pack("<%dh" % len(ws), *ws)
 
 
-body = b"4.00" + brd + b"".join(steps)
-# The open/short tables as `ictool learn` learns them on data/DEMO.CIR.
-body += words([1, 2, 4, 5, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 22, 23, 24, 25,
-               26, 27, 28, 29, 31, 32, 20, 21, 3, -1])  # O_Table
-body += words([6, 7, 0, 12, 13, 0, -1])                 # S_Table
-body += words([20, 21, -1, -1])                       # Jump_Table
-body += struct.pack("<6H", 0, 0, 0, 0, 0, 0) * 2      # Board, Today
-body += words([30, -1, -1])                           # masked pins
-out = sys.argv[1] if len(sys.argv) > 1 else "data/DEMO.ICT"
-with open(out, "wb") as f:
-    f.write(body)
+def main():
+    src = sys.argv[1] if len(sys.argv) > 1 else "data/DEMO.LST"
+    out = sys.argv[2] if len(sys.argv) > 2 else "data/DEMO.ICT"
+    name, points, jumpers, steps = "", 0, [], []
+    with open(src, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            fields = line.split()
+            if fields[0] == ".board":
+                name = line.split(None, 1)[1]
+            elif fields[0] == ".points":
+                points = int(fields[1])
+            elif fields[0] == ".jumper":
+                jumpers += [int(fields[1]), int(fields[2])]
+            else:
+                steps.append(step(fields))
+    # Board: type 2, one group, jumper 2 ohm, judge 20, short 5, open 80 ohm;
+    # the day of the month 22, the tests' calendar day, so that the day
+    # counters load as saved.
+    brd = name.encode("cp437").ljust(17, b"\0")[:17]
+    brd += struct.pack("<Hhhhhhhhhhh", len(steps), 2, 0, 0, 1, points, 2, 20, 5, 80, 22) + b"\0" * 5
+    assert len(brd) == 44
+    body = b"4.00" + brd + b"".join(steps)
+    body += words([-1]) + words([-1])        # O_Table, S_Table: learnt
+    body += words(jumpers + [-1, -1])        # Jump_Table
+    body += struct.pack("<6H", 0, 0, 0, 0, 0, 0) * 2  # Board, Today
+    body += words([-1])                      # masked pins
+    with open(out, "wb") as f:
+        f.write(body)
+
+
+if __name__ == "__main__":
+    main()

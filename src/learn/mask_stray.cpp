@@ -13,6 +13,7 @@
 #include "meas/measure.h"
 #include "model/program.h"
 #include "model/ranges.h"
+#include "platform/kbd_buffer.h"
 #include "platform/port_io.h"
 #include "report/pin_map.h"
 #include "ui/keyboard.h"
@@ -22,6 +23,18 @@
 #include "ui/window.h"
 
 namespace {
+
+// The settling wait (Delay tenths of a second), in 10 ms slices with the
+// front end's input fetched between them: the operator opens the fixture
+// during this wait, and on the simulated tester that is a panel key, which
+// takes effect only when input is fetched. Keys typed meanwhile stay queued.
+void Settling_Wait_For_Opening() {
+  const long Slices = Setup.Sys.Delay > 0 ? Setup.Sys.Delay * 10L : 0;
+  for (long K = 0; K < Slices; ++K) {
+    Hard_Delay(80000UL);
+    if (const plat::Kbd_Poll_Fn Poll = plat::Get_Kbd_Poll()) Poll(false);
+  }
+}
 
 constexpr int MAX_PIN = 1024;
 constexpr int CMT_NO_POINTS = 8, CMT_NO_CARD = 9;
@@ -144,7 +157,7 @@ int Stray_C_Learn(MENU*, int) {
     Comment(Cmt_Text(CMT_NO_CARD));
   } else if ((IO_Flag == 1 ? Check_Fix_2nd(1) : Check_Fix(1)) == 0) {
     if (!Disc_Flag) Discharge_Walk();
-    Settling_Wait();
+    Settling_Wait_For_Opening();
     Stray_Walk(X, Y);
     Prt_Str("End.", X + 22, Y + 1, W_CHAR_ONLY, -1);
   }

@@ -144,7 +144,7 @@ TEST_F(Diag, Calibration_Measures_The_Tables_Again) {
 TEST_F(Diag, The_Switch_Test_Marks_Every_Point_Of_The_Board) {
   Reopen(Demo_Board());
   Start({"DEMO.ICT"});
-  ASSERT_EQ(::Setup.Brd.Points, 32);
+  ASSERT_EQ(::Setup.Brd.Points, 64);
   Keys({K_ALT_D, 'S', K_ENTER});
   Then([] {
     EXPECT_TRUE(Screen_Has("Reset all relays"));
@@ -153,7 +153,7 @@ TEST_F(Diag, The_Switch_Test_Marks_Every_Point_Of_The_Board) {
   Keys({'S', K_ENTER});
   Then([] {
     EXPECT_TRUE(Screen_Has("\xAE Switch Test \xAF"));
-    for (int Pin = 1; Pin <= 32; ++Pin) EXPECT_EQ(Map_Sign(Pin), 'O') << Pin;
+    for (int Pin = 1; Pin <= 64; ++Pin) EXPECT_EQ(Map_Sign(Pin), 'O') << Pin;
     EXPECT_EQ(Text(0, 24, 20), std::string(Cmt_Msg(7)).substr(0, 20));
   });
   Keys({K_SPACE});
@@ -370,13 +370,13 @@ TEST_F(Diag, Pin_Finding_Stars_The_Points_Of_The_Probed_Net) {
   Sim()->Close_Fixture();  // the board on the nails
   Keys({K_F9});
   Then([this] {
-    Sim()->Set_Probe(12);  // the jumper J1 joins points 12 and 13
+    Sim()->Set_Probe(40);  // the winding of L3 (0.5 ohm) joins points 40 and 41
     After(30, [this] {
       EXPECT_TRUE(Screen_Has("\xAE Pin Finding \xAF"));
       EXPECT_EQ(Row_Text(23), std::string(80, ' ')) << "no function keys under the window";
-      for (int Pin = 1; Pin <= 32; ++Pin) EXPECT_EQ(Map_Sign(Pin), Pin == 12 || Pin == 13 ? '*' : '.') << Pin;
+      for (int Pin = 1; Pin <= 64; ++Pin) EXPECT_EQ(Map_Sign(Pin), Pin == 40 || Pin == 41 ? '*' : '.') << Pin;
       EXPECT_EQ(Text(10, 20, 13), "Current Pin :");
-      EXPECT_EQ(Text(24, 20, 12), "12   13     ");
+      EXPECT_EQ(Text(24, 20, 12), "40   41     ");
       Sim()->Set_Probe(3);
       After(30, [] {
         EXPECT_EQ(Map_Sign(3), '*');

@@ -216,6 +216,30 @@ TEST_F(Stray, A_Closed_Fixture_Stops_The_Walk_At_Once) {
   EXPECT_EQ(End, "End.") << "no step counter shown before it";
 }
 
+// The operator opens the fixture at the panel while the settling wait runs:
+// the front end takes that key when input is fetched, which the wait does
+// between its slices, so the walk then finds the fixture open.
+TEST_F(Stray, The_Fixture_Opened_At_The_Panel_During_The_Wait_Is_Seen) {
+  Board(".fixture CADJ=12p", 4);
+  S_DATA* A = Cap("C", T_C, 4.7e-11, 1, 2, 0);
+  ::Setup.Sys.Delay = 5;
+  static sim::Tester* T;
+  static plat::VTime From;
+  static bool Opened;
+  T = &T_;
+  From = plat::V_Now() + 100 * plat::Ps_Per_Ms;
+  Opened = false;
+  Poll_Hook() = [] {
+    if (!Opened && plat::V_Now() > From && plat::V_Now() < From + 300 * plat::Ps_Per_Ms) {
+      T->Open_Fixture();
+      Opened = true;
+    }
+  };
+  EXPECT_EQ(Stray_C_Learn(nullptr, 0), 27);
+  EXPECT_TRUE(Opened) << "input fetched during the wait";
+  EXPECT_NEAR(A->Stray_Val / 12e-12, 1, 0.1);
+}
+
 TEST_F(Stray, User_Relays_Switch_Only_When_A_Step_Needs_Them_Otherwise) {
   Board(std::string(".slot 3\n") + hw_test::Ideal_Fixture, 4);  // nothing to read: only the relays count
   ::Setup.Sys.Slot = 3;

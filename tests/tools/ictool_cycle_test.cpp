@@ -74,7 +74,8 @@ TEST_F(Ictool_Cycle, Learning_Gives_The_Board_Nets) {
   const Case Cases[] = {
       {small_board::Board_File(), small_board::Program_File(), {{17, 18}, {1, 2}, {10, 11}, {19, 20}, {22, 23}},
        {3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 21, 24}},
-      {Demo_Board(), Demo_Program(), {{6, 7}, {12, 13}}, {1, 2, 3, 4, 5, 8, 9, 10, 11, 14, 32}},
+      {Demo_Board(), Demo_Program(), {{62, 63}, {2, 12, 64}, {36, 37}, {38, 39}, {40, 41}},
+       {1, 3, 4, 10, 11, 25, 33, 46, 47, 60, 61}},
   };
   for (const Case& C : Cases) {
     const std::string Before = tev_test::Read_File(C.Program);
@@ -195,16 +196,16 @@ TEST_F(Ictool_Cycle, Faults_On_The_Test_Board) {
 TEST_F(Ictool_Cycle, Faults_On_The_Demo_Board) {
   Check_Faults(Demo_Board(), Demo(),
                {
-                   {"open:R2", {}, {}, {{2, "R2", 1, OVER}}},
-                   {"open:L1", {}, {{6, 7}}, {{5, "L1", 1, OVER}}},
-                   {"value:R3=100", {}, {}, {{3, "R3", 1, 100}}},
-                   {"value:C1=47n", {}, {}, {{4, "C1", 2, 47e-9}}},
-                   {"reverse:D1", {}, {}, {{6, "D1", 1, 0}}},
-                   {"reverse:DZ1", {}, {}, {{7, "ZD1", 2, 0}}},
-                   {"short:1,3", {{1, 3}}, {}, {{2, "R2", 2, 0}}},
-                   {"nail:13", {}, {{12, 13}}, {{9, "J1", 1, OVER}}},
-                   {"nail:2", {}, {}, {{1, "R1", 1, OVER}, {2, "R2", 1, OVER}}},
-                   {"wrong:DZ1=D1N4148", {}, {}, {{7, "ZD1", 1, 0}}},
+                   {"open:R2", {}, {}, {{5, "R2", 1, OVER}}},
+                   {"open:L1", {}, {{36, 37}}, {{45, "L1", 1, OVER}}},
+                   {"value:R31=150", {}, {}, {{6, "R31", 1, 150}}},
+                   {"value:C6=470p", {}, {}, {{52, "C6", 2, 470e-12}}},
+                   {"reverse:D2", {}, {}, {{7, "D2", 1, 0}}},
+                   {"reverse:DZ1", {}, {}, {{11, "DZ1", 2, 0}}},
+                   {"short:28,30", {{28, 30}}, {}, {}},
+                   {"nail:63", {}, {}, {{59, "JP1", 1, OVER}, {61, "R33", 1, OVER}}},  // a jumper's partner: no open
+                   {"nail:9", {}, {}, {{4, "R1", 1, OVER}, {6, "R31", 1, OVER}}},
+                   {"wrong:DZ1=D1N4148", {}, {}, {{11, "DZ1", 1, 0}}},
                });
 }
 
