@@ -137,6 +137,11 @@ def sim_share(binary):
     return total or None
 
 
+def ratio(host, tester):
+    """host against tester time: "1/N", or "N x" when the host is slower."""
+    return f"1/{tester / host:.0f}" if tester >= host else f"{host / tester:.1f} x"
+
+
 def timed(cmd, **kw):
     """Wall seconds and maximum resident set (MB) of cmd (/usr/bin/time)."""
     t0 = time.perf_counter()
@@ -173,7 +178,7 @@ def main():
         runs.append(json.loads(r.stdout))
     host = statistics.median(x["host_ms"] for x in runs)
     tester = runs[0]["tester_ms"]
-    row("One test run of the demo panel (host / tester)", f"{host:.1f} ms / {tester:.0f} ms = 1/{tester / host:.0f}",
+    row("One test run of the demo panel (host / tester)", f"{host:.1f} ms / {tester:.0f} ms = {ratio(host, tester)}",
         "under 1/20", host < tester / 20, f"ictool test, verdict {runs[0]['verdict']}, median of 5")
     cycle = os.path.join(b, "bench/bench_test_cycle")
     c = list(bench(cycle, "Test_Run_Panel").values())[0]
@@ -183,7 +188,7 @@ def main():
         note += (f"; at least {share:.0f} % of the host time is the simulated tester's (its circuit solver; perf), "
                  "not the tester program's")
     row("One test run of a 4-board panel of 60 steps each (host / tester)",
-        f"{c['host_ms']:.0f} ms / {c['tester_ms']:.0f} ms = 1/{c['tester_ms'] / c['host_ms']:.1f}", "under 1/20",
+        f"{c['host_ms']:.0f} ms / {c['tester_ms']:.0f} ms = {ratio(c['host_ms'], c['tester_ms'])}", "under 1/20",
         c["host_ms"] < c["tester_ms"] / 20, note)
 
     with tempfile.TemporaryDirectory() as tmp:
@@ -210,7 +215,7 @@ def main():
             got = (1000 * statistics.median(walls), int(last.split()[0]) / 1e6,
                    "ictool learn (open/short and automatic), start-up included, median of 3")
         host, tester, how = got
-        row("Learning the demo board (host / tester)", f"{host:.0f} ms / {tester:.0f} ms = 1/{tester / host:.0f}",
+        row("Learning the demo board (host / tester)", f"{host:.0f} ms / {tester:.0f} ms = {ratio(host, tester)}",
             "under 1/10", host < tester / 10, how)
 
         e = bench(os.path.join(b, "bench/bench_editor"), ".")
