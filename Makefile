@@ -82,3 +82,19 @@ bench-scale: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# make install [PREFIX=/usr/local] [DESTDIR=...]: the programs, their manual
+# pages and the data directory (PREFIX/share/tev6814), by CMake's install rules.
+PREFIX ?= /usr/local
+PACKAGES += dpkg-dev
+.PHONY: install deb speed
+install: build
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+
+# make deb: a Debian package of the install tree (prefix /usr) in $(BUILD)/deb/.
+deb: build
+	packaging/make_deb.sh $(BUILD) $(BUILD)/deb
+
+# make speed: the speed report, docs/speed.md (every figure against its goal).
+speed: build
+	python3 bench/speed/speed.py --build $(BUILD) --out docs/speed.md

@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/dos_files.h"
@@ -18,6 +21,21 @@ const bool Registered = Register_Reset(&Reset, 0);
 
 void Set_Data_Dir(const std::string& Host_Dir) { Dir = Host_Dir; }
 const std::string& Data_Dir() { return Dir; }
+
+std::string Installed_Data_Dir() {
+  char Exe[4096];
+  ssize_t N = readlink("/proc/self/exe", Exe, sizeof Exe - 1);
+  if (N <= 0) return {};
+  std::string Path(Exe, static_cast<size_t>(N));
+  size_t Slash = Path.rfind('/');
+  if (Slash == std::string::npos) return {};
+  std::string Share = Path.substr(0, Slash) + "/../share/tev6814";
+  // Without "bin/..": the program keeps the names it loads, in 50 characters.
+  char Real[4096];
+  struct stat St;
+  if (!realpath(Share.c_str(), Real) || stat(Real, &St) != 0 || !S_ISDIR(St.st_mode)) return {};
+  return Real;
+}
 
 std::string Find_Data_File(const char* Name) {
   if (!Name || !*Name) return {};

@@ -35,6 +35,7 @@ bool Pass_Through(const std::string& Key, bool* Takes_Value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") { std::printf("tev32 %s\n", VERSION); return 0; }
   COMMAND_LINE Cl = Parse_Command_Line(std::vector<std::string>(argv, argv + argc), Pass_Through);
   if (Cl.Help || Cl.Long_Help) {
     std::fputs(Cl.Long_Help && !Cl.Help ? LONG_USAGE_TEXT : USAGE_TEXT, stdout);
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
   plat::Reset_All_State();  // every module in its start-up state (drive table, tables, flags)
   if (!Cl.Today.empty()) plat::Set_Start_Time(Cl.Today_T);
   const char* Env_Data = std::getenv("TEV_DATA_DIR");
+  const std::string Installed = plat::Installed_Data_Dir();
+  if (!Env_Data && !Installed.empty()) Env_Data = Installed.c_str();  // an installed tree's own
 #ifdef TEV_DEFAULT_DATA_DIR
   plat::Set_Data_Dir(Env_Data ? Env_Data : TEV_DEFAULT_DATA_DIR);
 #else
