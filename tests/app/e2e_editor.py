@@ -17,7 +17,7 @@ from tmux_harness import Tmux_Session, check, has, keys, main_screen_up, run_sce
 TEV32 = os.path.abspath(sys.argv[1])
 ICTOOL = os.path.abspath(sys.argv[2])
 DATA = os.path.abspath(sys.argv[3])
-SMALL_DIR = os.path.join(DATA, "..", "tests", "data")  # the small test board and its program
+SMALL_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")  # the small test board and its program
 
 SPECIAL = {"Tab", "BTab", "Enter", "C-F5", "Up", "Down", "Left", "Right", "F2", "F3", "F4", "F8", "M-s",
            "M-t", "C-u", "C-F12", "S-F11", "Home", "End", "Escape", "C-a", "C-F2", "C-Home", "C-End", "M-l",
