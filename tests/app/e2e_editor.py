@@ -249,8 +249,12 @@ def engineer_session(tmp):
             t, hi, lo = classes[part[0]]
             got = (x.get("type"), x.get("tol_hi"), x.get("tol_low"))
             check(got == (t, hi, lo), "%s: type and tolerances %r" % (part, got))
-            pins = (24, 23) if part == "R10" else (p1, p2)
-            check((x.get("pin1"), x.get("pin2")) == pins, "%s: pins %r" % (part, (x.get("pin1"), x.get("pin2"))))
+            pins = [(24, 23)] if part == "R10" else [(p1, p2)]
+            if part == "R1":
+                # Ctrl-A measured R1 off its typed value, so learning also tried it the other way
+                # round and kept whichever reading came closer: noise decides between the two.
+                pins.append((p2, p1))
+            check((x.get("pin1"), x.get("pin2")) in pins, "%s: pins %r" % (part, (x.get("pin1"), x.get("pin2"))))
             check(close(x.get("act"), values[part]) and close(x.get("std"), values[part]),
                   "%s: values %r %r" % (part, x.get("act"), x.get("std")))
             check(x.get("loc") == (n % 5) * 8 + n % 8 + 1, "%s: location %r" % (part, x.get("loc")))
