@@ -248,7 +248,7 @@ def run_tool(args):
     return json.loads(r.stdout), wall
 
 
-def named(board, c, res):
+def named(board, prog, c, res):
     """Whether a failing run names the faulted part or its pins."""
     failed = res.get("failed_steps", [])
     os_groups = res.get("shorts", []) + res.get("opens", [])
@@ -257,13 +257,16 @@ def named(board, c, res):
         pts = {board.point(x) for x in c.part["nodes"]} - {None}
         if any(s["part_no"].upper() in names for s in failed):
             return True
+        by_no = {s["step"]: s for s in prog["steps"]}
+        if any(f["step"] in by_no and step_pins(by_no[f["step"]]) <= pts for f in failed):
+            return True
         return any(pts & set(g) for g in os_groups)
     pts = {board.point(x) for x in c.nodes} - {None}
     if c.kind == "short" and any(len(pts & set(g)) == len(pts) == 2 for g in res.get("shorts", [])):
         return True
     if c.kind == "nail" and any(pts & set(g) for g in res.get("opens", [])):
         return True
-    return False
+    return bool(pts) and pts <= failed_pins(prog, res)
 
 
 def failed_pins(prog, res):
@@ -276,19 +279,47 @@ def failed_pins(prog, res):
     return pins
 
 
-def reading_inside(tool, board_path, prog_path, today, fault, step):
-    """Measures one step with the fault: its reading and whether it lies inside
-    the step's limits."""
-    r = subprocess.run([tool, "measure", "--board", board_path, prog_path, "--today", today,
-                        "--fault", fault, "--step", str(step["step"])],
-                       stdout=subprocess.PIPE, text=True, check=True)
-    m = json.loads(r.stdout)["steps"][0]
-    mea, std = m["mea"], step["std"]
-    if not isinstance(mea, (int, float)) or not isinstance(std, (int, float)) or not std:
-        return None, True
-    lo = std * (1 - tolerance(step, False))
-    hi = std * (1 + tolerance(step, True))
-    return mea, lo <= mea <= hi
+# The figure of a step's reading that its limits judge.
+KEY = {"ZEN": "v_zen", "TR": "v_ce"}
+
+
+def figure(step, v):
+    if isinstance(v, dict):
+        return v.get(KEY.get(step["type_name"], ""), None)
+    return v if isinstance(v, (int, float)) else None
+
+
+def show(step, v):
+    f = figure(step, v)
+    if f is None:
+        return "-"
+    return fmt_value(f / 100.0) + " V" if isinstance(v, dict) else fmt_value(f)
+
+
+def measure_step(tool, board_path, prog_path, today, step, fault=None):
+    args = [tool, "measure", "--board", board_path, prog_path, "--today", today,
+            "--step", str(step["step"])]
+    if fault:
+        args += ["--fault", fault]
+    r = subprocess.run(args, stdout=subprocess.PIPE, text=True, check=True)
+    return json.loads(r.stdout)["steps"][0]["mea"]
+
+
+def covered_reason(tool, board_path, prog_path, today, c, step):
+    """Why a step across the faulted part passed: it reads the same as on the
+    good board (another path carries its test current: no guard separates the
+    part), or its reading moved but stayed inside the tolerance."""
+    good = measure_step(tool, board_path, prog_path, today, step)
+    bad = measure_step(tool, board_path, prog_path, today, step, c.text)
+    g, b, std = figure(step, good), figure(step, bad), figure(step, step["std"])
+    text = "step %d reads %s, %s on the good board, std %s" % (
+        step["step"], show(step, bad), show(step, good), show(step, step["std"]))
+    if g is None or b is None or not std:
+        return "below the tolerance (%s)" % text
+    band = abs(std) * min(tolerance(step, True), tolerance(step, False))
+    if abs(b - g) < 0.25 * band:
+        return "no guard can separate it (%s: another path carries the test current)" % text
+    return "below the tolerance (%s)" % text
 
 
 def miss_reason(board, prog, c, tool, board_path, prog_path, today):
@@ -310,12 +341,7 @@ def miss_reason(board, prog, c, tool, board_path, prog_path, today):
             return "no guard can separate it (across the same nets as %s)" % ", ".join(par)
         if c.kind == "reverse" and p["kind"] in "rclw":
             return "below the tolerance (the part has no polarity)"
-        mea, inside = reading_inside(tool, board_path, prog_path, today, c.text, steps[0])
-        if inside:
-            return "below the tolerance (step %d reads %s, std %s)" % (
-                steps[0]["step"], fmt_value(mea) if mea is not None else "-",
-                fmt_value(steps[0]["std"]) if isinstance(steps[0]["std"], (int, float)) else "-")
-        return "step %d reads outside its limits but did not fail" % steps[0]["step"]
+        return covered_reason(tool, board_path, prog_path, today, c, steps[0])
     pts = [board.point(x) for x in c.nodes]
     if c.kind == "short":
         if None in pts:
@@ -357,7 +383,7 @@ def run_board(a, tool, board_path, prog_path, tmp, pool):
     for c in cases:
         res = c.result
         if res["verdict"] != "PASS":
-            if named(board, c, res):
+            if named(board, prog, c, res):
                 c.outcome = "detected"
             else:
                 pins = failed_pins(prog, res)

@@ -16,7 +16,7 @@ import tempfile
 # Offsets in a 101-byte step record (after the 4-byte version and 44-byte board record).
 HEAD = 48
 REC = 101
-OFS_STS, OFS_DELAY, OFS_TOL, OFS_STD = 9, 15, 17, 27
+OFS_STS, OFS_DELAY, OFS_TOL, OFS_STD, OFS_GUARD = 9, 15, 17, 27, 35
 # Step types (the Sts field's top five bits).
 T_D, T_ZEN = 3, 4
 
@@ -26,6 +26,8 @@ T_D, T_ZEN = 3, 4
 #           generation enters; a zener's breakdown in the circuit may be lower);
 #   "tol": (low, high) per cent;
 #   "delay": the settling delay in 10 ms units (large capacitors across the step);
+#   "guard": guard pins (learning guards only the steps that fail; these pass
+#            unguarded but a parallel path hides a fault of their part);
 #   "mask": the step is not tested (why: in the comment).
 # Every D and ZEN step gets "std0" unless its entry says otherwise.
 #   "vce": a transistor's V_ce standard in 10 mV (learning never takes it).
@@ -48,14 +50,32 @@ FIXES = {
         "C6": {"std0": True},   # 10 uF behind the choke, in parallel with the 470 uF
         "R13": {"delay": 60},   # across 100 uF
         "R15": {"delay": 250},  # across 220 uF
+        # Bridge and -12 V diodes: the X capacitor, the other half of the bridge
+        # or the -12 V store carry the test current past an open diode
+        # (the store charges over the delay: an open diode then reads high).
+        # With a standard of 0 learning would turn them round (the store and the
+        # other half of the bridge conduct the other way): the design standard stays.
+        "D2": {"guard": [26], "std0": False},
+        "D4": {"guard": [26], "std0": False},
+        "D6": {"delay": 50},
+        # Divider and feedback resistors: the other legs to ground share the reading.
+        "R6": {"guard": [4]},
+        "R7": {"guard": [28]},
+        "RV1": {"guard": [4]},
+        "R18": {"guard": [4]},
     },
     "LOGIC": {
         # The protection diodes to 5 V lie across the pull-ups, which the
         # generation tests instead of them; a diode step reads them all the same.
-        "_extra": (["R%d" % i for i in range(1, 9)], ["D%d" % i for i in range(1, 17, 2)]),
+        "_extra": (["R%d" % i for i in range(1, 9)] + ["R17"],
+                   ["D%d" % i for i in range(1, 17, 2)] + ["D33"]),
         # The FET routine reads drain to source with the gate on the guard (common):
         # an enhancement FET is off there and reads beyond the range.
         "M1": {"mask": True},
+        # Crystal load capacitors: with the guards the reading lies a few per cent
+        # below the marked 22 pF, too near the limit for a 25 % fault to leave it.
+        "C7": {"std0": True},
+        "C8": {"std0": True},
     },
 }
 
@@ -88,6 +108,9 @@ def patch(path, fixes):
             struct.pack_into("<BB", data, o + OFS_TOL, *fx["tol"])
         if "delay" in fx:
             struct.pack_into("<h", data, o + OFS_DELAY, fx["delay"])
+        if "guard" in fx:
+            g = list(fx["guard"]) + [0] * (10 - len(fx["guard"]))
+            struct.pack_into("<10h", data, o + OFS_GUARD, *g)
         if fx.get("mask"):
             struct.pack_into("<H", data, o + OFS_STS, sts | 1)
     missing = {k for k in fixes if not k.startswith("_")} - seen
@@ -145,7 +168,7 @@ def make(tool, data_dir, name):
             generate(tool, board, fixes["_extra"][0], other, tmp)
             add_steps(prog, other, fixes["_extra"][1])
         patch(prog, fixes)
-        r = subprocess.run([tool, "learn", "--board", board, prog, "--seed", "1",
+        r = subprocess.run([tool, "learn", "--board", board, prog, "--seed", "1", "--stray",
                             "--today", "2026-12-22"], stdout=subprocess.PIPE, text=True)
         if r.returncode not in (0, 1):
             sys.exit("make_programs: learning %s failed" % name)
