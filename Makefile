@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 PACKAGES := cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev libpng-dev \
             libbenchmark-dev libncurses-dev libvterm-dev clang libclang-rt-14-dev tmux ngspice faketime time
 
-.PHONY: all deps build run test test-other-day test-sanitize fuzz ci bench bench-scale clean
+.PHONY: all deps build run test test-other-day test-sanitize fuzz ci bench bench-scale coverage clean
 
 all: build
 
@@ -73,6 +73,10 @@ bench: build
 # The simulated tester on generated boards of 50 to 2000 parts (a table).
 bench-scale: build
 	python3 bench/sim/scale.py --build $(BUILD) --sizes 50,200,800,2000
+
+# Fault coverage and false calls of the demo, PSU and LOGIC programs (docs/coverage.md).
+coverage: build
+	python3 bench/coverage/coverage.py --build $(BUILD) -j $(JOBS) --out docs/coverage.md
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

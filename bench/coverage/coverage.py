@@ -266,16 +266,18 @@ def named(board, prog, c, res):
         return True
     if c.kind == "nail" and any(pts & set(g) for g in res.get("opens", [])):
         return True
-    return bool(pts) and pts <= failed_pins(prog, res)
+    return bool(pts) and pts <= failed_pins(prog, res, guards=c.kind == "nail")
 
 
-def failed_pins(prog, res):
+def failed_pins(prog, res, guards=False):
+    """The pins of the failed steps (with their guard pins: a nail on a guard
+    pin fails the step that guards it)."""
     by_no = {s["step"]: s for s in prog["steps"]}
     pins = set()
     for f in res.get("failed_steps", []):
         s = by_no.get(f["step"])
         if s:
-            pins |= step_pins(s)
+            pins |= step_all_pins(s) if guards else step_pins(s)
     return pins
 
 
@@ -468,6 +470,7 @@ def report(results, a):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", default="build")
+    ap.add_argument("--tool", help="the ictool to run (default: BUILD/ictool)")
     ap.add_argument("-j", "--jobs", type=int, default=3)
     ap.add_argument("--good-runs", type=int, default=100)
     ap.add_argument("--margin", type=float, default=0.05,
@@ -482,7 +485,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = os.path.join(here, "..", "..", "data")
     boards = a.board or ["%s/%s.CIR:%s/%s.ICT" % (data, b, data, b) for b in ("DEMO", "PSU", "LOGIC")]
-    tool = os.path.abspath(os.path.join(a.build, "ictool"))
+    tool = os.path.abspath(a.tool or os.path.join(a.build, "ictool"))
     results = []
     with tempfile.TemporaryDirectory() as tmp, \
             concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:

@@ -41,12 +41,16 @@ FIXES = {
         # The bleeder across the 2200 uF store settles in minutes: the store's
         # capacitance is tested instead (the generation would make an R/C step of it).
         "_without": ["R1"],
-        "Q1": {"vce": 26},      # power transistor: higher saturation voltage
+        "Q1": {"vce": 26, "delay": 100},  # and the 2200 uF store on its collector      # power transistor: higher saturation voltage
         "Q6": {"vce": 47},      # PNP follower with the 1 k base feed from its collector
         "R3": {"std0": True},   # 0.47 ohm: the reading includes wires and nails
         # The choke's AC reading is shunted by the capacitors at both of its ends;
         # its continuity is in the short table (points 6 and 27 are one net).
         "L1": {"mask": True},
+        # The output and store capacitors take the test current of these steps
+        # at first: with the delay they have charged, and an open part reads high.
+        "Q4": {"delay": 50},
+        "DZ1": {"delay": 50},
         "C6": {"std0": True},   # 10 uF behind the choke, in parallel with the 470 uF
         "R13": {"delay": 60},   # across 100 uF
         "R15": {"delay": 250},  # across 220 uF
