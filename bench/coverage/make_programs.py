@@ -66,7 +66,9 @@ FIXES = {
         "R6": {"guard": [4]},
         "R7": {"guard": [28]},
         "RV1": {"guard": [4]},
-        "R18": {"guard": [4]},
+        # Q8's base junction takes a little of the test current: the standard is
+        # the good board's reading, after the 470 uF on pin 6 has charged.
+        "R18": {"guard": [4], "std0": True, "delay": 50},
     },
     "LOGIC": {
         # The protection diodes to 5 V lie across the pull-ups, which the
@@ -76,10 +78,11 @@ FIXES = {
         # The FET routine reads drain to source with the gate on the guard (common):
         # an enhancement FET is off there and reads beyond the range.
         "M1": {"mask": True},
-        # Crystal load capacitors: with the guards the reading lies a few per cent
-        # below the marked 22 pF, too near the limit for a 25 % fault to leave it.
-        "C7": {"std0": True},
-        "C8": {"std0": True},
+        # Crystal load capacitors: the reading holds the wiring's strays besides
+        # the marked 22 pF, so the standard is the good board's reading and the
+        # tolerance is narrower than the part's (a 25 % fault moves it 18 %).
+        "C7": {"std0": True, "tol": (10, 10)},
+        "C8": {"std0": True, "tol": (10, 10)},
     },
 }
 
