@@ -348,9 +348,7 @@ def miss_reason(board, prog, c, tool, board_path, prog_path, today):
     if c.kind == "short":
         if None in pts:
             bare = [n for n, x in zip(c.nodes, pts) if x is None]
-            if not any(set(x for x in pts if x) & step_all_pins(s) for s in prog["steps"]):
-                return "no step covers it (net %s without a nail)" % ", ".join(bare)
-            return "no step covers it (net %s without a nail, no step sees it)" % ", ".join(bare)
+            return "no step covers it (net %s without a nail)" % ", ".join(bare)
         if any(set(pts) <= g for g in s_table):
             joined = [q["name"] for q in board.parts if set(c.nodes) <= set(q["nodes"])]
             return "no guard can separate it (one net in the open/short table, joined by %s)" % (

@@ -7,7 +7,9 @@ board file, the corrections below (what the generation cannot know), then
   bench/coverage/make_programs.py [--build build] [PSU|LOGIC]...
 """
 import argparse
+import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -89,10 +91,6 @@ FIXES = {
 
 def rec_offset(i):
     return HEAD + REC * i
-
-
-def steps_in(data):
-    return (len(data) - HEAD) // REC  # an upper bound; the table follows the steps
 
 
 def patch(path, fixes):
@@ -179,9 +177,8 @@ def make(tool, data_dir, name):
                             "--today", "2026-12-22"], stdout=subprocess.PIPE, text=True)
         if r.returncode not in (0, 1):
             sys.exit("make_programs: learning %s failed" % name)
-        import json
-        print(name, "learning failed:", " ".join(json.loads(r.stdout)["failed"]) or "none")
-        os.replace(prog, out)
+        print(name, "steps failing after learning (masked ones too):"," ".join(json.loads(r.stdout)["failed"]) or "none")
+        shutil.copyfile(prog, out)
     print(out)
 
 
