@@ -183,6 +183,14 @@ class Case:
 def covering_steps(board, prog, p):
     """Steps of the program across the nets that a part's step measures."""
     pts = [board.point(x) for x in measured_nodes(p)]
+    if p["kind"] in "ku":
+        # Relay and photo-coupler steps: the input's + side on Pin2, the rest
+        # of the part's pins among Pin1 and the guard pins.
+        every = [board.point(x) for x in p["nodes"]]
+        if None in every:
+            return [], every
+        return [s for s in prog["steps"] if not s["mask"] and s["pin2"] == every[0]
+                and set(every) <= step_all_pins(s)], every
     if None in pts:
         return [], pts
     return [s for s in prog["steps"] if not s["mask"] and step_pins(s) == set(pts)], pts
@@ -334,7 +342,8 @@ def miss_reason(board, prog, c, tool, board_path, prog_path, today):
         p = c.part
         steps, pts = covering_steps(board, prog, p)
         if None in pts:
-            bare = [n for n, x in zip(measured_nodes(p), pts) if x is None]
+            nodes = p["nodes"] if p["kind"] in "ku" else measured_nodes(p)
+            bare = [n for n, x in zip(nodes, pts) if x is None]
             return "no step covers it (net %s without a nail)" % ", ".join(bare)
         if not steps:
             return "no step covers it"
