@@ -443,7 +443,7 @@ def report(results, a):
             n("detected elsewhere"), n("missed"), len(r["false_calls"]), r["good_runs"],
             r["tester_ms"], r["host_ms"], r["process_s"], r["wall_s"]))
     w("")
-    w("Per kind of fault (detected / all):")
+    w("Per kind of fault (the test fails, named or elsewhere / all):")
     w("")
     kinds = ["open", "value", "reverse", "wrong", "short", "nail"]
     w("| board | " + " | ".join(kinds) + " |")
