@@ -10,7 +10,7 @@ PACKAGES := cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev libp
             libbenchmark-dev libncurses-dev libvterm-dev clang libclang-rt-14-dev tmux ngspice faketime time \
             libsqlite3-dev libpq-dev postgresql chromium
 
-.PHONY: all deps build run demo test test-other-day test-sanitize fuzz ci bench bench-scale clean
+.PHONY: all deps build run demo test test-other-day test-sanitize fuzz ci bench bench-scale coverage clean
 
 all: build
 
@@ -79,6 +79,10 @@ bench: build
 # The simulated tester on generated boards of 50 to 2000 parts (a table).
 bench-scale: build
 	python3 bench/sim/scale.py --build $(BUILD) --sizes 50,200,800,2000
+
+# Fault coverage and false calls of the demo, PSU and LOGIC programs (docs/coverage.md).
+coverage: build
+	python3 bench/coverage/coverage.py --build $(BUILD) -j $(JOBS) --out docs/coverage.md
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
