@@ -33,6 +33,10 @@ class Tour_Error(Exception):
 
 
 def value_text(v):
+    """A value as it is typed: 3k, 1.5meg, 470."""
+    for scale, letter in ((1e6, "meg"), (1e3, "k")):
+        if v >= scale:
+            return "%g%s" % (v / scale, letter)
     return "%g" % v
 
 
