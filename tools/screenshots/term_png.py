@@ -63,14 +63,19 @@ def _pc_colour(ansi, default):
     return _ANSI_TO_PC[ansi & 7] | (ansi & 8)
 
 
-def render(cells, font):
+def render(cells, font, unmapped=None):
     """Rows of palette indexes, GLYPH_W x GLYPH_H pixels per cell. Default
-    colours are light grey on black, as on the PC."""
+    colours are light grey on black, as on the PC. A character that code
+    page 437 lacks is drawn as "?" and added to the set `unmapped`."""
     out = []
     for row in cells:
         lines = [bytearray() for _ in range(GLYPH_H)]
         for glyph, fg, bg in row:
-            code = _CP437.get(glyph, ord("?"))
+            code = _CP437.get(glyph)
+            if code is None:
+                code = ord("?")
+                if unmapped is not None:
+                    unmapped.add(glyph)
             f = _pc_colour(fg, 7)
             b = _pc_colour(bg, 0)
             bits = font[code]
@@ -86,8 +91,8 @@ def _chunk(kind, data):
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
 
-def write_png(path, cells, font):
-    pixels = render(cells, font)
+def write_png(path, cells, font, unmapped=None):
+    pixels = render(cells, font, unmapped)
     height = len(pixels)
     width = len(pixels[0]) if pixels else 0
     raw = b"".join(b"\x00" + bytes(line) for line in pixels)

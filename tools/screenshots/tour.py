@@ -101,7 +101,11 @@ class Tour:
     def shot(self, name, caption):
         self.s.wait_stable(quiet=0.5)
         path = os.path.join(self.out, name)
-        term_png.write_png(path, self.s.capture_cells(), self.font)
+        unmapped = set()
+        term_png.write_png(path, self.s.capture_cells(), self.font, unmapped)
+        if unmapped:
+            raise Tour_Error("%s: characters without a code page 437 glyph: %s"
+                             % (name, " ".join("U+%04X" % ord(c) for c in sorted(unmapped))))
         self.shots.append((name, caption))
         print("%s: %s" % (path, caption))
 
