@@ -10,7 +10,7 @@ PACKAGES := cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev libp
             libbenchmark-dev libncurses-dev libvterm-dev clang libclang-rt-14-dev tmux ngspice faketime time \
             libsqlite3-dev libpq-dev postgresql chromium
 
-.PHONY: all deps build run test test-other-day test-sanitize fuzz ci bench bench-scale screenshots clean
+.PHONY: all deps build run test test-other-day test-sanitize fuzz ci bench bench-scale clean
 
 all: build
 
@@ -76,6 +76,7 @@ bench-scale: build
 	python3 bench/sim/scale.py --build $(BUILD) --sizes 50,200,800,2000
 
 # The README's tour in tmux, each stop drawn to a PNG in docs/screenshots/.
+.PHONY: screenshots
 screenshots: build
 	python3 tools/screenshots/tour.py --build $(BUILD) --data data --out docs/screenshots
 
