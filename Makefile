@@ -84,6 +84,11 @@ bench-scale: build
 coverage: build
 	python3 bench/coverage/coverage.py --build $(BUILD) -j $(JOBS) --out docs/coverage.md
 
+# The README's tour in tmux, each stop drawn to a PNG in docs/screenshots/.
+.PHONY: screenshots
+screenshots: build
+	python3 tools/screenshots/tour.py --build $(BUILD) --data data --out docs/screenshots
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
