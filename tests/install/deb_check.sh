@@ -38,10 +38,13 @@ expect=$(sed -n 's/.*VERSION = "\(.*\)";.*/\1/p' "$src/src/app/shell.h")
 
 "$root/usr/bin/ictool" dump "$root/usr/share/tev6814/DEMO.ICT" --today 2026-12-22 > "$scratch/dump.json" ||
   fail "ictool dump: status $?"
-python3 - "$scratch/dump.json" << 'PY' || fail "ictool dump output"
+# The packaged demo program is the source tree's: as many steps, whatever the demo holds.
+"$build/ictool" dump "$src/data/DEMO.ICT" --today 2026-12-22 > "$scratch/src.json" || fail "ictool dump of the source's demo"
+steps=$(python3 - "$scratch/dump.json" "$scratch/src.json" << 'PY') || fail "ictool dump output"
 import json, sys
-d = json.load(open(sys.argv[1]))
-assert d["version"] and len(d["steps"]) == 9, d.get("version")
+d, s = (json.load(open(f)) for f in sys.argv[1:3])
+assert d["version"] == "4.00" and d["steps"] and len(d["steps"]) == len(s["steps"]), (d.get("version"), len(d["steps"]))
+print("%04d" % len(d["steps"]))
 PY
 
 # The data directory of the unpacked tree: a program only it holds, named
@@ -54,9 +57,9 @@ if command -v tmux > /dev/null; then
   for _ in $(seq 50); do
     sleep 0.2
     screen=$(tmux capture-pane -p -t "$session" 2> /dev/null)
-    [[ $screen == *"Steps    : 0009"* ]] && break
+    [[ $screen == *"Steps    : $steps"* ]] && break
   done
-  [[ $screen == *"DEMO BOARD"* && $screen == *"Steps    : 0009"* ]] ||
+  [[ $screen == *"DEMO BOARD"* && $screen == *"Steps    : $steps"* ]] ||
     fail "the unpacked tev32 did not load PK.ICT from its data directory:"$'\n'"$screen"
 fi
 
