@@ -75,6 +75,13 @@ def check_rendering(s, png):
     a blank in that colour, or the upper half block over the lower colour."""
     w, h, px, pal = read_png(png)
     check((w, h) == (640, 480), "the PNG is 640 x 480: %r" % ((w, h),))
+    # A view may set its palette (the histogram's background is entry 0 made
+    # cyan): an entry stands for the PC colour of the same light.
+    pc = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170), (170, 85, 0),
+          (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85), (85, 255, 255), (255, 85, 85),
+          (255, 85, 255), (255, 255, 85), (255, 255, 255)]
+    to_pc = {i: pc.index(rgb) for i, rgb in enumerate(pal) if rgb in pc}
+    px = [[to_pc.get(v, -1) for v in row] for row in px]
     cells = cell_colours(s)
     checked = wrong = 0
     for r in range(24):
@@ -83,7 +90,7 @@ def check_rendering(s, png):
             for y0 in (r * 20, r * 20 + 10):
                 seen = {px[y][x] for y in range(y0, y0 + 10) for x in range(c * 8, c * 8 + 8)}
                 halves.append(seen.pop() if len(seen) == 1 else None)
-            if None in halves:
+            if None in halves or -1 in halves:
                 continue
             ch, fg, bg = cells[r][c]
             checked += 1
@@ -165,6 +172,26 @@ def chart(tmp):
         keys(s, "x")
         check(main_screen_up(s), "a key: back to the text screen")
         check(not has(s, "Picture:"), "the picture has gone")
+        # The editor's F9: the histogram of the first step, its PNG, F10 and back.
+        keys(s, "F2")
+        see(s, " Step Part No", "the editor")
+        keys(s, "F9")
+        see(s, "Histogram display", "the histogram view")
+        see(s, "Picture: GFX0003.PNG", "the histogram's PNG named")
+        check(has(s, "STEP") and has(s, "R1"), "the step and its part number")
+        png = os.path.join(tmp, "GFX0003.PNG")
+        check(os.path.exists(png), "GFX0003.PNG written")
+        if os.path.exists(png):
+            check_rendering(s, png)
+        before = s.capture_text()
+        keys(s, "F10")
+        check(s.wait_until(lambda: s.capture_text() != before and any("%" in l for l in s.capture_text()), 10),
+              "F10: the bins' boundaries as percentages")
+        keys(s, "Escape")
+        see(s, " Step Part No", "Esc: back in the editor")
+        check(not has(s, "Picture:"), "the picture has gone")
+        keys(s, "F4")
+        check(main_screen_up(s), "the editor left")
 
 
 def main():
