@@ -20,11 +20,15 @@ void Station::Move(bool Close, VTime Now) {
 }
 
 void Station::Drive(uint8_t C, VTime Now) {
+  // Up and down are commands to the press's valve, taken when the pair
+  // changes: a down output left set after a re-press is no standing order,
+  // so the press stays open after the release that follows it.
+  const bool Valve_Changed = ((C ^ Port_C_) & 0x0C) != 0;
   Port_C_ = C;
   bool Release = C & 0x01, Up = C & 0x04, Down = C & 0x08;
-  if (Release || (Up && !Down)) {
+  if (Release || (Valve_Changed && Up && !Down)) {
     Move(false, Now);
-  } else if (Down && !Up) {
+  } else if (Valve_Changed && Down && !Up) {
     Move(true, Now);
   }
 }

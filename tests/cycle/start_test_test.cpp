@@ -175,6 +175,21 @@ TEST_F(Run, The_Re_Press_Comes_Once_Per_Run) {
   EXPECT_EQ(R4->Hi_Err, 1);
 }
 
+// AUTO after a re-press: the press is released and stays open while time
+// goes on and the port keeps being written (the down output of the re-press
+// is still set), so the armed station does not start the next test by itself.
+TEST_F(Run, The_Press_Stays_Open_After_A_Run_With_A_Re_Press) {
+  ::Setup.Brd.Type = 1;
+  ::Setup.Sys.Retry = 1;
+  ::Setup.Sys.Press = AUTO;
+  Fault("value:R2=5k");
+  Start();
+  EXPECT_EQ(Fix_Writes(7), 1) << "re-pressed";
+  Hard_Delay(8000UL * 1000);  // a second of the timer, PC1 and PC5 written
+  EXPECT_FALSE(T_.Panel().Micro_Switch()) << "the press closed again";
+  EXPECT_EQ(Test_Enable, 1) << "armed for the next board";
+}
+
 // A group that passes on a retry is counted as passed; with Retry 0 a
 // failing group fails at once.
 TEST_F(Run, A_Group_That_Passes_On_A_Retry_Passes) {
