@@ -50,10 +50,13 @@ constexpr double Charge_Rate = 1e6;
 // The work of every solve, in matrix entries touched (Circuit::Work): a
 // credit of at most Effort_Budget, earned at Effort_Rate a second of tester
 // time: about 10 ns of host time an entry, so at most about 20 s of host
-// time at once and 10 s a second of tester time. The demo board's run takes
-// about 1e6 a second of tester time, a board of 3000 parts about 1e9.
+// time at once and 40 s a second of tester time. The demo board's run takes
+// about 1e6 a second of tester time, a board of 3000 parts about 1e9, the
+// pair scan of open/short learning on the 2000-part ladder about 2e9 (at
+// 1e9 the card gave up there, and every pair read full scale on both
+// channels: about 10 ohm, a false short).
 constexpr double Effort_Budget = 2e9;
-constexpr double Effort_Rate = 1e9;
+constexpr double Effort_Rate = 4e9;
 
 double Param(const std::map<std::string, double>& P, const char* K, double Def) {
   auto It = P.find(K);
