@@ -330,7 +330,7 @@ bool Circuit::Newton(Mode M, double Dt) {
       const bool Is_Node = i < Node_Count_ - 1;
       double Tol = (Is_Node ? 1e-7 : 1e-12) + 1e-6 * std::fabs(Rhs[i]);
       Worst = std::max(Worst, D / Tol);
-      Rounding = std::max(Rounding, D / ((Is_Node ? 1e-6 : 1e-9) + 1e-3 * std::fabs(Rhs[i])));
+      Rounding = std::max(Rounding, D / ((Is_Node ? 1e-6 : 1e-9) + 1e-5 * std::fabs(Rhs[i])));
     }
     X_ = Rhs;
     if (Worst <= 1.0 && It > 0) return true;
