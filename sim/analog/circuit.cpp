@@ -15,6 +15,8 @@ constexpr double Ladder_Base = 1e-7;  // transient steps are this times a power 
 constexpr double Leak_Max = 1e-9;   // a capacitor end's step leakage, at most (1 Gohm)
 constexpr double Min_R = 1e-6;      // smallest resistance stamped
 constexpr int Max_Iter = 150;
+// Newton iterations after which an update within rounding ends the iteration.
+constexpr int Rounding_After = 30;
 
 }  // namespace
 
@@ -322,14 +324,23 @@ bool Circuit::Newton(Mode M, double Dt) {
     }
     Stamp_Nonlinear(A, Rhs, X_);
     if (!Solve_System(A, Rhs)) return false;
-    double Worst = 0;
+    double Worst = 0, Rounding = 0;
     for (int i = 0; i < S; ++i) {
       double D = std::fabs(Rhs[i] - X_[i]);
-      double Tol = (i < Node_Count_ - 1 ? 1e-7 : 1e-12) + 1e-6 * std::fabs(Rhs[i]);
+      const bool Is_Node = i < Node_Count_ - 1;
+      double Tol = (Is_Node ? 1e-7 : 1e-12) + 1e-6 * std::fabs(Rhs[i]);
       Worst = std::max(Worst, D / Tol);
+      Rounding = std::max(Rounding, D / ((Is_Node ? 1e-6 : 1e-9) + 1e-5 * std::fabs(Rhs[i])));
     }
     X_ = Rhs;
     if (Worst <= 1.0 && It > 0) return true;
+    // A Newton still moving after many iterations, by less than a part in a
+    // thousand, is held by rounding, not by the circuit: a net that only
+    // picosiemens of leakage and junctions off hold to the rest, beside
+    // siemens inside it (a relay coil and its diode behind a transistor
+    // off), has its voltage from a difference of currents lost in rounding,
+    // microvolts that move at every iteration.
+    if (It >= Rounding_After && Rounding <= 1.0) return true;
     if (Linear()) {
       // Factors of the dense fallback are not kept.
       if (Reuse && Lu_.Factored()) Cache_->Keep_Factors<double>(Linear_Group(), Mi, Dt, Lu_.Real_Factors());

@@ -202,7 +202,7 @@ TEST_F(Ictool_Cycle, Faults_On_The_Demo_Board) {
                    {"value:C6=470p", {}, {}, {{52, "C6", 2, 470e-12}}},
                    {"reverse:D2", {}, {}, {{7, "D2", 1, 0}}},
                    {"reverse:DZ1", {}, {}, {{11, "DZ1", 2, 0}}},
-                   {"short:28,30", {{28, 30}}, {}, {}},
+                   {"short:28,30", {{28, 30}}, {}, {{34, "R18", 2, 64371}}},  // R16 and its input chain beside R18
                    {"nail:63", {}, {}, {{59, "JP1", 1, OVER}, {61, "R33", 1, OVER}}},  // a jumper's partner: no open
                    {"nail:9", {}, {}, {{4, "R1", 1, OVER}, {6, "R31", 1, OVER}}},
                    {"wrong:DZ1=D1N4148", {}, {}, {{11, "DZ1", 1, 0}}},
