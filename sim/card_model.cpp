@@ -1390,7 +1390,13 @@ double Card_Model::Chan_Volts(int Ch, double T_S) const {
 int16_t Card_Model::Convert(int Channel, VTime Now) {
   Settings_Changed(Now);
   Update_Meter();
-  if (!Solve_Ok_) return 32767;
+  // A failed solve: the voltage channels over range and the current channels
+  // (DC 3, pre-amplifier 12/13, integrators IX/IY 14/15) at nothing, so that a
+  // resistance reads open rather than as a plausible short.
+  if (!Solve_Ok_) {
+    const int Ch = Channel & 15;
+    return Ch == 3 || Ch == 12 || Ch == 13 || Ch == 14 || Ch == 15 ? 0 : 32767;
+  }
   double T = static_cast<double>(Now) / static_cast<double>(plat::Ps_Per_S);
   double V = std::clamp(Chan_Volts(Channel & 15, T), -5.0, 5.0);
   double Counts = V / Count_V + Err_.Adc_Offset + Err_.Noise * Noise();

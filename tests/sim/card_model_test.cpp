@@ -678,9 +678,13 @@ TEST_F(Charge_Test, Every_Solve_Draws_On_The_Work_Credit_And_Gives_Up_Over_Range
     R_To_Mode_Range(1000, &A, 0);
     SH_SYNC Adc;
     int D = 9999;
-    for (int N = 0; N < 3; ++N) Rd_R_Value(&Adc, A, &D);
-    // Given up under this setting: what the converter gives is over range.
+    float R = 0;
+    for (int N = 0; N < 3; ++N) R = Rd_R_Value(&Adc, A, &D);
+    // Given up under this setting: the voltage channels are over range and the
+    // current channels read nothing, so a resistance reads open, never a short.
     EXPECT_EQ(M.Convert(0, plat::V_Now()), 32767);
+    EXPECT_EQ(M.Convert(3, plat::V_Now()), 0);
+    EXPECT_GE(R, 1e9f);
     Reset_SW(0);
     const double Seconds = static_cast<double>(plat::V_Now() - T0) / static_cast<double>(plat::Ps_Per_S);
     EXPECT_GT(M.Charge_Given_Up(), Given_Up);
