@@ -105,6 +105,10 @@ FAULTS = [
     ("reverse:DU2E", {"U2-6"}, None, None),
     ("wrong:J1=J176", {"J1"}, None, None),
     ("wrong:J2=J4391", {"J2"}, None, None),
+    # The choke behind its damping resistor (no nail between them) and the
+    # timing capacitor across its resistor, by the combination steps.
+    ("value:L4=850u", {"L4"}, None, None),
+    ("open:C3", {"C3"}, None, None),
 ]
 
 
