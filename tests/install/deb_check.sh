@@ -41,7 +41,7 @@ expect=$(sed -n 's/.*VERSION = "\(.*\)";.*/\1/p' "$src/src/app/shell.h")
 python3 - "$scratch/dump.json" << 'PY' || fail "ictool dump output"
 import json, sys
 d = json.load(open(sys.argv[1]))
-assert d["version"] and len(d["steps"]) == 9, d.get("version")
+assert d["version"] and len(d["steps"]) == 71, d.get("version")
 PY
 
 # The data directory of the unpacked tree: a program only it holds, named
@@ -54,9 +54,9 @@ if command -v tmux > /dev/null; then
   for _ in $(seq 50); do
     sleep 0.2
     screen=$(tmux capture-pane -p -t "$session" 2> /dev/null)
-    [[ $screen == *"Steps    : 0009"* ]] && break
+    [[ $screen == *"Steps    : 0071"* ]] && break
   done
-  [[ $screen == *"DEMO BOARD"* && $screen == *"Steps    : 0009"* ]] ||
+  [[ $screen == *"DEMO BOARD"* && $screen == *"Steps    : 0071"* ]] ||
     fail "the unpacked tev32 did not load PK.ICT from its data directory:"$'\n'"$screen"
 fi
 
