@@ -150,6 +150,8 @@ def step(fields):
     else:
         std = struct.pack("<f", value)
         attr = attributes(kind, f32(value), delay, flag)
+    # scale=N, amp=N: the step's range and drive instead of the range table's.
+    attr = (int(opts.get("scale", attr[0])), attr[1], int(opts.get("amp", attr[2])), attr[3])
     act = struct.pack("<f", number(opts["act"])) if "act" in opts else std
     sts = (flag << 3) | (loc << 5) | (kind << 11)
     b = part.encode("cp437").ljust(9, b"\0")[:9]

@@ -91,6 +91,24 @@ FAULTS = [
     ("wrong:Q2=Q2N3904", {"Q2"}, None, None),
     ("wrong:Q1=Q2N3906", {"Q1"}, None, None),
     ("open:K1", {"K1"}, None, None),
+    # The input resistors behind the connector filters (read with ground
+    # guarded, not through the protection diode), the filters, the sensor
+    # module's loads, the inputs' diodes to the rail, the FETs' polarity.
+    ("value:R16=9k", {"R16"}, None, None),
+    ("value:R17=11k", {"R17"}, None, None),
+    ("value:R18=90k", {"R18"}, None, None),
+    ("value:C12=850p", {"C12"}, None, None),
+    ("open:C14", {"C14"}, None, None),
+    ("value:RX1A=25k", {"RX1A"}, None, None),
+    ("open:RX1B", {"RX1B"}, None, None),
+    ("open:DU2A", {"U2-4"}, None, None),
+    ("reverse:DU2E", {"U2-6"}, None, None),
+    ("wrong:J1=J176", {"J1"}, None, None),
+    ("wrong:J2=J4391", {"J2"}, None, None),
+    # The choke behind its damping resistor (no nail between them) and the
+    # timing capacitor across its resistor, by the combination steps.
+    ("value:L4=850u", {"L4"}, None, None),
+    ("open:C3", {"C3"}, None, None),
 ]
 
 
@@ -158,10 +176,10 @@ NOT_ALONE = {"R19", "R9", "R35", "R34", "R36", "R37", "R25"}
 # A standard of 0 takes the first reading, so a part that needs a guard is
 # learnt without one: these are left to the program's own standards.
 NEEDS_GUARD = {"R13", "R15", "R21", "R22", "R23", "R24", "R32", "R33"}
-# Not yet learnt right from a standard of 0 (open problems): the 1 mH
-# choke's range search (7 % high), the input resistors
-# behind the 1 nF connector filters (their range search reads about 100 ohm).
-OPEN_PROBLEMS = {"L1", "R16", "R17", "R18"}
+# Not yet learnt right from a standard of 0 (open problem): the 1 mH choke
+# reads just below 1 mH on the range search's first reading, takes the range
+# of the next frequency (scale 2, freq 2) and reads 7.6 % high there.
+OPEN_PROBLEMS = {"L1"}
 
 
 def standards_zero_are_learnt(tmp):
