@@ -381,7 +381,8 @@ def run_board(a, tool, board_path, prog_path, tmp, pool):
         cases = [parse_fault(board, f) for f in a.fault]
     else:
         cases = make_faults(board, prog, a.margin, swaps)
-    base = [tool, "test", "--board", copy, prog_path, "--today", a.today]
+    # The runs' records go to a database of their own, not beside the caller.
+    base = [tool, "test", "--board", copy, prog_path, "--today", a.today, "--db", os.path.join(tmp, "RESULTS.DB")]
     t0 = time.monotonic()
     futs = {pool.submit(run_tool, base + ["--fault", c.text]): c for c in cases}
     good = [pool.submit(run_tool, base + ["--seed", str(i + 1)]) for i in range(a.good_runs)]
