@@ -41,6 +41,8 @@ constexpr double LINK_OHM = 0.1;
 // Resistance across a diode from which the diode gets a step of its own: at the
 // diode's forward voltage the resistor takes a third of a milliamp or less.
 constexpr double DIODE_ACROSS_OHM = 2000;
+// Time constant of an R across a C beyond which the capacitance is measured instead.
+constexpr double SETTLE_MAX_S = 1;
 
 // Default tolerance class of a type (the SYS tables' index).
 int Tol_Class(int Type) {
@@ -173,6 +175,13 @@ std::string Value_Text(double V, const char* Unit) {
   char B[48];
   std::snprintf(B, sizeof B, "%g %s", V, Unit);
   return B;
+}
+
+// An R/C step's settling: five time constants, in the step's 10 ms units; none
+// below 10 ms.
+int Settle_Delay(double Tau_S) {
+  if (Tau_S * 5 < 0.01) return 0;
+  return static_cast<int>(std::min(std::ceil(Tau_S * 5 / 0.01), 30000.0));
 }
 
 // Combined value of parts in parallel: conductances add for R and L, capacitances for C.
@@ -322,6 +331,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
   std::vector<int> Step_Type(Items.size(), -1);
   std::vector<bool> Combined(Items.size(), false);
   std::vector<double> Step_Value(Items.size(), 0);
+  std::vector<int> Step_Delay(Items.size(), 0);  // in 10 ms
   for (auto& [Key, G] : Pairs) {
     if (G.size() < 2) continue;
     std::vector<int> Rs, Ls, Cs, Ds, Js;
@@ -338,6 +348,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     double Value = 0;
     std::vector<int> Covered;  // tested by the step (the others are not)
     std::vector<int> Own;      // tested by steps of their own
+    int Delay = 0;
     if (!Js.empty()) {
       Head = Js[0];
       Type = T_J;
@@ -355,6 +366,15 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       Valued = static_cast<int>(Ls.size());
       Covered = Ls;
       Covered.insert(Covered.end(), Rs.begin(), Rs.end());
+    } else if (!Rs.empty() && !Cs.empty() &&
+               Parallel_Value(T_R, Values(Rs)) * Parallel_Value(T_C, Values(Cs)) > SETTLE_MAX_S) {
+      // A resistance across a capacitance too large to settle within a step: the
+      // capacitance is measured, the resistors are not tested.
+      Head = Cs[0];
+      Type = T_C_PAR_R;
+      Value = Parallel_Value(T_C, Values(Cs));
+      Valued = static_cast<int>(Cs.size());
+      Covered = Cs;
     } else if (!Rs.empty()) {
       Head = Rs[0];
       Type = Cs.empty() ? T_R : T_R_PAR_C;
@@ -362,6 +382,8 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       Valued = static_cast<int>(Rs.size());
       Covered = Rs;
       Covered.insert(Covered.end(), Cs.begin(), Cs.end());
+      // The reading settles after some time constants of the capacitance across.
+      if (!Cs.empty()) Delay = Settle_Delay(Value * Parallel_Value(T_C, Values(Cs)));
       // A diode across resistors of DIODE_ACROSS_OHM or more: the diode step's current
       // mostly takes the diode, so the diode has a step of its own as well.
       if (Ls.empty() && Value >= DIODE_ACROSS_OHM) Own = Ds;
@@ -401,6 +423,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
                 M.end());
     }
     if (Head >= 0) {
+      Step_Delay[Head] = Delay;
       Step_Type[Head] = Type;
       Step_Value[Head] = Value;
       if (Valued > 1)
@@ -506,6 +529,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     S.Tol_Low = static_cast<uint8_t>(Setup.Sys.Tol_Low[K]);
     S.Tol_Hi = static_cast<uint8_t>(Setup.Sys.Tol_Hi[K]);
     S.Rep = 1;
+    if (Step_Delay[I] > 0) S.Delay = static_cast<int16_t>(Step_Delay[I]);
     Std_To_Mode_Range(&S);
     if (Type == T_TR) S.Act.Tr.V_ib = S.Std.Tr.V_ib;
     P->Steps.push_back(S);

@@ -351,6 +351,36 @@ TEST(Generate, A_Diode_Far_From_The_Usual_Forward_Voltage_Has_Its_Standard_Learn
   }
 }
 
+TEST(Generate, A_Resistor_Across_A_Capacitor_Waits_Or_Leaves_The_Step_To_The_Capacitor) {
+  struct Case {
+    const char* R;
+    const char* C;
+    int Type;      // of the one step
+    double Std;
+    int Delay;     // 10 ms units: five time constants
+    bool R_Tested;
+  } const Cases[] = {
+      {"10k", "100n", T_R_PAR_C, 10e3, 0, true},     // 1 ms
+      {"1k", "100u", T_R_PAR_C, 1e3, 50, true},      // 0.1 s
+      {"2.2k", "220u", T_R_PAR_C, 2.2e3, 242, true},  // 0.484 s
+      {"47k", "2200u", T_C_PAR_R, 2200e-6, 0, false}, // 103 s: the capacitance
+  };
+  for (const Case& C : Cases) {
+    Builder B;
+    B.Two("R1", "r", C.R, "p1", "p2").Two("C1", "c", C.C, "p1", "p2");
+    const Result R = Gen_Run(B.N);
+    ASSERT_TRUE(R.Ok) << R.E.Text();
+    ASSERT_EQ(R.P.Steps.size(), 1u) << C.R;
+    const S_DATA& S = R.P.Steps[0];
+    EXPECT_EQ(S.Sts.Mode, C.Type) << C.R;
+    EXPECT_NEAR(S.Std.Val / C.Std, 1, 1e-6) << C.R;
+    EXPECT_NEAR(S.Delay, C.Delay, 1) << C.R;
+    EXPECT_EQ(std::string(S.Part_No), C.R_Tested ? "R1" : "C1") << C.R;
+    EXPECT_EQ(Cover(R, "R1").Why, C.R_Tested ? Reason::None : Reason::Parallel) << C.R;
+    EXPECT_EQ(Cover(R, "C1").Step, 1) << C.R;
+  }
+}
+
 TEST(Generate, Coverage_Says_Why_A_Part_Is_Not_Tested) {
   Builder B;
   B.Two("R1", "r", "1k", "p1", "floating");
