@@ -79,6 +79,7 @@ struct Item {
   Reason Why = Reason::None;
   std::string Detail;
   bool Learn_Std = false;  // a standard of 0: learning takes the good board's reading
+  bool Masked = false;     // its step is written masked: no routine reads it
 };
 
 // The type a part's kind, value, model and reference give.
@@ -243,6 +244,9 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       It.Has_Value = true;
     }
     It.Type = Type_Of(Pt, It.Value, It.Has_Value);
+    // The FET routine holds the gate at the guard: an enhancement MOSFET is off
+    // there and reads beyond every range. Its step is written masked.
+    It.Masked = Pt.Kind == "m";
     // A diode whose forward voltage lies outside a diode step's tolerance of the
     // usual standard (an LED), or that is named an LED: the standard is learnt.
     if (It.Type == T_D) {
@@ -530,6 +534,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     S.Tol_Hi = static_cast<uint8_t>(Setup.Sys.Tol_Hi[K]);
     S.Rep = 1;
     if (Step_Delay[I] > 0) S.Delay = static_cast<int16_t>(Step_Delay[I]);
+    if (It.Masked) S.Sts.Mask = 1;
     Std_To_Mode_Range(&S);
     if (Type == T_TR) S.Act.Tr.V_ib = S.Std.Tr.V_ib;
     P->Steps.push_back(S);
@@ -557,6 +562,11 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     Pc.Why = It.Why;
     Pc.Detail = It.Detail;
     if (Pc.Why == Reason::None) Pc.Step = Step_Of[Own];
+    if (Pc.Why == Reason::None && Items[Own].Masked) {
+      Pc.Why = Reason::No_Routine;
+      Pc.Detail = "an enhancement MOSFET, off with its gate on the guard: step " + std::to_string(Pc.Step) + " masked";
+      Pc.Step = 0;
+    }
     for (int J : Members[I]) Pc.With.push_back(N.Parts[J].Ref);
     Pc.Combined = Combined[I] && Pc.Step > 0;
     if (Series_Of[I] >= 0) Pc.Series.push_back(N.Parts[Series_Of[I]].Ref);

@@ -170,6 +170,11 @@ TEST(Generate, Orientation_By_Pin_Roles) {
   EXPECT_EQ(F.Pin1, 10);  // drain
   EXPECT_EQ(F.Pin2, 9);   // source
   EXPECT_EQ(F.Guard[0], 8);  // gate
+  // An enhancement MOSFET is off with its gate on the guard: the step is masked.
+  EXPECT_EQ(F.Sts.Mask, 1);
+  EXPECT_EQ(Cover(R, "F1").Why, Reason::No_Routine);
+  EXPECT_EQ(Cover(R, "F1").Step, 0);
+  EXPECT_EQ(R.P.Steps[2].Sts.Mask, 0);
   const S_DATA& U = R.P.Steps[4];
   EXPECT_FLOAT_EQ(U.Act.Val, 0);  // the routine's LED current
   EXPECT_EQ(U.Sts.Mode, T_PHO);
