@@ -92,11 +92,13 @@ def report(results):
         w("### %s: named by one program only" % r["board"])
         w("")
         if r["learn_failed"]:
-            w("Steps that failed learning: %s." % " ".join(r["learn_failed"]))
+            w("Steps that failed learning (masked ones included): %s." % " ".join(r["learn_failed"]))
             w("")
         if r["false_calls"]:
-            w("False calls of the generated program (seeds): %s." %
-              ", ".join(str(s) for s in r["false_calls"]))
+            fc = r["false_calls"]
+            w("False calls of the generated program: %d of %d good runs (seeds %s%s)." % (
+                len(fc), r["good_runs"], ", ".join(str(s) for s in fc[:10]),
+                ", ..." if len(fc) > 10 else ""))
             w("")
         if not lost and not won:
             w("None: both programs name the same faults.")
