@@ -22,6 +22,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 import coverage  # noqa: E402
 
 MARKER = "<!-- gen-coverage table: written by bench/coverage/gen_compare.py -->"
