@@ -32,7 +32,8 @@ def gen_program(tool, board, out, today):
     """`ictool gen` and `ictool learn` on the good board; returns learning's failed steps."""
     subprocess.run([tool, "gen", board, "-o", out], stdout=subprocess.DEVNULL, check=True)
     r = subprocess.run([tool, "learn", "--board", board, out, "--seed", "1", "--stray",
-                        "--today", today], stdout=subprocess.PIPE, text=True)
+                        "--today", today], stdout=subprocess.PIPE, text=True,
+                       cwd=os.path.dirname(out))
     if r.returncode not in (0, 1):
         sys.exit("gen_compare: learning %s failed" % out)
     return json.loads(r.stdout).get("failed", [])
@@ -45,15 +46,16 @@ def run_coverage(a, tool, board, prog, faults, good_runs, tmp, name):
             "--board", "%s:%s" % (board, prog), "--json", out]
     for f in faults or []:
         args += ["--fault", f]
-    subprocess.run(args, stdout=subprocess.DEVNULL, check=True)
+    # In the scratch folder: the runs leave their results database there.
+    subprocess.run(args, stdout=subprocess.DEVNULL, check=True, cwd=tmp)
     with open(out) as f:
         return json.load(f)[0]
 
 
 def compare(a, tool, spec, tmp):
-    board, made = spec.rsplit(":", 1)
+    board, made = (os.path.abspath(x) for x in spec.rsplit(":", 1))
     name = os.path.splitext(os.path.basename(board))[0]
-    prog = os.path.join(a.keep or tmp, name + ".GEN.ICT")
+    prog = os.path.join(os.path.abspath(a.keep or tmp), name + ".GEN.ICT")
     failed = gen_program(tool, board, prog, a.today)
     hand = run_coverage(a, tool, board, made, a.fault, 0, tmp, name + "-made")
     faults = [c["fault"] for c in hand["cases"]]
