@@ -84,6 +84,12 @@ bench-scale: build
 coverage: build
 	python3 bench/coverage/coverage.py --build $(BUILD) -j $(JOBS) --out docs/coverage.md
 
+# Programs from `ictool gen` and learning alone against the made ones, on the same faults
+# (docs/gen-coverage.md).
+.PHONY: gen-coverage
+gen-coverage: build
+	python3 bench/coverage/gen_compare.py --build $(BUILD) -j $(JOBS) --out docs/gen-coverage.md
+
 # The README's tour in tmux, each stop drawn to a PNG in docs/screenshots/.
 .PHONY: screenshots
 screenshots: build

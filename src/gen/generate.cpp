@@ -38,11 +38,16 @@ const Value_Range Ranges[] = {
 };
 // Below this a resistor is a link or trace: a jumper step.
 constexpr double LINK_OHM = 0.1;
+// Resistance across a diode from which the diode gets a step of its own: at the
+// diode's forward voltage the resistor takes a third of a milliamp or less.
+constexpr double DIODE_ACROSS_OHM = 2000;
+// Time constant of an R across a C beyond which the capacitance is measured instead.
+constexpr double SETTLE_MAX_S = 1;
 
 // Default tolerance class of a type (the SYS tables' index).
 int Tol_Class(int Type) {
   switch (Type) {
-    case T_R: case T_R_PAR_C: case T_R_PAR_L: return 0;
+    case T_R: case T_R_PAR_C: case T_R_PAR_L: case T_R_SER_L: return 0;
     case T_L: case T_L_PAR_R: return 1;
     case T_C: case T_C_PAR_R: return 2;
     case T_D: return 3;
@@ -73,6 +78,8 @@ struct Item {
   std::vector<int> Pin_Net;  // net index per pin, in step order (below)
   Reason Why = Reason::None;
   std::string Detail;
+  bool Learn_Std = false;  // a standard of 0: learning takes the good board's reading
+  bool Masked = false;     // its step is written masked: no routine reads it
 };
 
 // The type a part's kind, value, model and reference give.
@@ -171,6 +178,13 @@ std::string Value_Text(double V, const char* Unit) {
   return B;
 }
 
+// An R/C step's settling: five time constants, in the step's 10 ms units; none
+// below 10 ms.
+int Settle_Delay(double Tau_S) {
+  if (Tau_S * 5 < 0.01) return 0;
+  return static_cast<int>(std::min(std::ceil(Tau_S * 5 / 0.01), 30000.0));
+}
+
 // Combined value of parts in parallel: conductances add for R and L, capacitances for C.
 double Parallel_Value(int Type, const std::vector<double>& V) {
   double S = 0;
@@ -230,6 +244,17 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       It.Has_Value = true;
     }
     It.Type = Type_Of(Pt, It.Value, It.Has_Value);
+    // The FET routine holds the gate at the guard: an enhancement MOSFET is off
+    // there and reads beyond every range. Its step is written masked.
+    It.Masked = Pt.Kind == "m";
+    // A diode whose forward voltage lies outside a diode step's tolerance of the
+    // usual standard (an LED), or that is named an LED: the standard is learnt.
+    if (It.Type == T_D) {
+      const double Tol = Setup.Sys.Tol_Hi[Tol_Class(T_D)] / 100.0;
+      It.Learn_Std = (Pt.Forward_V > 0 && std::fabs(Pt.Forward_V / DIODE_STD - 1) > Tol) ||
+                     Upper(Pt.Model).find("LED") != std::string::npos ||
+                     Upper(Pt.Value).find("LED") != std::string::npos;
+    }
     It.Polarity = Pt.Polarity;
     It.Zener_V = Pt.Zener_V;
     if (It.Type == T_ZEN && It.Zener_V == 0) {
@@ -310,6 +335,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
   std::vector<int> Step_Type(Items.size(), -1);
   std::vector<bool> Combined(Items.size(), false);
   std::vector<double> Step_Value(Items.size(), 0);
+  std::vector<int> Step_Delay(Items.size(), 0);  // in 10 ms
   for (auto& [Key, G] : Pairs) {
     if (G.size() < 2) continue;
     std::vector<int> Rs, Ls, Cs, Ds, Js;
@@ -325,6 +351,8 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     int Head = -1, Type = -1, Valued = 0;  // parts whose values make the standard
     double Value = 0;
     std::vector<int> Covered;  // tested by the step (the others are not)
+    std::vector<int> Own;      // tested by steps of their own
+    int Delay = 0;
     if (!Js.empty()) {
       Head = Js[0];
       Type = T_J;
@@ -342,6 +370,15 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       Valued = static_cast<int>(Ls.size());
       Covered = Ls;
       Covered.insert(Covered.end(), Rs.begin(), Rs.end());
+    } else if (!Rs.empty() && !Cs.empty() &&
+               Parallel_Value(T_R, Values(Rs)) * Parallel_Value(T_C, Values(Cs)) > SETTLE_MAX_S) {
+      // A resistance across a capacitance too large to settle within a step: the
+      // capacitance is measured, the resistors are not tested.
+      Head = Cs[0];
+      Type = T_C_PAR_R;
+      Value = Parallel_Value(T_C, Values(Cs));
+      Valued = static_cast<int>(Cs.size());
+      Covered = Cs;
     } else if (!Rs.empty()) {
       Head = Rs[0];
       Type = Cs.empty() ? T_R : T_R_PAR_C;
@@ -349,6 +386,11 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       Valued = static_cast<int>(Rs.size());
       Covered = Rs;
       Covered.insert(Covered.end(), Cs.begin(), Cs.end());
+      // The reading settles after some time constants of the capacitance across.
+      if (!Cs.empty()) Delay = Settle_Delay(Value * Parallel_Value(T_C, Values(Cs)));
+      // A diode across resistors of DIODE_ACROSS_OHM or more: the diode step's current
+      // mostly takes the diode, so the diode has a step of its own as well.
+      if (Ls.empty() && Value >= DIODE_ACROSS_OHM) Own = Ds;
     } else if (!Ds.empty()) {
       // A capacitor across a diode: the diode's step, the capacitor not tested.
       Head = Ds[0];
@@ -365,19 +407,73 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       for (int J : G)
         if (J != I) Members[I].push_back(J);
       if (Head < 0) continue;
-      if (std::find(Covered.begin(), Covered.end(), I) != Covered.end()) {
+      if (std::find(Own.begin(), Own.end(), I) != Own.end()) {
+        Lead[I] = I;
+      } else if (std::find(Covered.begin(), Covered.end(), I) != Covered.end()) {
         Lead[I] = Head;
       } else {
         Items[I].Why = Reason::Parallel;
         Items[I].Detail = N.Parts[Head].Ref;
       }
     }
+    // A part with a step of its own is no member of the combination.
+    for (int I : G) {
+      auto& M = Members[I];
+      if (std::find(Own.begin(), Own.end(), I) != Own.end())
+        M.clear();
+      else
+        M.erase(std::remove_if(M.begin(), M.end(),
+                               [&](int J) { return std::find(Own.begin(), Own.end(), J) != Own.end(); }),
+                M.end());
+    }
     if (Head >= 0) {
+      Step_Delay[Head] = Delay;
       Step_Type[Head] = Type;
       Step_Value[Head] = Value;
       if (Valued > 1)
         for (int I : Covered) Combined[I] = true;
     }
+  }
+
+  // A resistor and an inductor in series through a net without a nail that no
+  // other part touches: one R+L step across their outer nets, the resistor's value.
+  std::vector<int> Series_Of(Items.size(), -1);
+  for (std::size_t Ni = 0; Ni < N.Nets.size(); ++Ni) {
+    if (N.Nets[Ni].Nail != 0) continue;
+    std::vector<int> On;
+    for (std::size_t I = 0; I < N.Parts.size(); ++I)
+      for (const Pin& Pn : N.Parts[I].Pins)
+        if (N.Net_Index(Pn.Net) == static_cast<int>(Ni)) {
+          On.push_back(static_cast<int>(I));
+          break;
+        }
+    if (On.size() != 2) continue;
+    int R = On[0], L = On[1];
+    if (Items[R].Type == T_L) std::swap(R, L);
+    auto Ready = [&](int I, int Type) {
+      const Item& It = Items[I];
+      return It.Type == Type && It.Why == Reason::No_Nail && It.Detail == N.Nets[Ni].Name && It.Has_Value &&
+             It.Pin_Net.size() == 2 && It.Pin_Net[0] != It.Pin_Net[1];
+    };
+    if (!Ready(R, T_R) || !Ready(L, T_L)) continue;
+    bool In_Range = true;
+    for (const Value_Range& Rg : Ranges)
+      if (Rg.Type == T_R && (Items[R].Value < Rg.Lo || Items[R].Value > Rg.Hi)) In_Range = false;
+    if (!In_Range) continue;
+    auto Outer = [&](int I) { return Items[I].Pin_Net[0] == static_cast<int>(Ni) ? Items[I].Pin_Net[1] : Items[I].Pin_Net[0]; };
+    const int A = Outer(R), B = Outer(L);
+    if (A == B) continue;
+    Items[R].Pin_Net = {A, B};
+    for (int I : {R, L}) {
+      Items[I].Why = Reason::None;
+      Items[I].Detail.clear();
+    }
+    Step_Type[R] = T_R_SER_L;
+    Step_Value[R] = Items[R].Value;
+    Lead[R] = R;
+    Lead[L] = R;
+    Series_Of[R] = L;
+    Series_Of[L] = R;
   }
 
   // The steps, in the order of the parts they test.
@@ -410,7 +506,10 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       S.Guard[G - 2] = static_cast<int16_t>(N.Nets[It.Pin_Net[G]].Nail);
     switch (Type) {
       case T_J: S.Act.Val = S.Std.Val = P->Brd.Jumper; break;
-      case T_D: S.Act.Val = S.Std.Val = DIODE_STD; break;
+      case T_D:
+        S.Act.Val = DIODE_STD;
+        S.Std.Val = It.Learn_Std ? 0 : DIODE_STD;
+        break;
       case T_ZEN:
         if (It.Zener_V > 0) {
           S.Act.Zen.V_fr = S.Std.Zen.V_fr = 700;
@@ -434,6 +533,8 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     S.Tol_Low = static_cast<uint8_t>(Setup.Sys.Tol_Low[K]);
     S.Tol_Hi = static_cast<uint8_t>(Setup.Sys.Tol_Hi[K]);
     S.Rep = 1;
+    if (Step_Delay[I] > 0) S.Delay = static_cast<int16_t>(Step_Delay[I]);
+    if (It.Masked) S.Sts.Mask = 1;
     Std_To_Mode_Range(&S);
     if (Type == T_TR) S.Act.Tr.V_ib = S.Std.Tr.V_ib;
     P->Steps.push_back(S);
@@ -461,8 +562,14 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     Pc.Why = It.Why;
     Pc.Detail = It.Detail;
     if (Pc.Why == Reason::None) Pc.Step = Step_Of[Own];
+    if (Pc.Why == Reason::None && Items[Own].Masked) {
+      Pc.Why = Reason::No_Routine;
+      Pc.Detail = "an enhancement MOSFET, off with its gate on the guard: step " + std::to_string(Pc.Step) + " masked";
+      Pc.Step = 0;
+    }
     for (int J : Members[I]) Pc.With.push_back(N.Parts[J].Ref);
     Pc.Combined = Combined[I] && Pc.Step > 0;
+    if (Series_Of[I] >= 0) Pc.Series.push_back(N.Parts[Series_Of[I]].Ref);
     if (Pc.Step > 0) ++C->Tested;
     C->Parts.push_back(Pc);
   }
@@ -506,6 +613,7 @@ std::string Coverage_Text(const Coverage& C) {
         Line += "step " + std::to_string(P.Step);
         if (!With.empty())
           Line += " (in parallel with " + With + (P.Combined ? ": one step, the combined value)" : ": one step)");
+        for (const std::string& W : P.Series) Line += " (in series with " + W + ": one step)";
         break;
       case Reason::No_Nail: Line += "not tested: no nail on " + P.Detail; break;
       case Reason::Parallel:

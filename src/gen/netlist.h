@@ -34,6 +34,7 @@ struct Part {
   char Polarity = 0;     // 'n' or 'p' for transistors and FETs, 0 unknown
   double Zener_V = 0;    // breakdown voltage of a zener, 0 unknown
   bool Zener = false;    // a diode that is a zener
+  double Forward_V = 0;  // a diode's forward voltage at 1 mA from its model, 0 unknown
   std::vector<Pin> Pins;
   std::string File;
   int Line = 0;

@@ -170,6 +170,11 @@ TEST(Generate, Orientation_By_Pin_Roles) {
   EXPECT_EQ(F.Pin1, 10);  // drain
   EXPECT_EQ(F.Pin2, 9);   // source
   EXPECT_EQ(F.Guard[0], 8);  // gate
+  // An enhancement MOSFET is off with its gate on the guard: the step is masked.
+  EXPECT_EQ(F.Sts.Mask, 1);
+  EXPECT_EQ(Cover(R, "F1").Why, Reason::No_Routine);
+  EXPECT_EQ(Cover(R, "F1").Step, 0);
+  EXPECT_EQ(R.P.Steps[2].Sts.Mask, 0);
   const S_DATA& U = R.P.Steps[4];
   EXPECT_FLOAT_EQ(U.Act.Val, 0);  // the routine's LED current
   EXPECT_EQ(U.Sts.Mode, T_PHO);
@@ -256,6 +261,128 @@ TEST(Generate, Unseparable_Parallel_Parts_Are_One_Step) {
       const bool Same_Kind = std::get<1>(C.Parts[0]) == std::string(std::get<1>(C.Parts[1]));
       EXPECT_EQ(P.Combined, Same_Kind && !Untested && C.Type != T_D) << Ref;
     }
+  }
+}
+
+TEST(Generate, A_Diode_Across_A_Large_Resistance_Has_A_Step_Of_Its_Own) {
+  struct Case {
+    const char* R_Value;
+    bool Diode_Step;  // besides the resistor's step
+  } const Cases[] = {{"1k", false}, {"1.8k", false}, {"2.2k", true}, {"10k", true}, {"100k", true}};
+  for (const Case& C : Cases) {
+    Builder B;
+    B.Two("R1", "r", C.R_Value, "p1", "p2").Two("D1", "d", "", "p1", "p2");  // pin 1 the cathode
+    const Result R = Gen_Run(B.N);
+    ASSERT_TRUE(R.Ok) << R.E.Text();
+    ASSERT_EQ(R.P.Steps.size(), C.Diode_Step ? 2u : 1u) << C.R_Value;
+    EXPECT_EQ(R.P.Steps[0].Sts.Mode, T_R) << C.R_Value;
+    EXPECT_EQ(Cover(R, "D1").Why, C.Diode_Step ? Reason::None : Reason::Parallel) << C.R_Value;
+    if (!C.Diode_Step) continue;
+    const S_DATA& D = R.P.Steps[1];
+    EXPECT_EQ(D.Sts.Mode, T_D) << C.R_Value;
+    EXPECT_EQ(std::string(D.Part_No), "D1");
+    EXPECT_EQ(D.Pin1, 2);  // the anode
+    EXPECT_EQ(D.Pin2, 1);
+    EXPECT_FLOAT_EQ(D.Std.Val, DIODE_STD);
+    EXPECT_EQ(Cover(R, "D1").Step, 2);
+    EXPECT_EQ(Cover(R, "R1").Step, 1);
+    // Each part has its own step: neither is reported as part of a combination.
+    EXPECT_TRUE(Cover(R, "D1").With.empty());
+    EXPECT_TRUE(Cover(R, "R1").With.empty());
+  }
+}
+
+TEST(Generate, A_Resistor_And_Inductor_In_Series_Through_A_Net_Without_Nail_Are_One_Step) {
+  struct Case {
+    const char* Name;
+    std::vector<std::tuple<const char*, const char*, const char*, const char*, const char*>> Parts;  // ref, kind, value, nets
+    bool One_Step;  // R1 and L1 one R+L step across p1, p2
+  } const Cases[] = {
+      {"R then L", {{"R1", "r", "47", "p1", "x"}, {"L1", "l", "1m", "x", "p2"}}, true},
+      {"L then R", {{"L1", "l", "1m", "x", "p2"}, {"R1", "r", "47", "x", "p1"}}, true},
+      {"a third part on the net", {{"R1", "r", "47", "p1", "x"}, {"L1", "l", "1m", "x", "p2"}, {"C1", "c", "1n", "x", "p3"}}, false},
+      {"both ends without nail", {{"R1", "r", "47", "p1", "x"}, {"L1", "l", "1m", "x", "y"}}, false},
+      {"two resistors", {{"R1", "r", "47", "p1", "x"}, {"L1", "r", "1k", "x", "p2"}}, false},
+  };
+  for (const Case& C : Cases) {
+    Builder B;
+    for (auto& [Ref, Kind, Value, A, Bn] : C.Parts) B.Two(Ref, Kind, Value, A, Bn);
+    const Result R = Gen_Run(B.N);
+    ASSERT_TRUE(R.Ok) << R.E.Text();
+    if (!C.One_Step) {
+      EXPECT_EQ(Cover(R, "R1").Why, Reason::No_Nail) << C.Name;
+      EXPECT_EQ(Cover(R, "L1").Why, Reason::No_Nail) << C.Name;
+      EXPECT_TRUE(Cover(R, "R1").Series.empty()) << C.Name;
+      continue;
+    }
+    ASSERT_EQ(R.P.Steps.size(), 1u) << C.Name;
+    const S_DATA& S = R.P.Steps[0];
+    EXPECT_EQ(S.Sts.Mode, T_R_SER_L) << C.Name;
+    EXPECT_EQ(std::string(S.Part_No), "R1") << C.Name;
+    EXPECT_EQ(S.Pin1, 1) << C.Name;  // the resistor's outer end
+    EXPECT_EQ(S.Pin2, 2) << C.Name;
+    EXPECT_FLOAT_EQ(S.Std.Val, 47) << C.Name;
+    for (const char* Ref : {"R1", "L1"}) {
+      EXPECT_EQ(Cover(R, Ref).Why, Reason::None) << C.Name << Ref;
+      EXPECT_EQ(Cover(R, Ref).Step, 1) << C.Name << Ref;
+      EXPECT_EQ(Cover(R, Ref).Type, "R+L") << C.Name << Ref;
+    }
+    EXPECT_EQ(Cover(R, "R1").Series, std::vector<std::string>{"L1"}) << C.Name;
+    EXPECT_EQ(Cover(R, "L1").Series, std::vector<std::string>{"R1"}) << C.Name;
+    EXPECT_NE(Coverage_Text(R.C).find("(in series with L1: one step)"), std::string::npos) << C.Name;
+  }
+}
+
+TEST(Generate, A_Diode_Far_From_The_Usual_Forward_Voltage_Has_Its_Standard_Learnt) {
+  struct Case {
+    const char* Model;
+    double Forward_V;  // from the model, 0 unknown
+    bool Learnt;       // a standard of 0
+  } const Cases[] = {
+      {"1N4148", 0.58, false}, {"1N4148", 0, false}, {"DX", 0.75, false},  // within 20 %
+      {"DX", 1.9, true},       {"DX", 0.3, true},                          // an LED, a Schottky
+      {"LEDGRN", 0, true},                                                  // named an LED
+  };
+  for (const Case& C : Cases) {
+    Builder B;
+    B.Two("D1", "d", "", "p1", "p2");
+    B.N.Parts[0].Model = C.Model;
+    B.N.Parts[0].Forward_V = C.Forward_V;
+    const Result R = Gen_Run(B.N);
+    ASSERT_TRUE(R.Ok) << R.E.Text();
+    ASSERT_EQ(R.P.Steps.size(), 1u);
+    EXPECT_FLOAT_EQ(R.P.Steps[0].Act.Val, DIODE_STD) << C.Model << " " << C.Forward_V;
+    EXPECT_FLOAT_EQ(R.P.Steps[0].Std.Val, C.Learnt ? 0 : DIODE_STD) << C.Model << " " << C.Forward_V;
+  }
+}
+
+TEST(Generate, A_Resistor_Across_A_Capacitor_Waits_Or_Leaves_The_Step_To_The_Capacitor) {
+  struct Case {
+    const char* R;
+    const char* C;
+    int Type;      // of the one step
+    double Std;
+    int Delay;     // 10 ms units: five time constants
+    bool R_Tested;
+  } const Cases[] = {
+      {"10k", "100n", T_R_PAR_C, 10e3, 0, true},     // 1 ms
+      {"1k", "100u", T_R_PAR_C, 1e3, 50, true},      // 0.1 s
+      {"2.2k", "220u", T_R_PAR_C, 2.2e3, 242, true},  // 0.484 s
+      {"47k", "2200u", T_C_PAR_R, 2200e-6, 0, false}, // 103 s: the capacitance
+  };
+  for (const Case& C : Cases) {
+    Builder B;
+    B.Two("R1", "r", C.R, "p1", "p2").Two("C1", "c", C.C, "p1", "p2");
+    const Result R = Gen_Run(B.N);
+    ASSERT_TRUE(R.Ok) << R.E.Text();
+    ASSERT_EQ(R.P.Steps.size(), 1u) << C.R;
+    const S_DATA& S = R.P.Steps[0];
+    EXPECT_EQ(S.Sts.Mode, C.Type) << C.R;
+    EXPECT_NEAR(S.Std.Val / C.Std, 1, 1e-6) << C.R;
+    EXPECT_NEAR(S.Delay, C.Delay, 1) << C.R;
+    EXPECT_EQ(std::string(S.Part_No), C.R_Tested ? "R1" : "C1") << C.R;
+    EXPECT_EQ(Cover(R, "R1").Why, C.R_Tested ? Reason::None : Reason::Parallel) << C.R;
+    EXPECT_EQ(Cover(R, "C1").Step, 1) << C.R;
   }
 }
 

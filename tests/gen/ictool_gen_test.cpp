@@ -304,6 +304,32 @@ TEST(Ictool_Gen, Small_Board_Program_Passes_Fifty_Runs_And_Finds_Its_Faults) {
 // the kinds the board has are found (an open part of each type tested, a
 // resistor of another value, a diode turned, a short across a resistor, a
 // nail off its pad).
+TEST(Ictool_Gen, Demo_Board_Report_Names_The_Series_Pair_And_The_Diode_Across_A_Resistor) {
+  tev_test::Temp_Dir D;
+  const Run_Out R = Ictool({"gen", std::string(TEV_SOURCE_DIR) + "/data/DEMO.CIR", "-o", D.File("D.ICT"), "--report",
+                            D.File("R.JSON")});
+  ASSERT_EQ(R.Rc, 0) << R.Err;
+  json_read::Value J;
+  ASSERT_TRUE(json_read::Parse(Read(D.File("R.JSON")), &J));
+  auto Part = [&](const std::string& Ref) -> const json_read::Value& {
+    for (std::size_t I = 0; I < J["parts"].Size(); ++I)
+      if (J["parts"][I]["ref"].S == Ref) return J["parts"][I];
+    ADD_FAILURE() << Ref;
+    return J["parts"][0];
+  };
+  // R25 and L4 meet on a net without a nail: one R+L step.
+  EXPECT_EQ(Part("R25")["type"].S, "R+L");
+  EXPECT_TRUE(Part("L4")["tested"].B);
+  EXPECT_EQ(Part("L4")["step"].Int(), Part("R25")["step"].Int());
+  ASSERT_EQ(Part("R25")["series_with"].Size(), 1u);
+  EXPECT_EQ(Part("R25")["series_with"][0].S, "L4");
+  EXPECT_EQ(Part("L4")["series_with"][0].S, "R25");
+  // The LED D3 across the 2.2 k R28: a step of its own.
+  EXPECT_EQ(Part("D3")["type"].S, "D");
+  EXPECT_TRUE(Part("D3")["tested"].B);
+  EXPECT_NE(Part("D3")["step"].Int(), Part("R28")["step"].Int());
+}
+
 TEST(Ictool_Gen, Demo_Board_Program_Passes_And_Finds_Faults) {
   const std::string Cir = std::string(TEV_SOURCE_DIR) + "/data/DEMO.CIR";
   tev_test::Temp_Dir D;

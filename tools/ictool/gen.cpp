@@ -1,5 +1,6 @@
 #include "ictool/gen.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -103,6 +104,10 @@ bool Board_To_Netlist(const std::string& Text, const std::string& File, gen::Net
       // more); a signal or protection diode's BV comes with microamperes.
       const auto& Pm = M->second.Params;
       const auto Bv = Pm.find("bv"), Ibv = Pm.find("ibv");
+      // Forward voltage at 1 mA: N * V_t * ln(I / IS).
+      const auto Is = Pm.find("is"), En = Pm.find("n");
+      if (P.Kind == 'd' && Is != Pm.end() && Is->second > 0 && Is->second < 1e-3)
+        G.Forward_V = (En != Pm.end() && En->second > 0 ? En->second : 1.0) * 0.02585 * std::log(1e-3 / Is->second);
       if (P.Kind == 'd' && Bv != Pm.end() && Bv->second > 0 && Bv->second < 50 && Ibv != Pm.end() &&
           Ibv->second >= 1e-3) {
         G.Zener = true;
@@ -155,6 +160,10 @@ std::string Coverage_Json(const gen::Coverage& C) {
     J.Key("parallel_with");
     J.Begin_Array();
     for (const std::string& W : P.With) J.Str(W);
+    J.End_Array();
+    J.Key("series_with");
+    J.Begin_Array();
+    for (const std::string& W : P.Series) J.Str(W);
     J.End_Array();
     J.End_Object();
   }
