@@ -25,16 +25,6 @@ std::string Compact_Time(std::time_t T) {
 
 std::string Result_Of(bool Failed) { return Failed ? "\"Failed\"" : "\"Passed\""; }
 
-std::string Groups_Json(const Pin_Groups& G) {
-  std::string S = "[";
-  for (std::size_t i = 0; i < G.size(); ++i) {
-    S += i ? ",[" : "[";
-    for (std::size_t j = 0; j < G[i].size(); ++j) S += (j ? "," : "") + std::to_string(G[i][j]);
-    S += "]";
-  }
-  return S + "]";
-}
-
 std::string Measurement(const Step_Reading& S) {
   std::string M = "{\"MeasurementName\":" + Js(S.Part_No) + ",\"MeasuredValue\":{\"Value\":" + Jn(S.Value) +
                   ",\"ValueUnits\":" + Js(S.Unit) + ",\"ExpectedValue\":" + Jn(S.Std) +

@@ -28,9 +28,17 @@ const char* Unit_Of(int Type) {
   return Type >= 0 && Type < 28 ? Units[Type] : "";
 }
 
-// Pin groups of one section of the open/short table from *I: each group
-// ended by 0, the section by -1; *I is left after the -1.
-Pin_Groups Section(int* I) {
+void Hash_Bytes(uint64_t* H, const void* P, std::size_t N) {
+  const auto* B = static_cast<const unsigned char*>(P);
+  for (std::size_t i = 0; i < N; ++i) {
+    *H ^= B[i];
+    *H *= 1099511628211ull;  // FNV-1a
+  }
+}
+
+}  // namespace
+
+Pin_Groups Os_Section(int* I) {
   Pin_Groups S;
   std::vector<int> G;
   for (; *I < OS_ERR_TBL_SIZE; ++*I) {
@@ -56,20 +64,20 @@ int Step_Number(const S_DATA* S) {
   return 0;
 }
 
-void Hash_Bytes(uint64_t* H, const void* P, std::size_t N) {
-  const auto* B = static_cast<const unsigned char*>(P);
-  for (std::size_t i = 0; i < N; ++i) {
-    *H ^= B[i];
-    *H *= 1099511628211ull;  // FNV-1a
+std::string Groups_Json(const Pin_Groups& G) {
+  std::string S = "[";
+  for (std::size_t i = 0; i < G.size(); ++i) {
+    S += i ? ",[" : "[";
+    for (std::size_t j = 0; j < G[i].size(); ++j) S += (j ? "," : "") + std::to_string(G[i][j]);
+    S += "]";
   }
+  return S + "]";
 }
 
-}  // namespace
-
-Step_Reading Reading_Of(int Step_Number, const S_DATA& S) {
+Step_Reading Reading_Of(int Number, const S_DATA& S) {
   Step_Reading R;
   const int Type = S.Sts.Mode;
-  R.Step = Step_Number;
+  R.Step = Number;
   R.Part_No = std::string(S.Part_No, strnlen(S.Part_No, sizeof S.Part_No));
   R.Type = Type >= 0 && Type < 28 ? T_Mode[Type] : "";
   R.Err = S.Sts.Err;
@@ -99,8 +107,8 @@ Board_Record Take_Group(int Group, bool All_Readings) {
   // passed, or whose component test did not run, leaves an earlier one's.
   if (F.Os) {
     int I = 0;
-    R.Shorts = Section(&I);
-    R.Opens = Section(&I);
+    R.Shorts = Os_Section(&I);
+    R.Opens = Os_Section(&I);
   }
   if (F.Cmp)
     for (int i = 0; i < STEP_HEAD_SIZE && Cmp_Err_Tbl[i]; ++i)

@@ -42,8 +42,16 @@ struct Board_Record {
 // program name and the readings setting come from the recorder.
 Board_Record Take_Group(int Group, bool All_Readings);
 
+// Pin groups of one section of the open/short error table from *I: each group
+// ended by 0, the section by -1; *I is left after the -1.
+Pin_Groups Os_Section(int* I);
+// The 1-based number of a step of the program (0 when it is none of them).
+int Step_Number(const S_DATA* S);
+// Pin groups as JSON (and as stored): [[1,2],[5,6,7]].
+std::string Groups_Json(const Pin_Groups& G);
+
 // The reading and limits of a step as it was judged.
-Step_Reading Reading_Of(int Step_Number, const S_DATA& S);
+Step_Reading Reading_Of(int Number, const S_DATA& S);
 
 // A hash of the steps' definitions (not their readings or counters): two
 // programs with the same hash test the same way. 16 hex digits.

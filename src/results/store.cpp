@@ -17,16 +17,6 @@ using db::P_Text;
 using db::Param;
 using db::Row;
 
-std::string Groups_Text(const Pin_Groups& G) {
-  std::string S = "[";
-  for (std::size_t i = 0; i < G.size(); ++i) {
-    S += i ? ",[" : "[";
-    for (std::size_t j = 0; j < G[i].size(); ++j) S += (j ? "," : "") + std::to_string(G[i][j]);
-    S += "]";
-  }
-  return S + "]";
-}
-
 Pin_Groups Groups_Of(const std::string& S) {
   Pin_Groups G;
   int Depth = 0;
@@ -95,8 +85,8 @@ class Sql_Store : public Store {
     std::vector<Row> Rows;
     const std::vector<Param> P = {P_Text(R.Uid),    P_Int(R.Time),     P_Text(R.Station), P_Text(R.Program),
                                   P_Text(R.Program_Hash), P_Text(R.Board), P_Int(R.Group), P_Text(R.Serial),
-                                  P_Text(R.Verdict), P_Int(R.Redo ? 1 : 0), P_Text(Groups_Text(R.Shorts)),
-                                  P_Text(Groups_Text(R.Opens))};
+                                  P_Text(R.Verdict), P_Int(R.Redo ? 1 : 0), P_Text(Groups_Json(R.Shorts)),
+                                  P_Text(Groups_Json(R.Opens))};
     if (!C_->Exec(Id_Col, P, &Rows, Err)) return Rollback();
     if (!Rows.empty()) {
       const long long Id = Int_Of(Rows[0][0]);

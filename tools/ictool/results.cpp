@@ -55,23 +55,13 @@ std::string Step_Json(const results::Step_Reading& S) {
   return J;
 }
 
-std::string Groups_Json(const results::Pin_Groups& G) {
-  std::string S = "[";
-  for (std::size_t i = 0; i < G.size(); ++i) {
-    S += i ? ",[" : "[";
-    for (std::size_t j = 0; j < G[i].size(); ++j) S += (j ? "," : "") + std::to_string(G[i][j]);
-    S += "]";
-  }
-  return S + "]";
-}
-
 std::string Record_Json(const results::Board_Record& R, bool Full) {
   std::string J = "{\"time\":" + Js(results::Time_Text(R.Time)) + ",\"station\":" + Js(R.Station) +
                   ",\"program\":" + Js(R.Program) + ",\"board\":" + Js(R.Board) + ",\"group\":" +
                   std::to_string(R.Group) + ",\"serial\":" + Js(R.Serial) + ",\"verdict\":" + Js(R.Verdict);
   if (Full)
     J += ",\"uid\":" + Js(R.Uid) + ",\"program_hash\":" + Js(R.Program_Hash) + ",\"redo\":" +
-         (R.Redo ? "true" : "false") + ",\"shorts\":" + Groups_Json(R.Shorts) + ",\"opens\":" + Groups_Json(R.Opens);
+         (R.Redo ? "true" : "false") + ",\"shorts\":" + results::Groups_Json(R.Shorts) + ",\"opens\":" + results::Groups_Json(R.Opens);
   J += ",\"failed_steps\":[";
   for (std::size_t i = 0; i < R.Failed.size(); ++i) J += (i ? "," : "") + Step_Json(R.Failed[i]);
   J += "]";

@@ -4,36 +4,9 @@
 #include "ictool/json.h"
 #include "cycle/test_cycle.h"
 #include "model/program.h"
+#include "results/record.h"
 
 namespace {
-
-// Pin groups of one section of the open/short table from *I: each group
-// ended by 0, the section by -1; *I is left after the -1.
-std::vector<std::vector<int>> Section(int* I) {
-  std::vector<std::vector<int>> S;
-  std::vector<int> G;
-  for (; *I < OS_ERR_TBL_SIZE; ++*I) {
-    const int P = Os_Err_Tbl[*I];
-    if (P == -1 || P == 0) {
-      if (!G.empty()) S.push_back(G);
-      G.clear();
-      if (P == -1) {
-        ++*I;
-        break;
-      }
-      continue;
-    }
-    G.push_back(P);
-  }
-  if (!G.empty()) S.push_back(G);
-  return S;
-}
-
-int Step_Number(const S_DATA* S) {
-  for (int i = 0; i < Setup.Brd.Steps && i < MAX_STEP; ++i)
-    if (Step_Head[i] == S) return i + 1;
-  return 0;
-}
 
 // The watch a run reports its groups to.
 Run_Watch* Watched = nullptr;
@@ -64,12 +37,12 @@ Group_Record Take_Group(int Group) {
   // or whose component test did not run, leaves those of an earlier one.
   if (R.Os) {
     int I = 0;
-    R.Shorts = Section(&I);
-    R.Opens = Section(&I);
+    R.Shorts = results::Os_Section(&I);
+    R.Opens = results::Os_Section(&I);
   }
   if (R.Cmp)
     for (int i = 0; i < STEP_HEAD_SIZE && Cmp_Err_Tbl[i]; ++i)
-      R.Failed.push_back({Step_Number(Cmp_Err_Tbl[i]), *Cmp_Err_Tbl[i]});
+      R.Failed.push_back({results::Step_Number(Cmp_Err_Tbl[i]), *Cmp_Err_Tbl[i]});
   return R;
 }
 
