@@ -30,7 +30,8 @@ int Switch_Test(MENU* Menu, int Item);
 int Printer_Test(MENU* Menu, int Item);
 int Pin_Find(MENU* Menu, int Item);
 
-// Commands of later work: each shows that it is not available yet.
+// The editor, printing and statistics commands of the menus (their own
+// subsystems build them; the menus reach them by these names).
 int Quick_Edit(MENU* Menu, int Item);
 int Debug_All(MENU* Menu, int Item);
 int Sorting(MENU* Menu, int Item);
