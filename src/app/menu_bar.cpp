@@ -186,9 +186,3 @@ int Process_Password() {
   }
   return 0;
 }
-
-void Not_Available(const char* What) {
-  char Buf[80];
-  std::snprintf(Buf, sizeof Buf, "%s: not available yet, press any key...", What);
-  plat::Msg_Box_Text(Buf);
-}

@@ -30,5 +30,3 @@ int Menu_Bar_Count(const MENU* Bar);
 int Other(MENU* Menu, int Item);
 int Process_Password();
 
-// A command that later work provides: says so in a box that any key closes.
-void Not_Available(const char* What);
