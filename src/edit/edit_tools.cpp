@@ -6,6 +6,7 @@
 
 #include "edit/blocks.h"
 #include "edit/step_editor.h"
+#include "edit/step_fields.h"
 #include "edit/value_entry.h"
 #include "hw/fixture.h"
 #include "hw/ict_bus.h"
@@ -78,19 +79,7 @@ void Page_All_Test(S_DATA** Test_Cur, S_DATA** Start_Step, int All_Test) {
     S_DATA* S = *P;
     if (Setup.Sys.Slot) User_Relays_For(S->Sts.Mode);
     Prt_Num("%4d", Pos(P) + 1, W_CHAR_ONLY, 45, 7, -1);
-    const int Save_Rep = S->Rep;
-    int Rep = S->Delay >= 10 ? 0 : S->Delay >= 5 ? 1 : 2;
-    if (Save_Rep > Rep) Rep = Save_Rep;
-    S->Rep = static_cast<uint8_t>(Rep);
-    if (Setup.Sys.Auto_Scale == 1 && S->Sts.Mode <= 2) {
-      S_DATA Copy = *S;
-      Copy.Std.Val = 0;
-      Measure(&Copy, MEAS_CHECK);
-      S->Mea = Copy.Mea;
-    } else {
-      Measure(S, MEAS_CHECK);
-    }
-    S->Rep = static_cast<uint8_t>(Save_Rep);
+    Editor_Reading(S);
     Statis_Histogram(S, 3);
     Check_Tol(S);
   }

@@ -379,6 +379,22 @@ int Input_Tmode(S_STATUS* Sts) {
   return Ch;
 }
 
+void Editor_Reading(S_DATA* S) {
+  const int Save_Rep = S->Rep;
+  int Rep = S->Delay >= 10 ? 0 : S->Delay >= 5 ? 1 : 2;
+  if (Save_Rep > Rep) Rep = Save_Rep;
+  S->Rep = static_cast<uint8_t>(Rep);
+  if (Setup.Sys.Auto_Scale == 1 && S->Sts.Mode <= 2) {
+    S_DATA Copy = *S;
+    Copy.Std.Val = 0;
+    Measure(&Copy, MEAS_CHECK);
+    S->Mea = Copy.Mea;
+  } else {
+    Measure(S, MEAS_CHECK);
+  }
+  S->Rep = static_cast<uint8_t>(Save_Rep);
+}
+
 int Get_Mea_Val(S_DATA* Cur) {
   const int Old_Err = Cur->Sts.Err;
   Locate(Col(), Row());
@@ -396,21 +412,9 @@ int Get_Mea_Val(S_DATA* Cur) {
           Comment(Cmt_Text(38 + Idx));  // the fixture's comment, if it was open, is over
           Discharge_Walk();
         }
-        const int Save_Rep = Cur->Rep;
-        int Rep = Cur->Delay >= 10 ? 0 : Cur->Delay >= 5 ? 1 : 2;
-        if (Save_Rep > Rep) Rep = Save_Rep;
-        Cur->Rep = static_cast<uint8_t>(Rep);
         if (Setup.Sys.Slot) User_Relays_For(Cur->Sts.Mode);
         const int M = Cur->Sts.Mode;
-        if (Setup.Sys.Auto_Scale == 1 && M <= 2) {
-          S_DATA Copy = *Cur;
-          Copy.Std.Val = 0;
-          Measure(&Copy, MEAS_CHECK);
-          Cur->Mea = Copy.Mea;
-        } else {
-          Measure(Cur, MEAS_CHECK);
-        }
-        Cur->Rep = static_cast<uint8_t>(Save_Rep);
+        Editor_Reading(Cur);
         char Text[8];
         Disp_Real(Text, &Cur->Mea, M);
         Prt_Str(Text, Col(), Row(), W_CHAR_ONLY, -1);

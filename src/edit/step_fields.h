@@ -19,6 +19,10 @@ int Edit_Pin_Find(int16_t* Pin, int* Key);
 int Input_Tmode(S_STATUS* Sts);
 int Is_Test_Mode(const char* Str, int* Mode);
 int Get_Mea_Val(S_DATA* Cur);
+// One reading of a step as the editor takes it (the live value, the page
+// test): at least the repeats its delay calls for, and with automatic scaling
+// an R, L or C step ranged afresh; the step's own repeat count is kept.
+void Editor_Reading(S_DATA* S);
 int Input_Delay(int16_t* Delay);
 int Input_Tolerance(uint8_t* Tol, int Max);
 int Input_Mask(S_STATUS* Sts);
