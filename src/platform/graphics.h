@@ -14,6 +14,7 @@
 //
 // Outside a graphics mode nothing is drawn and every pixel reads -1.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -136,5 +137,11 @@ const std::vector<Gfx_Text_Record>& Gfx_Texts();
 // Writes the whole screen as an indexed PNG (4 bits a pixel, the current
 // palette); false when no graphics mode is set or the file cannot be written.
 bool Gfx_Save_Png(const std::string& Path);
+
+// Writes rows of pixels (Stride bytes apart, Depth bits a pixel) as a PNG:
+// indexed with the given 0xRRGGBB colours, or grey without them. A file that
+// cannot be written whole is removed; false then.
+bool Png_Write(const std::string& Path, int W, int H, int Depth, const unsigned char* Rows, std::size_t Stride,
+               const unsigned long* Palette_Rgb8 = nullptr, int N_Colours = 0);
 
 }  // namespace plat

@@ -1,13 +1,12 @@
 #include "ictool/print_view.h"
 
-#include <png.h>
-
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "platform/graphics.h"
 
 namespace {
 
@@ -109,28 +108,6 @@ struct Reader {
   }
 };
 
-bool Png_Out(std::FILE* F, const std::vector<unsigned char>& Grey, int W, int H) {
-  png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!Png) return false;
-  png_infop Info = png_create_info_struct(Png);
-  if (!Info) {
-    png_destroy_write_struct(&Png, nullptr);
-    return false;
-  }
-  if (setjmp(png_jmpbuf(Png))) {
-    png_destroy_write_struct(&Png, &Info);
-    return false;
-  }
-  png_init_io(Png, F);
-  png_set_IHDR(Png, Info, static_cast<png_uint_32>(W), static_cast<png_uint_32>(H), 8, PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(Png, Info);
-  for (int Y = 0; Y < H; ++Y) png_write_row(Png, const_cast<png_bytep>(Grey.data() + static_cast<size_t>(Y) * W));
-  png_write_end(Png, Info);
-  png_destroy_write_struct(&Png, &Info);
-  return true;
-}
-
 }  // namespace
 
 Printed_Page Read_Printer_Bytes(const std::string& Bytes) {
@@ -148,10 +125,7 @@ bool Write_Bands_Png(const Printed_Page& Page, const std::string& Path) {
     for (size_t X = 0; X < Page.Bands[K].size(); ++X)
       for (int Pin = 0; Pin < 8; ++Pin)
         if (Page.Bands[K][X] & (0x80 >> Pin)) Grey[(8 * K + Pin) * W + X] = 0;
-  std::FILE* F = std::fopen(Path.c_str(), "wb");
-  if (!F) return false;
-  const bool Ok = Png_Out(F, Grey, static_cast<int>(W), static_cast<int>(H));
-  return std::fclose(F) == 0 && Ok;
+  return plat::Png_Write(Path, static_cast<int>(W), static_cast<int>(H), 8, Grey.data(), W);
 }
 
 int Print_View(const std::string& File, const std::string& Png, std::string* Out, std::string* Err) {
