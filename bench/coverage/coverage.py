@@ -475,6 +475,15 @@ def report(results, a):
     return "\n".join(out) + "\n"
 
 
+def write_below_marker(path, marker, text):
+    """Rewrites what stands below marker in the file at path (the marker is added when missing)."""
+    old = open(path).read() if os.path.exists(path) else marker + "\n"
+    if marker not in old:
+        old += "\n" + marker + "\n"
+    with open(path, "w") as f:
+        f.write(old.split(marker)[0] + marker + "\n\n" + text)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", default="build")
@@ -504,13 +513,7 @@ def main():
     head = ("Measured on %s, `-j %d`, %s, margin %g %%.\n\n" % (
         machine(), a.jobs, time.strftime("%Y-%m-%d"), a.margin * 100))
     if a.out:
-        marker = "<!-- coverage table: written by bench/coverage/coverage.py -->"
-        text = open(a.out).read() if os.path.exists(a.out) else marker + "\n"
-        if marker not in text:
-            text += "\n" + marker + "\n"
-        text = text.split(marker)[0] + marker + "\n\n" + head + table
-        with open(a.out, "w") as f:
-            f.write(text)
+        write_below_marker(a.out, "<!-- coverage table: written by bench/coverage/coverage.py -->", head + table)
     else:
         sys.stdout.write(head + table)
     if a.json:

@@ -140,12 +140,7 @@ def main():
     head = ("Measured on %s, `-j %d`, %s, %.0f s.\n\n" % (
         coverage.machine(), a.jobs, time.strftime("%Y-%m-%d"), time.monotonic() - t0))
     if a.out:
-        text = open(a.out).read() if os.path.exists(a.out) else MARKER + "\n"
-        if MARKER not in text:
-            text += "\n" + MARKER + "\n"
-        text = text.split(MARKER)[0] + MARKER + "\n\n" + head + table
-        with open(a.out, "w") as f:
-            f.write(text)
+        coverage.write_below_marker(a.out, MARKER, head + table)
     else:
         sys.stdout.write(head + table)
     if a.json:

@@ -14,7 +14,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-from tmux_harness import TODAY, Tmux_Session, check, has, keys, main_screen_up, run_scenarios, see, tev32_argv  # noqa: E402
+from tmux_harness import TODAY, Tmux_Session, printed_text, check, has, keys, main_screen_up, run_scenarios, see, tev32_argv  # noqa: E402
 
 TEV32 = os.path.abspath(sys.argv[1])
 ICTOOL = os.path.abspath(sys.argv[2])
@@ -28,11 +28,7 @@ def screen(s):
 
 
 def printed(tmp):
-    p = os.path.join(tmp, "PRINTER.OUT")
-    if not os.path.exists(p):
-        return ""
-    r = subprocess.run([ICTOOL, "print-view", p], capture_output=True, text=True)
-    return r.stdout if r.returncode == 0 else ""
+    return printed_text(ICTOOL, tmp)
 
 
 def marks(s):

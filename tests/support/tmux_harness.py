@@ -233,6 +233,15 @@ def _quote(a):
 failures = []
 
 
+def printed_text(ictool, cwd):
+    """The printer output of a run in cwd as `ictool print-view` shows it ("" while there is none)."""
+    p = os.path.join(cwd, "PRINTER.OUT")
+    if not os.path.exists(p):
+        return ""
+    r = subprocess.run([ictool, "print-view", p], capture_output=True, text=True)
+    return r.stdout if r.returncode == 0 else ""
+
+
 def check(cond, what):
     if not cond:
         failures.append(what)
