@@ -64,6 +64,7 @@ void Meas_Card::Apply(int Reg, uint16_t W, VTime Now) {
   uint8_t Lo = W & 0xFF, Hi = W >> 8;
   if (Reg <= 3) {
     Timer_.Write(Reg, Lo, Now);
+    if (I8254::Latch_Only(Reg, Lo)) return;
     return Update_Clocks(Now, true);
   }
   if (Reg <= 7) {

@@ -6,8 +6,11 @@
 #include "platform/state.h"
 
 namespace plat {
-namespace {
+namespace detail {
 VTime Now_Ps = 0;
+}  // namespace detail
+namespace {
+using detail::Now_Ps;
 uint32_t Tick_Start = 0;
 Pacer_Fn Pacer = nullptr;
 Tick_Fn Tick_Handler = nullptr;
@@ -55,7 +58,8 @@ void Reset() {
 }
 
 void Moved(VTime From) {
-  if (Tick_Handler && !In_Tick_Handler) {
+  // Within one tick interval no edge is passed.
+  if (Tick_Handler && !In_Tick_Handler && (From < Win_Lo || Now_Ps >= Win_Hi)) {
     // From first: the window then stays on the present time.
     const uint64_t Before = Raw_Ticks(From);
     const uint64_t Edges = Raw_Ticks(Now_Ps) - Before;
@@ -67,8 +71,6 @@ void Moved(VTime From) {
 }
 const bool Registered = Register_Reset(&Reset, 0);
 }  // namespace
-
-VTime V_Now() { return Now_Ps; }
 
 void V_Advance(VTime Dt) {
   VTime From = Now_Ps;

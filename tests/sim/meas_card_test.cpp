@@ -164,6 +164,10 @@ TEST(Meas_Card_Clock_Tree, Kept_Inputs_Count_As_Remade_Ones) {
   for (const auto& St : Steps) {
     Write(St.Reg, St.Src);
     Same(St.What);
+    // Latch and read-back commands between (as a gate status poll gives them).
+    Write(3, 0xE8);
+    Write(3, 0x40);
+    Same(St.What);
     Now += 2 * plat::Ps_Per_Ms;
     Same(St.What);
   }
