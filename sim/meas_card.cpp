@@ -10,11 +10,13 @@ constexpr int Point2Div[4] = {1024, 256, 128, 64};
 
 Meas_Card::Meas_Card(uint32_t Osc_Hz) : Osc_Period_(plat::Ps_Per_S / std::clamp<uint32_t>(Osc_Hz ? Osc_Hz : 6400000, 1, 1000000000)) {
   Adc_Input = [](int Channel, VTime) -> int16_t { return Channel == 6 ? 16384 : 0; };
+  Update_Words();
   Update_Clocks(0, true);
 }
 
-uint16_t Meas_Card::Word(int Port) const {
-  return static_cast<uint16_t>(Lo_.Pins(Port, 0xFF) | (Hi_.Pins(Port, 0xFF) << 8));
+void Meas_Card::Update_Words() {
+  for (int Port = 0; Port < 3; ++Port)
+    Words_[Port] = static_cast<uint16_t>(Lo_.Pins(Port, 0xFF) | (Hi_.Pins(Port, 0xFF) << 8));
 }
 
 int Meas_Card::Std_R_Selected() const {
@@ -82,6 +84,7 @@ void Meas_Card::Apply(int Reg, uint16_t W, VTime Now) {
       // The high-half registers take the data word's high byte.
       if (To_Hi) Hi_.Latch[Port] = Hi;
     }
+    Update_Words();
     return Update_Clocks(Now, false);
   }
   switch (Reg) {

@@ -66,7 +66,10 @@ class Meas_Card {
 
  private:
   void Apply(int Reg, uint16_t Word, VTime Now);
-  uint16_t Word(int Port) const;
+  // What the pins of both halves show (kept, the analog model asks often).
+  uint16_t Word(int Port) const { return Words_[Port]; }
+  void Update_Words();
+  uint16_t Words_[3] = {0xFFFF, 0xFFFF, 0xFFFF};
   // Brings the timer inputs and gates up to the clock tree's settings;
   // without Force the inputs only when a setting that feeds them changed
   // since the last time. A counter's output train stays valid while its
