@@ -117,6 +117,36 @@ TEST_F(Meas_Test, Interval_Timer_Counts_At_3_2_MHz) {
   EXPECT_NEAR(Ticks, double(Tb - Ta) * 3.2e6 / plat::Ps_Per_S, 1.5);
 }
 
+// Src, Meter and Drv are what the pins of both 8255 halves show after each
+// write: latches through the low, high or both registers, and mode words,
+// which clear the latches (outputs) or let the pins float high (inputs).
+TEST(Meas_Card_Words, Follow_Latches_And_Mode_Words) {
+  struct Step {
+    int Reg;
+    uint16_t Word;
+    uint16_t Src, Meter, Drv;
+  };
+  const Step Steps[] = {
+      {0x10, 0x1234, 0xFFFF, 0xFFFF, 0xFFFF},  // every port an input after reset
+      {0x1B, 0x8080, 0x0000, 0x0000, 0x0000},  // both halves: outputs, latches cleared
+      {0x10, 0x1234, 0x0034, 0x0000, 0x0000},  // low half of Src
+      {0x15, 0xAB00, 0x0034, 0xAB00, 0x0000},  // high half of Meter
+      {0x1A, 0x5678, 0x0034, 0xAB00, 0x5678},  // both halves of Drv
+      {0x13, 0x0080, 0x0000, 0xAB00, 0x5600},  // low half's mode word: its latches only
+      {0x17, 0x9B00, 0xFF00, 0xFF00, 0xFF00},  // high half: inputs
+      {0x18, 0x00C0, 0xFFC0, 0xFF00, 0xFF00},
+  };
+  sim::Meas_Card M;
+  plat::VTime Now = 0;
+  for (const Step& S : Steps) {
+    SCOPED_TRACE(testing::Message() << "reg " << std::hex << S.Reg << " word " << S.Word);
+    M.Write(S.Reg, S.Word, Now += Ps_Per_Us);
+    EXPECT_EQ(M.Src(), S.Src);
+    EXPECT_EQ(M.Meter(), S.Meter);
+    EXPECT_EQ(M.Drv(), S.Drv);
+  }
+}
+
 // The card makes its timers' input trains anew only when a clock-tree
 // setting changed. A card that remakes them after every write (as a change of
 // the oscillator state does) must count the same: same counts, same outputs.
