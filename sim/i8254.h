@@ -89,6 +89,11 @@ class I8254 {
   // Port offset 0-2: counters, 3: control word register.
   void Write(int Offset, uint8_t Byte, VTime Now);
   uint8_t Read(int Offset, VTime Now);
+  // A counter-latch or read-back command: it changes no counter's mode,
+  // count or output, only what the next reads give.
+  static bool Latch_Only(int Offset, uint8_t Byte) {
+    return Offset == 3 && ((Byte >> 6) == 3 || ((Byte >> 4) & 3) == 0);
+  }
   Counter C[3];
 };
 

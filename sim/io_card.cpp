@@ -95,14 +95,7 @@ void Io_Card::Fix_Port_C_Changed(VTime Now) {
 }
 
 void Io_Card::Out8(uint16_t Port, uint8_t Value, VTime Now) {
-  if (Port == P_.Data_L || Port == P_.Data_L + 1) {
-    Bus_.Latch[Port - P_.Data_L] = Value;
-    return;
-  }
-  if (Port == P_.Ctrl) {
-    Bus_.Latch[2] = Value;
-    return Set_Bus_Port_C(Bus_.Pins(2, 0xFF), Now);
-  }
+  // The bus 8255's bit set/reset (the strobe) first: most writes are to it.
   if (Port == P_.Bus_Ctrl) {
     bool Mode = Value & 0x80;
     Bus_.Control(Value);
@@ -111,6 +104,14 @@ void Io_Card::Out8(uint16_t Port, uint8_t Value, VTime Now) {
       Driven_ = false;
       return;
     }
+    return Set_Bus_Port_C(Bus_.Pins(2, 0xFF), Now);
+  }
+  if (Port == P_.Data_L || Port == P_.Data_L + 1) {
+    Bus_.Latch[Port - P_.Data_L] = Value;
+    return;
+  }
+  if (Port == P_.Ctrl) {
+    Bus_.Latch[2] = Value;
     return Set_Bus_Port_C(Bus_.Pins(2, 0xFF), Now);
   }
   if (Port == P_.Bus_Sts) return Sts_.Control(Value);
@@ -128,7 +129,7 @@ void Io_Card::Out8(uint16_t Port, uint8_t Value, VTime Now) {
   }
   if (Has_Timer_ && Port >= P_.Timer && Port < P_.Timer + 4) {
     Timer_.Write(Port - P_.Timer, Value, Now);
-    Update_Timer_Inputs(Now);
+    if (!I8254::Latch_Only(Port - P_.Timer, Value)) Update_Timer_Inputs(Now);
   }
 }
 

@@ -10,11 +10,13 @@ constexpr int Point2Div[4] = {1024, 256, 128, 64};
 
 Meas_Card::Meas_Card(uint32_t Osc_Hz) : Osc_Period_(plat::Ps_Per_S / std::clamp<uint32_t>(Osc_Hz ? Osc_Hz : 6400000, 1, 1000000000)) {
   Adc_Input = [](int Channel, VTime) -> int16_t { return Channel == 6 ? 16384 : 0; };
-  Update_Clocks(0);
+  Update_Words();
+  Update_Clocks(0, true);
 }
 
-uint16_t Meas_Card::Word(int Port) const {
-  return static_cast<uint16_t>(Lo_.Pins(Port, 0xFF) | (Hi_.Pins(Port, 0xFF) << 8));
+void Meas_Card::Update_Words() {
+  for (int Port = 0; Port < 3; ++Port)
+    Words_[Port] = static_cast<uint16_t>(Lo_.Pins(Port, 0xFF) | (Hi_.Pins(Port, 0xFF) << 8));
 }
 
 int Meas_Card::Std_R_Selected() const {
@@ -26,9 +28,14 @@ int Meas_Card::Std_R_Selected() const {
   return 8;  // bit 0
 }
 
-void Meas_Card::Update_Clocks(VTime Now) {
+void Meas_Card::Update_Clocks(VTime Now, bool Force) {
   uint16_t S = Src();
-  bool Osc = (S & 0x80) && !Osc_Dead_, Clk_Sel = S & 0x02, Sinout = S & 0x40, Syn = S & 0x4000;
+  const bool Syn = S & 0x4000;
+  // Osc, Div, Clk_Sel and Sinout, and the oscillator: what feeds counter 2.
+  const int32_t Tree = (S & 0x00CE) | (Osc_Dead_ ? 0x10000 : 0);
+  if (!Force && Tree == Tree_Key_) return Timer_.C[2].Set_Gate(Syn, Now);
+  Tree_Key_ = Tree;
+  bool Osc = (S & 0x80) && !Osc_Dead_, Clk_Sel = S & 0x02, Sinout = S & 0x40;
   int Div = (S >> 2) & 3;
   Edge_Train Osc_Train = Osc ? Edge_Train{0, Osc_Period_} : Edge_Train{};
   Timer_.C[0].Set_Input(Osc_Train, Now);
@@ -40,6 +47,8 @@ void Meas_Card::Update_Clocks(VTime Now) {
     Clk_Key_ = Key;
     VTime D = static_cast<VTime>(Point2Div[Div] / 32);
     Clk32_ = Point.Running() ? Edge_Train{Point.First + (D - 1) * Point.Period, D * Point.Period} : Edge_Train{};
+    // Clk32_ gives 32 edges per sine period.
+    Sine_Hz_ = Clk32_.Running() ? static_cast<double>(plat::Ps_Per_S) / (32.0 * static_cast<double>(Clk32_.Period)) : 0.0;
   }
   Timer_.C[1].Set_Input(Clk32_, Now);
   Timer_.C[1].Set_Gate(Sinout, Now);
@@ -47,22 +56,18 @@ void Meas_Card::Update_Clocks(VTime Now) {
   Timer_.C[2].Set_Gate(Syn, Now);
 }
 
-double Meas_Card::Sine_Hz() const {
-  // Clk32_ gives 32 edges per sine period.
-  return Clk32_.Running() ? static_cast<double>(plat::Ps_Per_S) / (32.0 * static_cast<double>(Clk32_.Period)) : 0.0;
-}
-
 void Meas_Card::Write(int Reg, uint16_t W, VTime Now) {
-  if (Before_Write) Before_Write(Reg, W, Now);
+  if (Listener_) Listener_->Before_Write(Reg, W, Now);
   Apply(Reg, W, Now);
-  if (After_Write) After_Write(Now);
+  if (Listener_) Listener_->After_Write(Now);
 }
 
 void Meas_Card::Apply(int Reg, uint16_t W, VTime Now) {
   uint8_t Lo = W & 0xFF, Hi = W >> 8;
   if (Reg <= 3) {
     Timer_.Write(Reg, Lo, Now);
-    return Update_Clocks(Now);
+    if (I8254::Latch_Only(Reg, Lo)) return;
+    return Update_Clocks(Now, true);
   }
   if (Reg <= 7) {
     Dac_[Reg - 4] = Lo;
@@ -79,7 +84,8 @@ void Meas_Card::Apply(int Reg, uint16_t W, VTime Now) {
       // The high-half registers take the data word's high byte.
       if (To_Hi) Hi_.Latch[Port] = Hi;
     }
-    return Update_Clocks(Now);
+    Update_Words();
+    return Update_Clocks(Now, false);
   }
   switch (Reg) {
     case 0x1C:

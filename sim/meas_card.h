@@ -44,24 +44,38 @@ class Meas_Card {
 
   // The count the converter gives for a channel (A/D input select 0-15).
   std::function<int16_t(int Channel, VTime Now)> Adc_Input;
-  // Called before every register write takes effect (the analog model brings
-  // itself up to Now under the settings that held until then).
-  std::function<void(int Reg, uint16_t Word, VTime Now)> Before_Write;
-  std::function<void(VTime Now)> After_Write;
+  // Told of every register write: before it takes effect (the analog model
+  // brings itself up to Now under the settings that held until then) and
+  // after it.
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    virtual void Before_Write(int Reg, uint16_t Word, VTime Now) = 0;
+    virtual void After_Write(VTime Now) = 0;
+  };
+  void Set_Listener(Listener* L) { Listener_ = L; }
   // The sine frequency the clock tree makes (0 while the point clock stops).
-  double Sine_Hz() const;
+  double Sine_Hz() const { return Sine_Hz_; }
   bool Conversion_Done(VTime Now) const { return Now >= Done_At_; }
   VTime Conversion_Time = 10 * plat::Ps_Per_Us;
   // A card whose 6.4 MHz oscillator does not run (its timer never counts).
   void Set_Oscillator_Dead(bool Dead, VTime Now) {
     Osc_Dead_ = Dead;
-    Update_Clocks(Now);
+    Update_Clocks(Now, true);
   }
 
  private:
   void Apply(int Reg, uint16_t Word, VTime Now);
-  uint16_t Word(int Port) const;
-  void Update_Clocks(VTime Now);
+  // What the pins of both halves show (kept, the analog model asks often).
+  uint16_t Word(int Port) const { return Words_[Port]; }
+  void Update_Words();
+  uint16_t Words_[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+  // Brings the timer inputs and gates up to the clock tree's settings;
+  // without Force the inputs only when a setting that feeds them changed
+  // since the last time. A counter's output train stays valid while its
+  // settings stay, so an unchanged tree needs no new inputs.
+  void Update_Clocks(VTime Now, bool Force);
+  Listener* Listener_ = nullptr;
   I8254 Timer_;
   I8255 Lo_, Hi_;
   uint8_t Dac_[4] = {0, 0, 0, 0};
@@ -75,6 +89,9 @@ class Meas_Card {
   bool Osc_Dead_ = false;
   VTime Osc_Period_;
   Edge_Train Clk32_;
+  double Sine_Hz_ = 0;
+  // Src bits and the oscillator state the timer inputs were last made from.
+  int32_t Tree_Key_ = -1;
 };
 
 }  // namespace sim

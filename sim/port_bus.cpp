@@ -1,6 +1,7 @@
 #include "sim/port_bus.h"
 
 #include <algorithm>
+#include <span>
 
 namespace sim {
 
@@ -14,31 +15,30 @@ uint8_t Port_Bus::Read8(uint16_t Port, VTime Now) {
   return E.Dev ? E.Dev->In8(Port, Now) : 0xFF;
 }
 
+void Port_Bus::Run_Events(VTime Now) {
+  if (!Sched_) return;
+  Sched_->Run_Due(Now);
+  Due_ = Sched_->Next_Event();
+}
+
 void Port_Bus::Poll(uint16_t Port, uint8_t Width, uint16_t Value, VTime Now) {
-  bool Repeat = false;
-  for (Read& R : Reads_) {
-    if (R.Port != Port || R.Width != Width) continue;
-    R.Same = R.Value == Value ? R.Same + 1 : 0;
-    Repeat = R.Same >= Loop_Repeats;
-    R.Value = Value;
-    break;
-  }
-  if (!Repeat) {
-    bool Known = false;
-    for (const Read& R : Reads_) Known |= R.Port == Port && R.Width == Width;
-    if (!Known) {
-      if (Reads_.size() >= Max_Loop_Reads) Reads_.clear();
-      Reads_.push_back({Port, Width, Value, 0});
-    }
+  Read* End = Reads_ + N_Reads_;
+  Read* R = Reads_;
+  while (R != End && (R->Port != Port || R->Width != Width)) ++R;
+  if (R == End) {
+    if (N_Reads_ >= Max_Loop_Reads) N_Reads_ = 0;
+    Reads_[N_Reads_++] = {Port, Width, Value, 0};
     return;
   }
-  if (!Skip_) return;
+  R->Same = R->Value == Value ? R->Same + 1 : 0;
+  R->Value = Value;
+  if (R->Same < Loop_Repeats || !Skip_) return;
   VTime Target = plat::Next_Tick_Edge(Now);
-  if (Next_Event) Target = std::min(Target, Next_Event());
-  for (const Read& R : Reads_) {
-    for (int B = 0; B < (R.Width == 16 && !Map_[R.Port].Word ? 2 : 1); ++B) {
-      const Entry& E = Map_[uint16_t(R.Port + B)];
-      if (E.Dev) Target = std::min(Target, E.Dev->Next_Change(uint16_t(R.Port + B), Now));
+  if (Sched_) Target = std::min(Target, Sched_->Next_Event());
+  for (const Read& Q : std::span<const Read>(Reads_, N_Reads_)) {
+    for (int B = 0; B < (Q.Width == 16 && !Map_[Q.Port].Word ? 2 : 1); ++B) {
+      const Entry& E = Map_[uint16_t(Q.Port + B)];
+      if (E.Dev) Target = std::min(Target, E.Dev->Next_Change(uint16_t(Q.Port + B), Now));
     }
   }
   // The access in progress still costs its own time; the next read lands on Target.
@@ -47,22 +47,19 @@ void Port_Bus::Poll(uint16_t Port, uint8_t Width, uint16_t Value, VTime Now) {
 }
 
 uint8_t Port_Bus::In8(uint16_t Port) {
-  VTime Now = plat::V_Now();
-  if (Before_Access) Before_Access(Now);
+  const VTime Now = Access_Time();
   uint8_t V = Read8(Port, Now);
   Poll(Port, 8, V, Now);
   return V;
 }
 
 uint8_t Port_Bus::In8_Once(uint16_t Port) {
-  VTime Now = plat::V_Now();
-  if (Before_Access) Before_Access(Now);
+  const VTime Now = Access_Time();
   return Read8(Port, Now);
 }
 
 uint16_t Port_Bus::In16(uint16_t Port) {
-  VTime Now = plat::V_Now();
-  if (Before_Access) Before_Access(Now);
+  const VTime Now = Access_Time();
   const Entry& E = Map_[Port];
   uint16_t V;
   if (E.Dev && E.Word) {
@@ -77,17 +74,15 @@ uint16_t Port_Bus::In16(uint16_t Port) {
 }
 
 void Port_Bus::Out8(uint16_t Port, uint8_t Value) {
-  VTime Now = plat::V_Now();
-  if (Before_Access) Before_Access(Now);
-  Reads_.clear();
+  const VTime Now = Access_Time();
+  N_Reads_ = 0;
   const Entry& E = Map_[Port];
   if (E.Dev) E.Dev->Out8(Port, Value, Now);
 }
 
 void Port_Bus::Out16(uint16_t Port, uint16_t Value) {
-  VTime Now = plat::V_Now();
-  if (Before_Access) Before_Access(Now);
-  Reads_.clear();
+  const VTime Now = Access_Time();
+  N_Reads_ = 0;
   const Entry& E = Map_[Port];
   if (E.Dev && E.Word) return E.Dev->Out16(Port, Value, Now);
   if (E.Dev) E.Dev->Out8(Port, Value & 0xFF, Now);

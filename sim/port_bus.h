@@ -11,8 +11,8 @@
 // host operations. A read made through In8_Once is a single look at an input
 // (once per step of a walk) and never counts towards a loop.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "platform/port_io.h"
@@ -34,6 +34,16 @@ class Port_Device {
   virtual VTime Next_Change(uint16_t Port, VTime Now) { return Now; }
 };
 
+// The scheduled events of the tester, run by the bus before an access.
+class Bus_Schedule {
+ public:
+  virtual ~Bus_Schedule() = default;
+  // Runs every event due at or before Now.
+  virtual void Run_Due(VTime Now) = 0;
+  // The time of the next scheduled event, VTime_Never if none.
+  virtual VTime Next_Event() const = 0;
+};
+
 class Port_Bus : public plat::Port_IO {
  public:
   Port_Bus();
@@ -41,10 +51,14 @@ class Port_Bus : public plat::Port_IO {
   void Unmap(uint16_t Port);
   bool Claimed(uint16_t Port) const { return Map_[Port].Dev != nullptr; }
 
-  // Run before every access with the current time (scheduled events).
-  std::function<void(VTime)> Before_Access;
-  // The time of the next scheduled event, VTime_Never if none.
-  std::function<VTime()> Next_Event;
+  // The events run before every access (not owned; nullptr: none).
+  void Set_Schedule(Bus_Schedule* S) {
+    Sched_ = S;
+    Due_ = S ? S->Next_Event() : plat::VTime_Never;
+  }
+  // An event was scheduled for At: the schedule tells the bus of every new
+  // event, so an access before the earliest of them needs no look at it.
+  void Event_Due(VTime At) { Due_ = At < Due_ ? At : Due_; }
   void Set_Poll_Skip(bool On) { Skip_ = On; }
   // A wait loop repeats its reads many times; a few reads of a steady input
   // (the confirmation of a button) are no loop and must not move time on.
@@ -64,7 +78,17 @@ class Port_Bus : public plat::Port_IO {
   };
   uint8_t Read8(uint16_t Port, VTime Now);
   void Poll(uint16_t Port, uint8_t Width, uint16_t Value, VTime Now);
+  // The time of the access, with the events due by then run.
+  VTime Access_Time() {
+    const VTime Now = plat::V_Now();
+    if (Now >= Due_) Run_Events(Now);
+    return Now;
+  }
+  void Run_Events(VTime Now);
   std::vector<Entry> Map_;
+  Bus_Schedule* Sched_ = nullptr;
+  // No event is due before this time (it may be earlier than the next one).
+  VTime Due_ = plat::VTime_Never;
   bool Skip_ = true;
   // The reads since the last write, for the polled-wait detection.
   struct Read {
@@ -74,8 +98,9 @@ class Port_Bus : public plat::Port_IO {
     int Same = 0;  // reads in a row that gave this value
   };
 
-  static constexpr size_t Max_Loop_Reads = 8;
-  std::vector<Read> Reads_;
+  static constexpr std::size_t Max_Loop_Reads = 8;
+  Read Reads_[Max_Loop_Reads];
+  std::size_t N_Reads_ = 0;
 };
 
 }  // namespace sim

@@ -13,8 +13,7 @@ Tester::Tester(const Tester_Config& C) : Config_(C) {
     Meas_ = std::make_unique<Meas_Card>(C.Meas_Clock_Hz);
     Card_ = std::make_unique<Card_Model>(Meas_.get(), &Switches_);
     Meas_->Adc_Input = [this](int Ch, VTime Now) { return Card_->Convert(Ch, Now); };
-    Meas_->Before_Write = [this](int Reg, uint16_t W, VTime Now) { Card_->Before_Write(Reg, W, Now); };
-    Meas_->After_Write = [this](VTime Now) { Card_->Settings_Changed(Now, true); };
+    Meas_->Set_Listener(this);
   }
   if (C.Io_Set >= 0 && C.Io_Set < 3) {
     Io_[0] = std::make_unique<Io_Card>(Io_Address_Sets[C.Io_Set], static_cast<Tester_Bus*>(this), Stations_[0].get(), C.Io_Clock_Hz);
@@ -26,8 +25,7 @@ Tester::Tester(const Tester_Config& C) : Config_(C) {
     Io_[1] = std::make_unique<Io_Card>(Io_Second_Card, nullptr, Stations_[1].get(), C.Io_Clock_Hz);
     Io_[1]->Attach(Bus_);
   }
-  Bus_.Before_Access = [this](VTime Now) { Run_Due(Now); };
-  Bus_.Next_Event = [this] { return Next_Event(); };
+  Bus_.Set_Schedule(this);
 }
 
 Tester::~Tester() { Uninstall(); }
@@ -53,7 +51,10 @@ plat::Port_Trace& Tester::Start_Trace(const std::string& Path) {
   return *Trace_;
 }
 
-void Tester::At(VTime T, std::function<void()> Action) { Events_.emplace(T, std::move(Action)); }
+void Tester::At(VTime T, std::function<void()> Action) {
+  Events_.emplace(T, std::move(Action));
+  Bus_.Event_Due(T);
+}
 
 VTime Tester::Next_Event() const { return Events_.empty() ? plat::VTime_Never : Events_.begin()->first; }
 
@@ -368,5 +369,8 @@ uint16_t Tester::Bus_Read(int Reg, VTime Now) {
   if (Reg < 0x20 && Meas_) return Meas_->Read(Reg, Now);
   return 0xFFFF;
 }
+
+void Tester::Before_Write(int Reg, uint16_t Word, VTime Now) { Card_->Before_Write(Reg, Word, Now); }
+void Tester::After_Write(VTime Now) { Card_->Settings_Changed(Now, true); }
 
 }  // namespace sim

@@ -37,7 +37,7 @@ struct Tester_Config {
 
 enum class Button { Release, Start, Print, Redo };
 
-class Tester : private Tester_Bus {
+class Tester : private Tester_Bus, private Bus_Schedule, private Meas_Card::Listener {
  public:
   explicit Tester(const Tester_Config& Config = {});
   ~Tester() override;
@@ -54,8 +54,8 @@ class Tester : private Tester_Bus {
 
   // Scheduled actions, run at the first port access at or after At.
   void At(VTime At, std::function<void()> Action);
-  VTime Next_Event() const;
-  void Run_Due(VTime Now);
+  VTime Next_Event() const override;
+  void Run_Due(VTime Now) override;
 
   // Operator controls. Station 0 is the first I/O card's, 1 the second's.
   void Close_Fixture(int St = 0) { Panel(St).Close_By_Hand(); }
@@ -123,6 +123,9 @@ class Tester : private Tester_Bus {
  private:
   void Bus_Write(int Reg, uint16_t Word, VTime Now) override;
   uint16_t Bus_Read(int Reg, VTime Now) override;
+  // The measurement card's writes, passed to the analog model.
+  void Before_Write(int Reg, uint16_t Word, VTime Now) override;
+  void After_Write(VTime Now) override;
 
   Tester_Config Config_;
   Port_Bus Bus_;

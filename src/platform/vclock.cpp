@@ -6,8 +6,11 @@
 #include "platform/state.h"
 
 namespace plat {
-namespace {
+namespace detail {
 VTime Now_Ps = 0;
+}  // namespace detail
+namespace {
+using detail::Now_Ps;
 uint32_t Tick_Start = 0;
 Pacer_Fn Pacer = nullptr;
 Tick_Fn Tick_Handler = nullptr;
@@ -19,7 +22,31 @@ bool In_Tick_Handler = false;
 constexpr unsigned __int128 Tick_Num = 1193182;
 constexpr unsigned __int128 Tick_Den = static_cast<unsigned __int128>(65536) * Ps_Per_S;
 
-uint64_t Raw_Ticks(VTime T) { return static_cast<uint64_t>(T * Tick_Num / Tick_Den); }
+uint64_t Raw_Ticks_Exact(VTime T) { return static_cast<uint64_t>(T * Tick_Num / Tick_Den); }
+
+// The first time whose raw tick count reaches K (at most VTime_Never).
+VTime Edge_Of(uint64_t K) {
+  unsigned __int128 E = (static_cast<unsigned __int128>(K) * Tick_Den + Tick_Num - 1) / Tick_Num;
+  return E > VTime_Never ? VTime_Never : static_cast<VTime>(E);
+}
+
+// The tick interval last asked about: every time in [Win_Lo, Win_Hi) has the
+// raw count Win_Raw. The clock moves by a microsecond at a time and a tick
+// lasts 55 ms, so nearly every look is answered without the wide division.
+VTime Win_Lo = 0, Win_Hi = 0;
+uint64_t Win_Raw = 0;
+
+void Find_Window(VTime T) {
+  Win_Raw = Raw_Ticks_Exact(T);
+  Win_Lo = Edge_Of(Win_Raw);
+  Win_Hi = Edge_Of(Win_Raw + 1);
+}
+
+uint64_t Raw_Ticks(VTime T) {
+  if (T < Win_Lo || T >= Win_Hi) Find_Window(T);
+  // T == VTime_Never lies past the last window's end.
+  return T < Win_Hi ? Win_Raw : Raw_Ticks_Exact(T);
+}
 
 void Reset() {
   Now_Ps = 0;
@@ -31,8 +58,11 @@ void Reset() {
 }
 
 void Moved(VTime From) {
-  if (Tick_Handler && !In_Tick_Handler) {
-    uint64_t Edges = Raw_Ticks(Now_Ps) - Raw_Ticks(From);
+  // Within one tick interval no edge is passed.
+  if (Tick_Handler && !In_Tick_Handler && (From < Win_Lo || Now_Ps >= Win_Hi)) {
+    // From first: the window then stays on the present time.
+    const uint64_t Before = Raw_Ticks(From);
+    const uint64_t Edges = Raw_Ticks(Now_Ps) - Before;
     In_Tick_Handler = true;
     for (uint64_t I = 0; I < Edges && Tick_Handler; ++I) Tick_Handler();
     In_Tick_Handler = false;
@@ -41,8 +71,6 @@ void Moved(VTime From) {
 }
 const bool Registered = Register_Reset(&Reset, 0);
 }  // namespace
-
-VTime V_Now() { return Now_Ps; }
 
 void V_Advance(VTime Dt) {
   VTime From = Now_Ps;
@@ -78,10 +106,9 @@ uint32_t Ticks_Between(uint32_t T0, uint32_t T1) {
 }
 
 VTime Next_Tick_Edge(VTime T) {
-  unsigned __int128 K = Raw_Ticks(T) + 1;
-  // Smallest time whose raw tick count reaches K.
-  unsigned __int128 E = (K * Tick_Den + Tick_Num - 1) / Tick_Num;
-  return static_cast<VTime>(E);
+  if (T >= Win_Lo && T < Win_Hi) return Win_Hi;
+  Find_Window(T);
+  return T < Win_Hi ? Win_Hi : Edge_Of(Raw_Ticks_Exact(T) + 1);
 }
 
 void Set_Tick_Start(uint32_t Ticks) { Tick_Start = Ticks % Ticks_Per_Day; }

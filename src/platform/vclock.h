@@ -21,7 +21,11 @@ constexpr VTime VTime_Last = UINT64_MAX - 1;
 // Cost of one port access (an ISA I/O cycle) and of one tick or key poll.
 constexpr VTime Port_Access_Cost = Ps_Per_Us;
 
-VTime V_Now();
+namespace detail {
+extern VTime Now_Ps;  // read through V_Now
+}
+// Read on every port access, so inline.
+inline VTime V_Now() { return detail::Now_Ps; }
 // Moves the clock on by Dt (at most to VTime_Last).
 void V_Advance(VTime Dt);
 // Moves the clock forward to T; an earlier T changes nothing.

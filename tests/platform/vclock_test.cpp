@@ -53,3 +53,51 @@ TEST(VClock, Tick_Handler_Runs_Once_Per_Edge) {
 }
 
 }  // namespace
+
+// The count from the exact fraction, worked out here on its own.
+uint64_t Exact_Ticks(VTime T) {
+  return static_cast<uint64_t>(static_cast<unsigned __int128>(T) * 1193182 /
+                               (static_cast<unsigned __int128>(65536) * Ps_Per_S));
+}
+
+// Each look must give the exact count whatever was asked before it: forward,
+// back to an earlier tick, far ahead and near the end of the clock.
+TEST(VClock, Ticks_Exact_In_Any_Order_Of_Looks) {
+  Set_Tick_Start(0);
+  const VTime Day = 86400 * Ps_Per_S;
+  const VTime Looks[] = {0,
+                         1,
+                         Ps_Per_S,
+                         Ps_Per_S - 1,
+                         Next_Tick_Edge(0) - 1,
+                         Next_Tick_Edge(0),
+                         3 * Day + 17,
+                         2,
+                         Day / 2,
+                         Day / 2 - 1,
+                         VTime_Last - 1,
+                         VTime_Last,
+                         Next_Tick_Edge(Day) - 1,
+                         Next_Tick_Edge(Day),
+                         0};
+  for (VTime T : Looks) {
+    SCOPED_TRACE(T);
+    EXPECT_EQ(Ticks_At(T), Exact_Ticks(T) % Ticks_Per_Day);
+    const VTime E = Next_Tick_Edge(T);
+    if (Exact_Ticks(T) + 1 < Exact_Ticks(VTime_Last)) {
+      EXPECT_GT(E, T);
+      EXPECT_EQ(Exact_Ticks(E), Exact_Ticks(T) + 1);
+      EXPECT_EQ(Exact_Ticks(E - 1), Exact_Ticks(T));
+    }
+  }
+}
+
+TEST(VClock, Tick_Handler_Counts_Edges_Of_Long_Jumps) {
+  Ticks_Seen = 0;
+  const VTime T0 = V_Now();
+  Set_Tick_Handler(&Count_Tick);
+  V_Skip_To(T0 + 3600 * Ps_Per_S);  // one hour: the handler's own time adds no edge here
+  const int Hour = Ticks_Seen;
+  Set_Tick_Handler(nullptr);
+  EXPECT_EQ(static_cast<uint64_t>(Hour), Exact_Ticks(T0 + 3600 * Ps_Per_S) - Exact_Ticks(T0));
+}

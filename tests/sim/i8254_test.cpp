@@ -99,6 +99,47 @@ TEST(I8254, Mode_2_And_3_Counts_And_Cascade) {
   EXPECT_FALSE(C.C[1].Output_Train(35 * P).Running());
 }
 
+// The falling edges of a mode 2 or 3 counter's output, as Output_Train gives
+// them, are the edges Out shows, and a train taken later (after the load, in
+// the middle of a period) names the same edges from then on: the cards keep
+// a cascaded counter's input train for as long as the counter feeding it
+// keeps its settings.
+TEST(I8254, Output_Train_Names_The_Falling_Edges_Whenever_It_Is_Taken) {
+  struct Case {
+    int Mode;
+    unsigned N;
+    VTime Load;  // time of the count write
+  };
+  const Case Cases[] = {{2, 2, 0},  {2, 3, 7},      {2, 5, 3 * P},     {2, 16000, P / 2}, {3, 2, 0},
+                        {3, 3, 11}, {3, 6, 2 * P}, {3, 7, 5 * P + 1}, {3, 544, 0}};
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << K.Mode << " N " << K.N << " load " << K.Load);
+    I8254 C;
+    C.C[1].Set_Input(Clock, 0);
+    Program(C, 1, K.Mode, K.N, K.Load);
+    const Edge_Train First = C.C[1].Output_Train(K.Load);
+    ASSERT_TRUE(First.Running());
+    EXPECT_EQ(First.Period, K.N * P);
+    // Out falls at each edge of the train and at no other input edge.
+    const VTime Span = 3 * K.N * P + K.Load + P;
+    uint64_t Falls = 0;
+    for (VTime E = P; E <= Span; E += P) {
+      const bool Fell = C.C[1].Out(E - 1) && !C.C[1].Out(E);
+      if (Fell) {
+        ++Falls;
+        EXPECT_EQ(First.Nth_After(E - 1, 1), E);
+      }
+    }
+    EXPECT_EQ(Falls, First.Count(K.Load, Span));
+    // Taken again later, anywhere in a period, it goes on with the same edges.
+    for (VTime Later : {K.Load + P + 1, K.Load + K.N * P / 2 + 3, K.Load + 2 * K.N * P + P - 1}) {
+      const Edge_Train Again = C.C[1].Output_Train(Later);
+      EXPECT_EQ(Again.Period, First.Period);
+      for (uint64_t J = 1; J <= 3; ++J) EXPECT_EQ(Again.Nth_After(Later, J), First.Nth_After(Later, J));
+    }
+  }
+}
+
 TEST(I8254, Latch_And_Read_Back) {
   I8254 C;
   C.C[1].Set_Input(Clock, 0);

@@ -10,6 +10,7 @@
 #include "hw/hw_fixture.h"
 #include "platform/port_io.h"
 #include "platform/vclock.h"
+#include "sim/meas_card.h"
 
 using namespace hw_test;
 using plat::Ps_Per_Us;
@@ -114,6 +115,97 @@ TEST_F(Meas_Test, Interval_Timer_Counts_At_3_2_MHz) {
   auto [B1, B2] = Read();
   unsigned Ticks = (A1 < B1 ? A1 + 16000 - B1 : A1 - B1) + ((A2 - B2 - (A1 < B1 ? 1 : 0)) & 0xFFFF) * 16000;
   EXPECT_NEAR(Ticks, double(Tb - Ta) * 3.2e6 / plat::Ps_Per_S, 1.5);
+}
+
+// Src, Meter and Drv are what the pins of both 8255 halves show after each
+// write: latches through the low, high or both registers, and mode words,
+// which clear the latches (outputs) or let the pins float high (inputs).
+TEST(Meas_Card_Words, Follow_Latches_And_Mode_Words) {
+  struct Step {
+    int Reg;
+    uint16_t Word;
+    uint16_t Src, Meter, Drv;
+  };
+  const Step Steps[] = {
+      {0x10, 0x1234, 0xFFFF, 0xFFFF, 0xFFFF},  // every port an input after reset
+      {0x1B, 0x8080, 0x0000, 0x0000, 0x0000},  // both halves: outputs, latches cleared
+      {0x10, 0x1234, 0x0034, 0x0000, 0x0000},  // low half of Src
+      {0x15, 0xAB00, 0x0034, 0xAB00, 0x0000},  // high half of Meter
+      {0x1A, 0x5678, 0x0034, 0xAB00, 0x5678},  // both halves of Drv
+      {0x13, 0x0080, 0x0000, 0xAB00, 0x5600},  // low half's mode word: its latches only
+      {0x17, 0x9B00, 0xFF00, 0xFF00, 0xFF00},  // high half: inputs
+      {0x18, 0x00C0, 0xFFC0, 0xFF00, 0xFF00},
+  };
+  sim::Meas_Card M;
+  plat::VTime Now = 0;
+  for (const Step& S : Steps) {
+    SCOPED_TRACE(testing::Message() << "reg " << std::hex << S.Reg << " word " << S.Word);
+    M.Write(S.Reg, S.Word, Now += Ps_Per_Us);
+    EXPECT_EQ(M.Src(), S.Src);
+    EXPECT_EQ(M.Meter(), S.Meter);
+    EXPECT_EQ(M.Drv(), S.Drv);
+  }
+}
+
+// The card makes its timers' input trains anew only when a clock-tree
+// setting changed. A card that remakes them after every write (as a change of
+// the oscillator state does) must count the same: same counts, same outputs.
+TEST(Meas_Card_Clock_Tree, Kept_Inputs_Count_As_Remade_Ones) {
+  sim::Meas_Card Kept, Remade;
+  plat::VTime Now = 0;
+  auto Write = [&](int Reg, uint16_t W) {
+    Now += 3 * Ps_Per_Us + 17;
+    Kept.Write(Reg, W, Now);
+    Remade.Write(Reg, W, Now);
+    Remade.Set_Oscillator_Dead(false, Now);
+  };
+  auto Same = [&](const char* What) {
+    SCOPED_TRACE(What);
+    for (plat::VTime Dt : {plat::VTime(0), 5 * Ps_Per_Us, 700 * Ps_Per_Us, 3 * plat::Ps_Per_Ms}) {
+      for (int C = 0; C < 3; ++C) {
+        EXPECT_EQ(Kept.Timer().C[C].Count(Now + Dt), Remade.Timer().C[C].Count(Now + Dt)) << "counter " << C;
+        EXPECT_EQ(Kept.Timer().C[C].Out(Now + Dt), Remade.Timer().C[C].Out(Now + Dt)) << "counter " << C;
+      }
+    }
+    EXPECT_EQ(Kept.Sine_Hz(), Remade.Sine_Hz());
+  };
+  auto Program = [&](int N, int Mode, unsigned Count) {
+    Write(3, static_cast<uint16_t>((N << 6) | (Mode << 1) | 0x30));
+    Write(N, Count & 0xFF);
+    Write(N, (Count >> 8) & 0xFF);
+  };
+  Write(0x1B, 0x8080);  // both halves: every port an output
+  Program(0, 2, 49);
+  Program(1, 3, 2);
+  Program(2, 1, 272);
+  // Src words (low half to 0x10, high half to 0x14): Osc 0x80, ClkSel 0x02,
+  // Div 0x0C, Sinout 0x40, SynStart 0x4000, A/D channel 0x0F00.
+  const struct {
+    const char* What;
+    int Reg;
+    uint16_t Src;
+  } Steps[] = {{"oscillator on", 0x10, 0x0080},     {"sine out", 0x10, 0x00C0},
+               {"sync start", 0x14, 0x40C0},        {"channel only", 0x14, 0x45C0},
+               {"sync stop", 0x14, 0x05C0},         {"sync start again", 0x14, 0x45C0},
+               {"divider", 0x10, 0x00C8},           {"same word again", 0x10, 0x00C8},
+               {"oscillator direct", 0x10, 0x00CA}, {"sync stop, direct", 0x14, 0x05CA},
+               {"sine off", 0x10, 0x008A},          {"oscillator off", 0x10, 0x000A},
+               {"all on", 0x18, 0x40CE}};
+  for (const auto& St : Steps) {
+    Write(St.Reg, St.Src);
+    Same(St.What);
+    // Latch and read-back commands between (as a gate status poll gives them).
+    Write(3, 0xE8);
+    Write(3, 0x40);
+    Same(St.What);
+    Now += 2 * plat::Ps_Per_Ms;
+    Same(St.What);
+  }
+  Program(1, 2, 5);  // a new divider count with the tree as it is
+  Same("counter 1 reloaded");
+  Write(0x14, 0x00CE);
+  Write(0x14, 0x40CE);
+  Same("sync restarted after the reload");
 }
 
 TEST_F(Meas_Test, Trace_File_Lists_Every_Access) {
