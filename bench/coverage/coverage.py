@@ -17,10 +17,12 @@ board is tested `--good-runs` times with seeds 1, 2, ...
 A fault is detected when the run fails and names the part (a failed step of
 it or of its parallel combination) or its pins (a failed step on them, the
 open/short table). A missed fault gets its reason from the program and the
-board: no step covers it (no step on the part's nets, a net without a nail);
-no guard can separate it (another part lies across the same nets, or the
-shorted nets are one net of the open/short table already); below the tolerance
-(the covering step, measured with the fault, reads inside its limits).
+board: no step covers it (no step on the part's nets, its step masked, a net
+without a nail, only other parts' steps that read the same with the fault);
+no guard can separate it (a small capacitor's share beside larger ones, shorted
+nets that are one net of the open/short table already, the part's own step
+reading the same with the fault); below the tolerance (the covering step,
+measured with the fault, moves but reads inside its limits).
 """
 import argparse
 import concurrent.futures
@@ -104,12 +106,12 @@ class Board:
                 rest = w[1 + n:]
                 if kind in "rcl" and rest:
                     p["value"] = spice_value(rest[0])
+                elif kind in "dqmjku" and rest:
+                    p["model"] = rest[0].lower()
                 if kind in "wl":
                     # A trace's or a winding's own resistance (R=), a trace 0.005 ohm by default.
                     r = [spice_value(x[2:]) for x in rest if x.lower().startswith("r=")]
                     p["res"] = r[0] if r else (0.005 if kind == "w" else 0)
-                elif kind in "dqmjku" and rest:
-                    p["model"] = rest[0].lower()
                 self.parts.append(p)
         if self.points is None:
             self.points = max([int(x) for p in self.parts for x in p["nodes"] if x.isdigit()] + [0])
@@ -300,6 +302,10 @@ def failed_pins(prog, res, guards=False):
     return pins
 
 
+# How much the contacts of a step's two nails vary between closings (ohm):
+# 0.02 ohm each, by a factor of 1 to 2 (the fixture's defaults).
+NAIL_SPREAD = 0.04
+
 # The figure of a step's reading that its limits judge.
 KEY = {"ZEN": "v_zen", "TR": "v_ce"}
 
@@ -410,8 +416,22 @@ def miss_reason(board, prog, c, tool, board_path, prog_path, today):
             return "no step covers it (net %s without a nail)" % ", ".join(bare)
         joined = joined_text(board, c.nodes)
         if any(set(pts) <= g for g in s_table):
+            # What the 0.1 ohm bridge takes off the part that joins the nets, against
+            # how much the two nails' contacts vary between closings.
+            low = [q for q in board.parts if set(c.nodes) <= set(q["nodes"]) and q.get("res")]
+            drop = max([q["res"] - q["res"] * 0.1 / (q["res"] + 0.1) for q in low] or [0])
+            if low and drop >= NAIL_SPREAD:
+                if not any(s["part_no"].upper() in {q["name"] for q in low}
+                           for s in prog["steps"] if not s["mask"]):
+                    return ("no step covers it (one net in the open/short table, joined by %s, which "
+                            "has no step of its own: the bridge takes %s ohm off it)" % (
+                                joined, fmt_value(float("%.2g" % drop))))
+                return ("below the tolerance (one net in the open/short table, joined by %s, whose "
+                        "step passes with the bridge taking %s ohm off it)" % (
+                            joined, fmt_value(float("%.2g" % drop))))
             return ("no guard can separate it (one net in the open/short table, joined by %s: "
-                    "the 0.1 ohm bridge lies beside it)" % (joined or "a low path"))
+                    "the 0.1 ohm bridge beside it changes the path by %s ohm, less than the "
+                    "nails' contacts vary)" % (joined or "a low path", fmt_value(float("%.2g" % drop))))
         return "below the tolerance (joined by %s, no step reads the short)" % joined
     pt = pts[0]
     in_table = any(pt in g for g in s_table)

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes data/PSU.ICT and data/LOGIC.ICT, the test programs of the coverage
 benchmark's own boards, the way an engineer makes them: `ictool gen` from the
-board file, the corrections below (what the generation cannot know), then
-`ictool learn` on the good board with a fixed seed and date.
+board file, steps added for parts that the generation folds into a neighbour's
+step, the corrections below (what the generation cannot know), `ictool learn`
+on the good board with a fixed seed and date, then the corrections that
+learning would undo.
 
   bench/coverage/make_programs.py [--build build] [PSU|LOGIC]...
 """

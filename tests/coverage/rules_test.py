@@ -75,21 +75,30 @@ class Faults(unittest.TestCase):
         prog = {"steps": [step(1, "C1", 1, 2, 20), step(2, "R2", 3, 4, 10),
                           step(3, "DZ1", 1, 9, 20, mask=True)],
                 "s_table": [[5, 6, 7, 8]]}
+        # The same with a step of W2's own, which passes (a jumper step judges only an open).
+        with_j = dict(prog, steps=prog["steps"] + [step(4, "W2", 7, 8, 99)])
         cases = [
-            ("open:C2", "no guard can separate it (beside C1 100u: its 100n is 0.1 % of the "
-                        "capacitance across these nets, inside every tolerance)"),
-            ("open:DZ1", "no step covers it (its step 3 is masked)"),
-            ("short:5,6", "no guard can separate it (one net in the open/short table, joined "
-                          "by W1 (5m ohm): the 0.1 ohm bridge lies beside it)"),
-            ("short:6,7", "no guard can separate it (one net in the open/short table, joined "
-                          "by L1 (50m ohm): the 0.1 ohm bridge lies beside it)"),
-            ("short:7,8", "no guard can separate it (one net in the open/short table, joined "
-                          "by W2 (100m ohm): the 0.1 ohm bridge lies beside it)"),
+            ("open:C2", prog, "no guard can separate it (beside C1 100u: its 100n is 0.1 % of the "
+                              "capacitance across these nets, inside every tolerance)"),
+            ("open:DZ1", prog, "no step covers it (its step 3 is masked)"),
+            ("short:5,6", prog, "no guard can separate it (one net in the open/short table, "
+                                "joined by W1 (5m ohm): the 0.1 ohm bridge beside it changes the "
+                                "path by 240u ohm, less than the nails' contacts vary)"),
+            ("short:6,7", prog, "no guard can separate it (one net in the open/short table, "
+                                "joined by L1 (50m ohm): the 0.1 ohm bridge beside it changes the "
+                                "path by 17m ohm, less than the nails' contacts vary)"),
+            # 0.1 ohm beside 0.1 ohm halves it.
+            ("short:7,8", prog, "no step covers it (one net in the open/short table, joined by W2 "
+                                "(100m ohm), which has no step of its own: the bridge takes 50m "
+                                "ohm off it)"),
+            ("short:7,8", with_j, "below the tolerance (one net in the open/short table, joined "
+                                  "by W2 (100m ohm), whose step passes with the bridge taking 50m "
+                                  "ohm off it)"),
         ]
-        for fault, want in cases:
-            with self.subTest(fault=fault):
+        for fault, pr, want in cases:
+            with self.subTest(fault=fault, steps=len(pr["steps"])):
                 c = cv.parse_fault(self.board, fault)
-                self.assertEqual(cv.miss_reason(self.board, prog, c, None, None, None, None), want)
+                self.assertEqual(cv.miss_reason(self.board, pr, c, None, None, None, None), want)
 
     def test_capacitance_share(self):
         # (part, parallel parts, share or None)
