@@ -17,10 +17,12 @@ board is tested `--good-runs` times with seeds 1, 2, ...
 A fault is detected when the run fails and names the part (a failed step of
 it or of its parallel combination) or its pins (a failed step on them, the
 open/short table). A missed fault gets its reason from the program and the
-board: no step covers it (no step on the part's nets, a net without a nail);
-no guard can separate it (another part lies across the same nets, or the
-shorted nets are one net of the open/short table already); below the tolerance
-(the covering step, measured with the fault, reads inside its limits).
+board: no step covers it (no step on the part's nets, its step masked, a net
+without a nail, only other parts' steps that read the same with the fault);
+no guard can separate it (a small capacitor's share beside larger ones, shorted
+nets that are one net of the open/short table already, the part's own step
+reading the same with the fault); below the tolerance (the covering step,
+measured with the fault, moves but reads inside its limits).
 """
 import argparse
 import concurrent.futures
@@ -54,6 +56,11 @@ def fmt_value(v):
         if abs(v) >= k:
             return "%.6g%s" % (v / k, s)
     return "%.6g" % v
+
+
+def fmt_farad(v):
+    """A capacitance as marked on parts: microfarads up from 1 uF."""
+    return "%gu" % float("%.6g" % (v * 1e6)) if v >= 1e-6 else fmt_value(v)
 
 
 # Nodes per element letter, and which of them a step measures across.
@@ -101,6 +108,10 @@ class Board:
                     p["value"] = spice_value(rest[0])
                 elif kind in "dqmjku" and rest:
                     p["model"] = rest[0].lower()
+                if kind in "wl":
+                    # A trace's or a winding's own resistance (R=), a trace 0.005 ohm by default.
+                    r = [spice_value(x[2:]) for x in rest if x.lower().startswith("r=")]
+                    p["res"] = r[0] if r else (0.005 if kind == "w" else 0)
                 self.parts.append(p)
         if self.points is None:
             self.points = max([int(x) for p in self.parts for x in p["nodes"] if x.isdigit()] + [0])
@@ -193,7 +204,9 @@ def covering_steps(board, prog, p):
                 and set(every) <= step_all_pins(s)], every
     if None in pts:
         return [], pts
-    return [s for s in prog["steps"] if not s["mask"] and step_pins(s) == set(pts)], pts
+    steps = [s for s in prog["steps"] if not s["mask"] and step_pins(s) == set(pts)]
+    # The part's own steps first.
+    return sorted(steps, key=lambda s: s["part_no"].upper() != p["name"]), pts
 
 
 def parallel_parts(board, p):
@@ -289,6 +302,10 @@ def failed_pins(prog, res, guards=False):
     return pins
 
 
+# How much the contacts of a step's two nails vary between closings (ohm):
+# 0.02 ohm each, by a factor of 1 to 2 (the fixture's defaults).
+NAIL_SPREAD = 0.04
+
 # The figure of a step's reading that its limits judge.
 KEY = {"ZEN": "v_zen", "TR": "v_ce"}
 
@@ -318,18 +335,50 @@ def measure_step(tool, board_path, prog_path, today, step, fault=None):
 def covered_reason(tool, board_path, prog_path, today, c, step):
     """Why a step across the faulted part passed: it reads the same as on the
     good board (another path carries its test current: no guard separates the
-    part), or its reading moved but stayed inside the tolerance."""
+    part; or the step is another part's, which does not read this one), or its
+    reading moved but stayed inside the tolerance."""
+    p = c.part
     good = measure_step(tool, board_path, prog_path, today, step)
     bad = measure_step(tool, board_path, prog_path, today, step, c.text)
     g, b, std = figure(step, good), figure(step, bad), figure(step, step["std"])
-    text = "step %d reads %s, %s on the good board, std %s" % (
-        step["step"], show(step, bad), show(step, good), show(step, step["std"]))
+    own = step["part_no"].upper() == p["name"]
+    text = "step %d%s reads %s, %s on the good board, std %s" % (
+        step["step"], "" if own else " (%s's)" % step["part_no"].upper(), show(step, bad),
+        show(step, good), show(step, step["std"]))
     if g is None or b is None or not std:
         return "below the tolerance (%s)" % text
     band = abs(std) * min(tolerance(step, True), tolerance(step, False))
     if abs(b - g) < 0.25 * band:
+        if not own:
+            return "no step covers it (no step of its own; %s)" % text
         return "no guard can separate it (%s: another path carries the test current)" % text
+    if g:
+        up = b > g
+        text += ": %+.1f %% against %d %% %s" % (
+            100.0 * (b - g) / abs(g), round(100 * tolerance(step, up)), "up" if up else "down")
+    if p["kind"] == "r" and p["value"] and p["value"] < 10 and g > p["value"]:
+        # Wires and nails lie in every loop; beside a small part they are a large share.
+        text += ("; the fixture's wires and nails add %s ohm to the %s ohm part, more or less "
+                 "at each closing" % (fmt_value(float("%.2g" % (g - p["value"]))), fmt_value(p["value"])))
     return "below the tolerance (%s)" % text
+
+
+def capacitance_share(board, p, par):
+    """A capacitor's share of the capacitance across its nets, with the parallel
+    capacitors that hold the rest (None when it has none beside it)."""
+    caps = [q for q in board.parts if q["name"] in par and q["kind"] == "c" and q["value"]]
+    if p["kind"] != "c" or not p["value"] or not caps:
+        return None, caps
+    return p["value"] / (p["value"] + sum(q["value"] for q in caps)), caps
+
+
+def joined_text(board, nodes):
+    """The parts that join two nets, with the resistance of traces and windings."""
+    out = []
+    for q in board.parts:
+        if set(nodes) <= set(q["nodes"]):
+            out.append(q["name"] + (" (%s ohm)" % fmt_value(q["res"]) if q.get("res") else ""))
+    return ", ".join(out)
 
 
 def miss_reason(board, prog, c, tool, board_path, prog_path, today):
@@ -346,10 +395,17 @@ def miss_reason(board, prog, c, tool, board_path, prog_path, today):
             bare = [n for n, x in zip(nodes, pts) if x is None]
             return "no step covers it (net %s without a nail)" % ", ".join(bare)
         if not steps:
+            masked = [s["step"] for s in prog["steps"] if s["mask"] and s["part_no"].upper() == p["name"]]
+            if masked:
+                return "no step covers it (its step %s is masked)" % ", ".join(str(x) for x in masked)
             return "no step covers it"
         par = parallel_parts(board, p)
-        if par:
-            return "no guard can separate it (across the same nets as %s)" % ", ".join(par)
+        share, caps = capacitance_share(board, p, par)
+        if share is not None and share < min(tolerance(s, False) for s in steps):
+            return ("no guard can separate it (beside %s: its %s is %s %% of the capacitance "
+                    "across these nets, inside every tolerance)" % (
+                        ", ".join("%s %s" % (q["name"], fmt_farad(q["value"])) for q in caps),
+                        fmt_farad(p["value"]), "%.2g" % (100 * share)))
         if c.kind == "reverse" and p["kind"] in "rclw":
             return "below the tolerance (the part has no polarity)"
         return covered_reason(tool, board_path, prog_path, today, c, steps[0])
@@ -358,12 +414,25 @@ def miss_reason(board, prog, c, tool, board_path, prog_path, today):
         if None in pts:
             bare = [n for n, x in zip(c.nodes, pts) if x is None]
             return "no step covers it (net %s without a nail)" % ", ".join(bare)
+        joined = joined_text(board, c.nodes)
         if any(set(pts) <= g for g in s_table):
-            joined = [q["name"] for q in board.parts if set(c.nodes) <= set(q["nodes"])]
-            return "no guard can separate it (one net in the open/short table, joined by %s)" % (
-                ", ".join(joined) or "a low path")
-        joined = [q["name"] for q in board.parts if set(c.nodes) <= set(q["nodes"])]
-        return "below the tolerance (joined by %s, no step reads the short)" % ", ".join(joined)
+            # What the 0.1 ohm bridge takes off the part that joins the nets, against
+            # how much the two nails' contacts vary between closings.
+            low = [q for q in board.parts if set(c.nodes) <= set(q["nodes"]) and q.get("res")]
+            drop = max([q["res"] - q["res"] * 0.1 / (q["res"] + 0.1) for q in low] or [0])
+            if low and drop >= NAIL_SPREAD:
+                if not any(s["part_no"].upper() in {q["name"] for q in low}
+                           for s in prog["steps"] if not s["mask"]):
+                    return ("no step covers it (one net in the open/short table, joined by %s, which "
+                            "has no step of its own: the bridge takes %s ohm off it)" % (
+                                joined, fmt_value(float("%.2g" % drop))))
+                return ("below the tolerance (one net in the open/short table, joined by %s, whose "
+                        "step passes with the bridge taking %s ohm off it)" % (
+                            joined, fmt_value(float("%.2g" % drop))))
+            return ("no guard can separate it (one net in the open/short table, joined by %s: "
+                    "the 0.1 ohm bridge beside it changes the path by %s ohm, less than the "
+                    "nails' contacts vary)" % (joined or "a low path", fmt_value(float("%.2g" % drop))))
+        return "below the tolerance (joined by %s, no step reads the short)" % joined
     pt = pts[0]
     in_table = any(pt in g for g in s_table)
     if pt not in used and not in_table:

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes data/PSU.ICT and data/LOGIC.ICT, the test programs of the coverage
 benchmark's own boards, the way an engineer makes them: `ictool gen` from the
-board file, the corrections below (what the generation cannot know), then
-`ictool learn` on the good board with a fixed seed and date.
+board file, steps added for parts that the generation folds into a neighbour's
+step, the corrections below (what the generation cannot know), `ictool learn`
+on the good board with a fixed seed and date, then the corrections that
+learning would undo.
 
   bench/coverage/make_programs.py [--build build] [PSU|LOGIC]...
 """
@@ -18,42 +20,83 @@ import tempfile
 # Offsets in a 101-byte step record (after the 4-byte version and 44-byte board record).
 HEAD = 48
 REC = 101
-OFS_STS, OFS_DELAY, OFS_TOL, OFS_STD, OFS_GUARD = 9, 15, 17, 27, 35
+OFS_STS, OFS_ATTR, OFS_DELAY, OFS_TOL, OFS_PINS, OFS_ACT, OFS_STD, OFS_GUARD = \
+    9, 11, 15, 17, 19, 23, 27, 35
 # Step types (the Sts field's top five bits).
 T_D, T_ZEN = 3, 4
+# A diode step as the generation makes it: 6.4 mA (scale 6), 0.65 V, 20 %.
+D_ATTR = (6, 0, 50, -128)
+D_STD = 0.65
+D_TOL = (20, 20)
 
 # Per board: corrections before learning, by part number.
 #   "std0": a standard of 0, so that learning takes the good board's reading
 #           (a diode's forward voltage at the test current is not the 0.65 V the
 #           generation enters; a zener's breakdown in the circuit may be lower);
+#           every D and ZEN step gets it unless its entry says otherwise;
+#   "std_read": the standard is the good board's reading with the step's own
+#           attributes, read before learning (learning a standard of 0 would
+#           search other ranges and frequencies);
 #   "tol": (low, high) per cent;
 #   "delay": the settling delay in 10 ms units (large capacitors across the step);
 #   "guard": guard pins (learning guards only the steps that fail; these pass
 #            unguarded but a parallel path hides a fault of their part);
-#   "mask": the step is not tested (why: in the comment).
-# Every D and ZEN step gets "std0" unless its entry says otherwise.
-#   "vce": a transistor's V_ce standard in 10 mV (learning never takes it).
-# Every D and ZEN step gets "std0" unless its entry says otherwise.
+#   "attr": (scale, freq, amp, mode) in place of the generated ones, None keeps one;
+#   "as_diode": the step becomes a D step the other way round: a zener across
+#            its forward junction, a MOSFET across its body diode (source to drain);
+#   "mask": the step is not tested (why: in the comment);
+#   "vce": a transistor's V_ce standard in 10 mV (learning never takes it);
+#   "late": corrections made after learning (learning sets the delay of a
+#            semiconductor step that fails its first pass to 1).
 # "_without": parts left out of the board file that the generation reads (a part
 # that no step can test, whose presence would make the generation choose the
-# wrong step for its neighbours); "_extra": (parts left out, parts whose steps
-# are taken from a generation without them and added at the end).
+# wrong step for its neighbours); "_extra": a list of (parts left out, parts
+# whose steps are taken from a generation without them and added at the end):
+# the generation makes one step for parts across the same two nets, and some of
+# the others can be read on their own.
 FIXES = {
     "PSU": {
-        # The bleeder across the 2200 uF store settles in minutes: the store's
-        # capacitance is tested instead (the generation would make an R/C step of it).
-        "_without": ["R1"],
-        "Q1": {"vce": 26, "delay": 100},  # and the 2200 uF store on its collector      # power transistor: higher saturation voltage
-        "Q6": {"vce": 47},      # PNP follower with the 1 k base feed from its collector
+        "_extra": [
+            # The bleeder across the 2200 uF store: the constant-voltage source
+            # charges the store within the delay, then reads the bleeder.
+            (["C1", "C2"], ["R1"]),
+            # The 10 uF across the 5.6 V zener: at 120 Hz the zener, unbiased, draws nothing.
+            (["DZ3"], ["C7"]),
+            # The output capacitors beside their loads: the charge method reads
+            # them through the 1 k and the 2.2 k.
+            (["R13", "C9"], ["C8"]),
+            (["R15", "C12"], ["C11"]),
+        ],
+        # The standard is the reading, with the store's 2 Mohm leakage beside the part
+        # (learning a standard of 0 searches the ranges without the delay).
+        "R1": {"delay": 20, "std_read": True},
+        # Power transistor with the 2200 uF store on its collector: higher
+        # saturation voltage, and a delay while the store charges.
+        "Q1": {"vce": 26, "delay": 100},
+        # PNP follower with the 1 k base feed from its collector: the collector
+        # source first charges the 1000 uF and 220 uF on both sides; settled, a
+        # turned or missing transistor cannot hold the collector down.
+        # Learning's base-current search with the delay runs while they charge
+        # and fails, and with the settled V_ce as standard it turns the
+        # transistor round: delay and standard are entered after learning.
+        "Q6": {"vce": 47, "late": {"delay": 5, "vce": 60}},
         "R3": {"std0": True},   # 0.47 ohm: the reading includes wires and nails
-        # The choke's AC reading is shunted by the capacitors at both of its ends;
-        # its continuity is in the short table (points 6 and 27 are one net).
-        "L1": {"mask": True},
+        # The choke at 1 kHz (120 Hz would do too): the capacitors at both of its
+        # ends are in series across it, 16 ohm beside its 0.3 ohm; at the
+        # generated 100 kHz they short it.
+        "L1": {"attr": (1, 1, 30, 35)},
         # The output and store capacitors take the test current of these steps
         # at first: with the delay they have charged, and an open part reads high.
         "Q4": {"delay": 50},
         "DZ1": {"delay": 50},
-        "C6": {"std0": True},   # 10 uF behind the choke, in parallel with the 470 uF
+        # 10 uF behind the choke, which with the 470 uF resonates near 1 kHz:
+        # at 10 kHz with the choke's far end on the guard the reading moves
+        # 1.6 times the part's change, and a missing part reads 40 % low.
+        "C6": {"attr": (1, 2, 30, None), "guard": [6], "std_read": True},
+        # The 5 V follower: its collector is the 12 V rail with the 470 uF, its
+        # base fed from it through 1 k; settled (and driven as hard as the base
+        # search finds on the charged board) a working transistor saturates.
+        "Q5": {"late": {"delay": 5, "attr": (6, None, None, None)}},
         "R13": {"delay": 60},   # across 100 uF
         "R15": {"delay": 250},  # across 220 uF
         # Bridge and -12 V diodes: the X capacitor, the other half of the bridge
@@ -62,24 +105,44 @@ FIXES = {
         # With a standard of 0 learning would turn them round (the store and the
         # other half of the bridge conduct the other way): the design standard stays.
         "D2": {"guard": [26], "std0": False},
-        "D4": {"guard": [26], "std0": False},
+        # D4's anode is the -12 V store's ground end: the store and D6 carry the
+        # current past it unless point 18 is on the guard; a guard on 26 would put
+        # D3 across it instead.
+        "D4": {"guard": [18], "delay": 50, "std0": False},
         "D6": {"delay": 50},
+        # The crowbar's and the -12 V zeners never reach their breakdown in the
+        # circuit (the 12 V rail's loads, the PNP's base junction take the
+        # current): each is tested across its forward junction. The crowbar's
+        # at 0.8 mA, where its junction and Q4's base junction beside it differ most.
+        "DZ2": {"as_diode": True, "attr": (3, None, None, None)},
+        # The -12 V zener with its anode, the PNP's base, fed from the store
+        # through the 1 k: with the store's end on the guard an open zener
+        # reads 6.4 V. Learning would turn it round (the base junction reads
+        # lower the other way): the standard stays.
+        "DZ4": {"as_diode": True, "guard": [18], "std0": False},
+        # The 5 V zener feeds Q5's base, whose junctions to the 470 uF and the
+        # 100 uF clamp it at 0.7 V: forward, after the 10 uF across it has charged.
+        "DZ3": {"as_diode": True, "delay": 10},
         # Divider and feedback resistors: the other legs to ground share the reading.
         "R6": {"guard": [4]},
-        "R7": {"guard": [28]},
+        # R7's guarded reading settles within 50 ms: at first the 470 uF between
+        # the guard point 6 and pin 4 draws the guard's current.
+        "R7": {"guard": [28, 6], "delay": 5},
         "RV1": {"guard": [4]},
         # Q8's base junction takes a little of the test current: the standard is
         # the good board's reading, after the 470 uF on pin 6 has charged.
         "R18": {"guard": [4], "std0": True, "delay": 50},
     },
     "LOGIC": {
-        # The protection diodes to 5 V lie across the pull-ups, which the
-        # generation tests instead of them; a diode step reads them all the same.
-        "_extra": (["R%d" % i for i in range(1, 9)] + ["R17"],
-                   ["D%d" % i for i in range(1, 17, 2)] + ["D33"]),
-        # The FET routine reads drain to source with the gate on the guard (common):
-        # an enhancement FET is off there and reads beyond the range.
-        "M1": {"mask": True},
+        # The protection diodes to 5 V lie across the pull-ups; a diode step
+        # reads them all the same (an older generation tested only the pull-ups).
+        "_extra": [(["R%d" % i for i in range(1, 9)] + ["R17"],
+                    ["D%d" % i for i in range(1, 17, 2)] + ["D33"])],
+        # The level shifter's FET: with its gate on the guard (common) it is off,
+        # and the FET routine reads beyond the range; its body diode from the
+        # 3.3 V side to the 5 V side is read instead.
+        # Learning would turn it round (the pull-ups' path reads lower the other way).
+        "M1": {"as_diode": True, "guard": [37], "std0": False},
         # Crystal load capacitors: the reading holds the wiring's strays besides
         # the marked 22 pF, so the standard is the good board's reading and the
         # tolerance is narrower than the part's (a 25 % fault moves it 18 %).
@@ -93,22 +156,43 @@ def rec_offset(i):
     return HEAD + REC * i
 
 
-def patch(path, fixes):
-    data = bytearray(open(path, "rb").read())
+def patch(path, fixes, learnt=False):
+    """Writes the corrections into the program at path; learnt: the "late" ones,
+    after learning, with no standards of 0."""
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
     n = struct.unpack_from("<H", data, 4 + 17)[0]
     seen = set()
     for i in range(n):
         o = rec_offset(i)
         part = bytes(data[o:o + 9]).split(b"\0")[0].decode("cp437").upper()
-        sts = struct.unpack_from("<H", data, o + OFS_STS)[0]
-        typ = sts >> 11
         fx = dict(fixes.get(part, {}))
-        if "vce" in fx:
-            struct.pack_into("<b", data, o + OFS_STD + 2, fx["vce"])
+        if learnt:
+            fx = dict(fx.get("late", {}), std0=False)
         if part in fixes:
             seen.add(part)
+        if fx.get("as_diode"):
+            sts = struct.unpack_from("<H", data, o + OFS_STS)[0]
+            # A diode step, and tested (the generation masks a step it has no routine for).
+            struct.pack_into("<H", data, o + OFS_STS, (sts & 0x07FE) | (T_D << 11))
+            p1, p2 = struct.unpack_from("<hh", data, o + OFS_PINS)
+            struct.pack_into("<hh", data, o + OFS_PINS, p2, p1)
+            struct.pack_into("<4b", data, o + OFS_ATTR, *D_ATTR)
+            struct.pack_into("<10h", data, o + OFS_GUARD, *([0] * 10))
+            struct.pack_into("<BB", data, o + OFS_TOL, *D_TOL)
+            struct.pack_into("<ff", data, o + OFS_ACT, D_STD, D_STD)
+        sts = struct.unpack_from("<H", data, o + OFS_STS)[0]
+        typ = sts >> 11
+        if "vce" in fx:
+            struct.pack_into("<b", data, o + OFS_STD + 2, fx["vce"])
         if fx.get("std0", typ in (T_D, T_ZEN)):
             struct.pack_into("<I", data, o + OFS_STD, 0)
+        if "attr" in fx:
+            attr = list(struct.unpack_from("<4b", data, o + OFS_ATTR))
+            for k, v in enumerate(fx["attr"]):
+                if v is not None:
+                    attr[k] = v if v < 128 else v - 256
+            struct.pack_into("<4b", data, o + OFS_ATTR, *attr)
         if "tol" in fx:
             struct.pack_into("<BB", data, o + OFS_TOL, *fx["tol"])
         if "delay" in fx:
@@ -121,6 +205,23 @@ def patch(path, fixes):
     missing = {k for k in fixes if not k.startswith("_")} - seen
     if missing:
         sys.exit("make_programs: %s: no step for %s" % (path, ", ".join(sorted(missing))))
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read_standards(tool, board, path, fixes):
+    """Sets the standard of each "std_read" step to its reading on the good board."""
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    n = struct.unpack_from("<H", data, 4 + 17)[0]
+    for i in range(n):
+        o = rec_offset(i)
+        part = bytes(data[o:o + 9]).split(b"\0")[0].decode("cp437").upper()
+        if not fixes.get(part, {}).get("std_read"):
+            continue
+        r = subprocess.run([tool, "measure", "--board", board, path, "--step", str(i + 1),
+                            "--today", "2026-12-22"], stdout=subprocess.PIPE, text=True, check=True)
+        struct.pack_into("<f", data, o + OFS_STD, json.loads(r.stdout)["steps"][0]["mea"])
     with open(path, "wb") as f:
         f.write(data)
 
@@ -143,18 +244,28 @@ def generate(tool, board, parts_left_out, prog, tmp):
     subprocess.run([tool, "gen", src, "-o", prog], stdout=subprocess.DEVNULL, check=True)
 
 
+def part_names(data):
+    n = struct.unpack_from("<H", data, 4 + 17)[0]
+    return [bytes(data[rec_offset(i):rec_offset(i) + 9]).split(b"\0")[0].decode("cp437").upper()
+            for i in range(n)]
+
+
 def add_steps(prog, other, parts):
-    """Appends the steps of some parts from another generated program."""
-    a = bytearray(open(prog, "rb").read())
-    b = open(other, "rb").read()
+    """Appends the steps of some parts from another generated program (those
+    that the program has no step for yet: the generation may make them)."""
+    with open(prog, "rb") as f:
+        a = bytearray(f.read())
+    with open(other, "rb") as f:
+        b = f.read()
     na = struct.unpack_from("<H", a, 4 + 17)[0]
-    nb = struct.unpack_from("<H", b, 4 + 17)[0]
     want = {p.upper() for p in parts}
-    recs = [b[rec_offset(i):rec_offset(i) + REC] for i in range(nb)
-            if bytes(b[rec_offset(i):rec_offset(i) + 9]).split(b"\0")[0].decode("cp437").upper()
-            in want]
-    if len(recs) != len(want):
-        sys.exit("make_programs: %s: steps missing for %s" % (other, " ".join(sorted(want))))
+    names = part_names(b)
+    if not want <= set(names):
+        sys.exit("make_programs: %s: steps missing for %s" % (
+            other, " ".join(sorted(want - set(names)))))
+    have = set(part_names(a))
+    recs = [b[rec_offset(i):rec_offset(i) + REC] for i, nm in enumerate(names)
+            if nm in want and nm not in have]
     struct.pack_into("<H", a, 4 + 17, na + len(recs))
     end = rec_offset(na)
     with open(prog, "wb") as f:
@@ -168,16 +279,18 @@ def make(tool, data_dir, name):
     with tempfile.TemporaryDirectory() as tmp:
         prog = os.path.join(tmp, name + ".ICT")
         generate(tool, board, fixes.get("_without", []), prog, tmp)
-        if "_extra" in fixes:
+        for left_out, taken in fixes.get("_extra", []):
             other = os.path.join(tmp, "extra.ICT")
-            generate(tool, board, fixes["_extra"][0], other, tmp)
-            add_steps(prog, other, fixes["_extra"][1])
+            generate(tool, board, left_out, other, tmp)
+            add_steps(prog, other, taken)
         patch(prog, fixes)
+        read_standards(tool, board, prog, fixes)
         r = subprocess.run([tool, "learn", "--board", board, prog, "--seed", "1", "--stray",
                             "--today", "2026-12-22"], stdout=subprocess.PIPE, text=True)
         if r.returncode not in (0, 1):
             sys.exit("make_programs: learning %s failed" % name)
-        print(name, "steps failing after learning (masked ones too):"," ".join(json.loads(r.stdout)["failed"]) or "none")
+        patch(prog, fixes, learnt=True)
+        print(name, "steps failing after learning (masked ones too):", " ".join(json.loads(r.stdout)["failed"]) or "none")
         shutil.copyfile(prog, out)
     print(out)
 
