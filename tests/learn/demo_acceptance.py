@@ -177,8 +177,10 @@ NOT_ALONE = {"R19", "R9", "R35", "R34", "R36", "R37", "R25"}
 # learnt without one: these are left to the program's own standards.
 NEEDS_GUARD = {"R13", "R15", "R21", "R22", "R23", "R24", "R32", "R33"}
 # Not yet learnt right from a standard of 0 (open problem): the 1 mH choke
-# reads just below 1 mH on the range search's first reading, takes the range
-# of the next frequency (scale 2, freq 2) and reads 7.6 % high there.
+# reads just below 1 mH on the range search's first reading and takes the
+# range of the next frequency (scale 2, freq 2), where the simulated card's
+# current integrators saturate (quadrature count 32762 where 35300 is due)
+# and the choke reads 7.6 % high.
 OPEN_PROBLEMS = {"L1"}
 
 
