@@ -76,7 +76,7 @@ def engineer(tmp):
         # Automatic learning on the closed fixture: its progress window.
         keys(s, "M-l", "a", "Enter")
         see(s, "Auto Learning / Guarding", "the progress window")
-        check(has(s, "Total steps :  0071"), "the program's steps counted")
+        check(has(s, "Total steps :  0080"), "the program's steps counted")
         see(s, "End.", "learning to its end", timeout=120)
         check(any("Progress :" in l and "%" in l for l in rows(s)), "the progress figure")
         keys(s, "Space")

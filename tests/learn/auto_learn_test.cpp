@@ -523,4 +523,68 @@ TEST_F(Learn_Test, Single_Learn_Keeps_The_Verdict_And_Frees_Its_Links) {
   Del_Guard_Link();
 }
 
+
+// Semiconductors learnt from steps that do not say which way they are fitted
+// (no polarity flag, no learnt base polarity): a transistor of either kind
+// with its base on the guard or on either pin, collector and emitter either
+// way round; a junction FET of either channel with drain and source either
+// way round. Each comes out with its legs where the routines want them, its
+// polarity, and passing the stability test.
+struct Semi_Learn_Case {
+  const char* Name;
+  const char* Part;          // on points 1-3
+  int Type, Pin1, Pin2, Guard;  // the step as listed
+  int Want_Pin1, Want_Pin2, Want_Guard;
+  int Want_Vib;              // TR: 2 NPN, 3 PNP
+};
+class Semi_Learn : public Learn_Test, public ::testing::WithParamInterface<Semi_Learn_Case> {};
+
+TEST_P(Semi_Learn, Finds_How_The_Part_Is_Fitted) {
+  const Semi_Learn_Case& C = GetParam();
+  Board(std::string(C.Part) + "\n" + MODELS, 4);
+  S_DATA* S = Add(C.Name, C.Type, 0, C.Pin1, C.Pin2, {C.Guard});
+  S->Std.Val = 0;
+  S->Sts.Flag = 0;
+  if (C.Type == T_TR) {
+    S->Std.Tr.V_ce = 10;  // 0.1 V: saturated
+    S->Std.Tr.V_ib = 0;
+    S->Tol_Low = 90;
+    S->Tol_Hi = 200;
+  } else {
+    FET_To_Mode_Range(20, &S->Attr);
+  }
+  EXPECT_EQ(Auto_Learn(nullptr, 0), 27);
+  EXPECT_TRUE(Failed().empty()) << Failed().front();
+  EXPECT_EQ(S->Pin1, C.Want_Pin1);
+  EXPECT_EQ(S->Pin2, C.Want_Pin2);
+  EXPECT_EQ(S->Guard[0], C.Want_Guard);
+  if (C.Type == T_TR) {
+    EXPECT_EQ(S->Std.Tr.V_ib, C.Want_Vib);
+    EXPECT_LT(S->Std.Tr.V_ce, 30);
+  } else {
+    // The channel of VTO -2 V, BETA 10 mA/V^2: about 25 ohm, either channel
+    // and either way round (the drive is far below the pinch-off).
+    EXPECT_NEAR(S->Std.Val, 25, 5) << "channel";
+    EXPECT_EQ(S->Attr.Amp, 15) << "a conducting channel keeps the drive's polarity";
+  }
+}
+
+// Element lines: Q collector base emitter; J drain gate source.
+const Semi_Learn_Case Semi_Learn_Cases[] = {
+    {"npn_as_listed", "Q1 1 3 2 QN", T_TR, 1, 2, 3, 1, 2, 3, 2},
+    {"pnp_as_listed", "Q1 1 3 2 QP", T_TR, 1, 2, 3, 1, 2, 3, 3},
+    {"npn_turned", "Q1 2 3 1 QN", T_TR, 1, 2, 3, 2, 1, 3, 2},
+    {"pnp_turned", "Q1 2 3 1 QP", T_TR, 1, 2, 3, 2, 1, 3, 3},
+    {"npn_base_on_pin1", "Q1 2 1 3 QN", T_TR, 1, 2, 3, 2, 3, 1, 2},
+    {"pnp_base_on_pin1", "Q1 2 1 3 QP", T_TR, 1, 2, 3, 2, 3, 1, 3},
+    {"npn_base_on_pin2", "Q1 1 2 3 QN", T_TR, 1, 2, 3, 1, 3, 2, 2},
+    {"pnp_base_on_pin2", "Q1 1 2 3 QP", T_TR, 1, 2, 3, 1, 3, 2, 3},
+    {"njf_as_listed", "J1 1 3 2 JN", T_FET, 1, 2, 3, 1, 2, 3, 0},
+    {"pjf_as_listed", "J1 1 3 2 JP", T_FET, 1, 2, 3, 1, 2, 3, 0},
+    {"njf_turned", "J1 2 3 1 JN", T_FET, 1, 2, 3, 1, 2, 3, 0},
+    {"pjf_turned", "J1 2 3 1 JP", T_FET, 1, 2, 3, 1, 2, 3, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, Semi_Learn, ::testing::ValuesIn(Semi_Learn_Cases),
+                         [](const auto& I) { return std::string(I.param.Name); });
+
 }  // namespace

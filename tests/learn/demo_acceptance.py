@@ -109,6 +109,12 @@ FAULTS = [
     # timing capacitor across its resistor, by the combination steps.
     ("value:L4=850u", {"L4"}, None, None),
     ("open:C3", {"C3"}, None, None),
+    # The filter section's output capacitors and bias resistors, the indicator's filter.
+    ("open:C16", {"C16"}, None, None),
+    ("value:C18=68n", {"C18"}, None, None),
+    ("value:R40=1.5meg", {"R40"}, None, None),
+    ("open:R41", {"R41"}, None, None),
+    ("value:C19=3.3n", {"C19"}, None, None),
 ]
 
 
@@ -177,8 +183,10 @@ NOT_ALONE = {"R19", "R9", "R35", "R34", "R36", "R37", "R25"}
 # learnt without one: these are left to the program's own standards.
 NEEDS_GUARD = {"R13", "R15", "R21", "R22", "R23", "R24", "R32", "R33"}
 # Not yet learnt right from a standard of 0 (open problem): the 1 mH choke
-# reads just below 1 mH on the range search's first reading, takes the range
-# of the next frequency (scale 2, freq 2) and reads 7.6 % high there.
+# reads just below 1 mH on the range search's first reading and takes the
+# range of the next frequency (scale 2, freq 2), where the simulated card's
+# current integrators saturate (quadrature count 32762 where 35300 is due)
+# and the choke reads 7.6 % high.
 OPEN_PROBLEMS = {"L1"}
 
 
@@ -215,6 +223,7 @@ def standards_zero_are_learnt(tmp):
             got, want, band = s["std"], nominal, 0.03
         check(abs(got / want - 1) <= band, "%s %s learnt %g, part %g (band %g)" % (s["part_no"], kind, got, want, band))
     check(seen == set(wanted), "every part learnt: missing %s" % sorted(set(wanted) - seen))
+    check({"R", "C", "L", "ZEN"} <= {kind for kind, _ in wanted.values()}, "R, C, L and ZEN learnt from 0")
 
 
 def model(name):

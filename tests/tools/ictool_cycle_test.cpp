@@ -199,11 +199,11 @@ TEST_F(Ictool_Cycle, Faults_On_The_Demo_Board) {
                    {"open:R2", {}, {}, {{5, "R2", 1, OVER}}},
                    {"open:L1", {}, {{36, 37}}, {{53, "L1", 1, OVER}}},
                    {"value:R31=150", {}, {}, {{6, "R31", 1, 150}}},
-                   {"value:C6=470p", {}, {}, {{62, "C6", 2, 470e-12}}},
+                   {"value:C6=470p", {}, {}, {{66, "C6", 2, 470e-12}}},
                    {"reverse:D2", {}, {}, {{7, "D2", 1, 0}}},
                    {"reverse:DZ1", {}, {}, {{11, "DZ1", 2, 0}}},
                    {"short:28,30", {{28, 30}}, {}, {{44, "C12", 1, 0}, {46, "C14", 1, 0}}},  // two filters in parallel
-                   {"nail:63", {}, {}, {{69, "JP1", 1, OVER}, {71, "R33", 1, OVER}}},  // a jumper's partner: no open
+                   {"nail:63", {}, {}, {{78, "JP1", 1, OVER}, {80, "R33", 1, OVER}}},  // a jumper's partner: no open
                    {"nail:9", {}, {}, {{4, "R1", 1, OVER}, {6, "R31", 1, OVER}}},
                    {"wrong:DZ1=D1N4148", {}, {}, {{11, "DZ1", 1, 0}}},
                });
