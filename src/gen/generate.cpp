@@ -80,7 +80,17 @@ struct Item {
   std::string Detail;
   bool Learn_Std = false;  // a standard of 0: learning takes the good board's reading
   bool Masked = false;     // its step is written masked: no routine reads it
+  int Tol_Low = 0, Tol_Hi = 0;  // the part's own tolerance, 0 none given
 };
+
+// Steps whose standard is a part's value: they take the part's own tolerance.
+bool Valued_Type(int Type) {
+  switch (Type) {
+    case T_R: case T_C: case T_L: case T_R_PAR_C: case T_R_PAR_L: case T_L_PAR_R: case T_C_PAR_R: case T_R_SER_L:
+      return true;
+    default: return false;
+  }
+}
 
 // The type a part's kind, value, model and reference give.
 int Type_Of(const Part& P, double Value, bool Has_Value) {
@@ -256,6 +266,8 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
                      Upper(Pt.Value).find("LED") != std::string::npos;
     }
     It.Polarity = Pt.Polarity;
+    It.Tol_Low = Pt.Tol_Low;
+    It.Tol_Hi = Pt.Tol_Hi;
     It.Zener_V = Pt.Zener_V;
     if (It.Type == T_ZEN && It.Zener_V == 0) {
       It.Zener_V = Zener_Voltage_Of(Pt.Value);
@@ -336,6 +348,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
   std::vector<bool> Combined(Items.size(), false);
   std::vector<double> Step_Value(Items.size(), 0);
   std::vector<int> Step_Delay(Items.size(), 0);  // in 10 ms
+  std::vector<std::vector<int>> Valued_By(Items.size());  // the parts whose values make a group's standard
   for (auto& [Key, G] : Pairs) {
     if (G.size() < 2) continue;
     std::vector<int> Rs, Ls, Cs, Ds, Js;
@@ -430,6 +443,9 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       Step_Delay[Head] = Delay;
       Step_Type[Head] = Type;
       Step_Value[Head] = Value;
+      if (Type == T_L || Type == T_L_PAR_R) Valued_By[Head] = Ls;
+      else if (Type == T_C || Type == T_C_PAR_R) Valued_By[Head] = Cs;
+      else if (Type == T_R || Type == T_R_PAR_C) Valued_By[Head] = Rs;
       if (Valued > 1)
         for (int I : Covered) Combined[I] = true;
     }
@@ -532,6 +548,22 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     const int K = Tol_Class(Type);
     S.Tol_Low = static_cast<uint8_t>(Setup.Sys.Tol_Low[K]);
     S.Tol_Hi = static_cast<uint8_t>(Setup.Sys.Tol_Hi[K]);
+    // The parts' own tolerance when every part of the standard gives one (the
+    // widest of them), else the class's.
+    if (Valued_Type(Type)) {
+      const std::vector<int> By = Valued_By[I].empty() ? std::vector<int>{static_cast<int>(I)} : Valued_By[I];
+      int Lo = 0, Hi = 0;
+      bool All = true;
+      for (int J : By) {
+        All = All && Items[J].Tol_Low > 0 && Items[J].Tol_Hi > 0;
+        Lo = std::max(Lo, Items[J].Tol_Low);
+        Hi = std::max(Hi, Items[J].Tol_Hi);
+      }
+      if (All) {
+        S.Tol_Low = static_cast<uint8_t>(Lo);
+        S.Tol_Hi = static_cast<uint8_t>(Hi);
+      }
+    }
     S.Rep = 1;
     if (Step_Delay[I] > 0) S.Delay = static_cast<int16_t>(Step_Delay[I]);
     if (It.Masked) S.Sts.Mask = 1;

@@ -107,6 +107,21 @@ bool Read_Kicad(const std::string& Text, const std::string& File, Netlist* Out, 
       }
       P.Value = C->Value_Of("value");
       if (const Sexp* V = C->Find("value")) P.Line = V->Line;
+      // The per-component field Tolerance (fields/field, or a property).
+      std::vector<std::pair<std::string, const Sexp*>> Named;
+      if (const Sexp* Fs = C->Find("fields"))
+        for (const Sexp* F : Fs->All("field")) Named.push_back({F->Value_Of("name"), F});
+      for (const Sexp* F : C->All("property")) Named.push_back({F->Value_Of("name"), F});
+      for (const auto& [Name, F] : Named) {
+        if (Upper(Name) != "TOLERANCE") continue;
+        std::string Tol = F->Value_Of("value");
+        for (const Sexp& X : F->Items)
+          if (!X.List && &X != &F->Items.front()) Tol = X.Atom;
+        if (!Tol.empty() && !Parse_Tolerance(Tol, &P.Tol_Low, &P.Tol_Hi)) {
+          *E = {File, F->Line, "tolerance " + Tol + " of " + P.Ref + " does not parse"};
+          return false;
+        }
+      }
       if (const Sexp* S = C->Find("libsource")) {
         P.Model = S->Value_Of("part");
         Lib_Of[P.Ref] = S->Value_Of("lib") + ":" + P.Model;

@@ -129,6 +129,47 @@ TEST(Generate, Tolerances_Come_From_The_Configured_Classes) {
   EXPECT_EQ(P.Steps[1].Tol_Low, 33);
 }
 
+TEST(Generate, A_Parts_Own_Tolerance_Replaces_The_Class_Where_The_Value_Is_The_Standard) {
+  // Parts: ref, kind, value, tolerance below, above (0: none given), nets.
+  struct P_Spec {
+    const char* Ref;
+    const char* Kind;
+    const char* Value;
+    int Lo, Hi;
+    const char *A, *B;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<P_Spec> Parts;
+    int Low, High;  // of the first step
+  } const Cases[] = {
+      {"R of 1 %", {{"R1", "r", "1k", 1, 1, "p1", "p2"}}, 1, 1},
+      {"R without", {{"R1", "r", "1k", 0, 0, "p1", "p2"}}, 10, 10},
+      {"C of +80/-20 %", {{"C1", "c", "10u", 20, 80, "p1", "p2"}}, 20, 80},
+      {"L of 5 %", {{"L1", "l", "1m", 5, 5, "p1", "p2"}}, 5, 5},
+      {"two R, the widest", {{"R1", "r", "1k", 1, 1, "p1", "p2"}, {"R2", "r", "2k", 5, 2, "p1", "p2"}}, 5, 2},
+      {"two R, one without: the class", {{"R1", "r", "1k", 1, 1, "p1", "p2"}, {"R2", "r", "2k", 0, 0, "p1", "p2"}}, 10, 10},
+      {"R/C: the R's", {{"R1", "r", "10k", 2, 2, "p1", "p2"}, {"C1", "c", "1u", 20, 20, "p1", "p2"}}, 2, 2},
+      {"C/R of a store: the C's", {{"R1", "r", "47k", 1, 1, "p1", "p2"}, {"C1", "c", "2200u", 20, 50, "p1", "p2"}}, 20, 50},
+      {"L/R: the L's", {{"R1", "r", "1k", 1, 1, "p1", "p2"}, {"L1", "l", "1m", 10, 10, "p1", "p2"}}, 10, 10},
+      {"R+L in series: the R's", {{"R1", "r", "47", 5, 5, "p1", "x"}, {"L1", "l", "1m", 20, 20, "x", "p2"}}, 5, 5},
+      {"a diode keeps its class", {{"D1", "d", "", 5, 5, "p1", "p2"}}, 20, 20},
+  };
+  for (const Case& C : Cases) {
+    Builder B;
+    for (const P_Spec& S : C.Parts) {
+      B.Two(S.Ref, S.Kind, S.Value, S.A, S.B);
+      B.N.Parts.back().Tol_Low = S.Lo;
+      B.N.Parts.back().Tol_Hi = S.Hi;
+    }
+    const Result R = Gen_Run(B.N);
+    ASSERT_TRUE(R.Ok) << R.E.Text();
+    ASSERT_FALSE(R.P.Steps.empty()) << C.Name;
+    EXPECT_EQ(R.P.Steps[0].Tol_Low, C.Low) << C.Name;
+    EXPECT_EQ(R.P.Steps[0].Tol_Hi, C.High) << C.Name;
+  }
+}
+
 TEST(Generate, Orientation_By_Pin_Roles) {
   Builder B;
   B.Add("D1", "d", "1N4148", {{"p2", Role::Cathode}, {"p1", Role::Anode}});

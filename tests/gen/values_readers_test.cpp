@@ -42,6 +42,31 @@ TEST(Design_Value, Zener_Voltage_From_Its_Name) {
   for (const Case& C : Cases) EXPECT_NEAR(Zener_Voltage_Of(C.Text), C.Want, 1e-9) << C.Text;
 }
 
+TEST(Design_Value, Tolerances_Below_And_Above_In_Whole_Per_Cent) {
+  struct Case {
+    const char* Text;
+    bool Ok;
+    int Low, High;
+  } const Cases[] = {
+      {"5%", true, 5, 5},          {"1 %", true, 1, 1},         {"10", true, 10, 10},
+      {"\xC2\xB1" "2%", true, 2, 2}, {"+/-20%", true, 20, 20},    {"+-0.5%", true, 1, 1},
+      {"0.1%", true, 1, 1},        {"2.5%", true, 3, 3},        {"+10/-20%", true, 20, 10},
+      {"+10%/-20%", true, 20, 10}, {"-20%/+80%", true, 20, 80}, {"-10+50%", true, 10, 50},
+      {"", false, 0, 0},           {"%", false, 0, 0},          {"0%", false, 0, 0},
+      {"5p", false, 0, 0},         {"+10%", false, 0, 0},       {"+10/+20%", false, 0, 0},
+      {"-150/+10%", false, 0, 0},  {"300%", false, 0, 0},       {"5%/5%", false, 0, 0},
+      {"J", false, 0, 0},          {".%", false, 0, 0},
+  };
+  for (const Case& C : Cases) {
+    int Lo = -1, Hi = -1;
+    EXPECT_EQ(Parse_Tolerance(C.Text, &Lo, &Hi), C.Ok) << C.Text;
+    if (C.Ok) {
+      EXPECT_EQ(Lo, C.Low) << C.Text;
+      EXPECT_EQ(Hi, C.High) << C.Text;
+    }
+  }
+}
+
 TEST(Sexp, Lists_Atoms_Quoted_Texts_And_Their_Lines) {
   Sexp S;
   int L = 0;
@@ -121,6 +146,37 @@ TEST(Kicad, Pin_Names_From_The_Library_Parts_And_The_Symbol_Name) {
   EXPECT_EQ(N.Nets[2].Line, 11);
 }
 
+TEST(Kicad, Tolerance_From_The_Components_Field_Or_Property) {
+  const std::string Head = "(export (version \"E\")\n  (components\n";
+  const std::string Tail = "))\n  (nets (net (code 1) (name A) (node (ref R1) (pin 1)))))\n";
+  struct Case {
+    std::string Comp;
+    bool Ok;
+    int Low, High;
+    const char* Err;
+  } const Cases[] = {
+      {"(comp (ref R1) (value 1k) (fields (field (name Footprint) \"R_0603\") (field (name \"Tolerance\") \"1%\"))",
+       true, 1, 1, ""},
+      {"(comp (ref R1) (value 1k) (property (name \"tolerance\") (value \"+10/-20%\"))", true, 20, 10, ""},
+      {"(comp (ref R1) (value 1k) (fields (field (name MPN) \"X\"))", true, 0, 0, ""},
+      {"(comp (ref R1) (value 1k)\n (fields (field (name Tolerance) \"5 ohm\"))", false, 0, 0,
+       "K.NET:4: tolerance 5 ohm of R1 does not parse"},
+  };
+  for (const Case& C : Cases) {
+    Netlist N;
+    Error E;
+    const bool Ok = Read_Kicad(Head + "    " + C.Comp + Tail, "K.NET", &N, &E);
+    EXPECT_EQ(Ok, C.Ok) << C.Comp;
+    if (!Ok) {
+      EXPECT_EQ(E.Text(), C.Err);
+      continue;
+    }
+    ASSERT_EQ(N.Parts.size(), 1u);
+    EXPECT_EQ(N.Parts[0].Tol_Low, C.Low) << C.Comp;
+    EXPECT_EQ(N.Parts[0].Tol_Hi, C.High) << C.Comp;
+  }
+}
+
 TEST(Ipc356, Test_Access_Gives_The_Nails_In_File_Order) {
   auto Rec = [](const std::string& Net, const std::string& Ref, const std::string& Pin, const char* Access,
                 const char* Mask) {
@@ -185,6 +241,13 @@ TEST(Bom, Values_And_Types_Replace_The_Netlists_With_M_For_Mega) {
   EXPECT_EQ(N.Parts[0].Kind, "q");
   EXPECT_EQ(N.Parts[0].Polarity, 'p');
   EXPECT_EQ(N.Parts[0].Value, "10M");  // an empty value keeps the one before
+  EXPECT_EQ(N.Parts[0].Tol_Low, 0);    // no tolerance column: none given
+  ASSERT_TRUE(Apply_Bom("Reference,Tolerance,Value\nR1,+10/-20%,\n", "B.CSV", &N, &E)) << E.Text();
+  EXPECT_EQ(N.Parts[0].Tol_Low, 20);
+  EXPECT_EQ(N.Parts[0].Tol_Hi, 10);
+  EXPECT_EQ(N.Parts[0].Value, "10M");
+  ASSERT_TRUE(Apply_Bom("reference,value,tolerance\nR1,1k,\n", "B.CSV", &N, &E)) << E.Text();
+  EXPECT_EQ(N.Parts[0].Tol_Low, 20);  // an empty tolerance keeps the one before
 }
 
 TEST(Nail_Map, Points_Of_The_Nets_Named) {
@@ -210,6 +273,7 @@ TEST(Csv_Errors, Name_File_And_Line) {
       {true, "reference,value\n\nR9,1k\n", "B.CSV:3: part R9 is not in the netlist"},
       {true, "reference,type\nR1,XYZ\n", "B.CSV:2: unknown type XYZ of R1"},
       {true, "reference,value\nR1,\"1k\n", "B.CSV:2: quoted field not closed"},
+      {true, "reference,value,tolerance\nR1,1k,5%\n\nR1,1k,fine\n", "B.CSV:4: tolerance fine of R1 does not parse"},
       {false, "net,point\nC,3\n", "M.CSV:2: net C is not in the netlist"},
       {false, "A,1025\n", "M.CSV:1: point 1025 of net A is beyond the board's 1024 points"},
       {false, "A,0\n", "M.CSV:1: point 0 of net A is not a number from 1"},
