@@ -43,6 +43,17 @@ constexpr double LINK_OHM = 0.1;
 constexpr double DIODE_ACROSS_OHM = 2000;
 // Time constant of an R across a C beyond which the capacitance is measured instead.
 constexpr double SETTLE_MAX_S = 1;
+// The fixture's loop in every reading (wires and nail contacts, about 0.15 ohm):
+// a resistor whose tolerance it takes half of has its standard learnt.
+constexpr double FIXTURE_LOOP_OHM = 0.15;
+// A store capacitor on a transistor's collector from this size: the step waits
+// STORE_DELAY and takes TR_VCE_STORE for its V_ce (the store takes part of the
+// routine's collector current and the transistor does not saturate as far).
+constexpr double STORE_F = 1000e-6;
+constexpr int STORE_DELAY = 100;
+// Below this the fixture wiring's strays are a share of a capacitor's reading
+// beyond its tolerance: the standard is learnt.
+constexpr double SMALL_C_F = 100e-12;
 
 // Default tolerance class of a type (the SYS tables' index).
 int Tol_Class(int Type) {
@@ -80,6 +91,9 @@ struct Item {
   std::string Detail;
   bool Learn_Std = false;  // a standard of 0: learning takes the good board's reading
   bool Masked = false;     // its step is written masked: no routine reads it
+  std::string Mask_Why;    // why, for the report
+  int Vce = 0;             // a transistor's V_ce standard (10 mV) other than the usual, 0 none
+  int Delay = 0;           // a settling delay (10 ms) from the part's surroundings, 0 none
   int Tol_Low = 0, Tol_Hi = 0;  // the part's own tolerance, 0 none given
 };
 
@@ -257,6 +271,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     // The FET routine holds the gate at the guard: an enhancement MOSFET is off
     // there and reads beyond every range. Its step is written masked.
     It.Masked = Pt.Kind == "m";
+    if (It.Masked) It.Mask_Why = "an enhancement MOSFET, off with its gate on the guard";
     // A diode whose forward voltage lies outside a diode step's tolerance of the
     // usual standard (an LED), or that is named an LED: the standard is learnt.
     if (It.Type == T_D) {
@@ -492,6 +507,93 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     Series_Of[L] = R;
   }
 
+  // Rules from the parts around each step.
+  // The nets of each part (every pin), and the parts on each net.
+  std::vector<std::vector<int>> On_Net(N.Nets.size());
+  std::vector<std::vector<int>> Nets_Of(N.Parts.size());
+  for (std::size_t I = 0; I < N.Parts.size(); ++I)
+    for (const Pin& Pn : N.Parts[I].Pins) {
+      const int Ni = N.Net_Index(Pn.Net);
+      if (std::find(Nets_Of[I].begin(), Nets_Of[I].end(), Ni) != Nets_Of[I].end()) continue;
+      Nets_Of[I].push_back(Ni);
+      On_Net[Ni].push_back(static_cast<int>(I));
+    }
+  auto Other_Net = [&](int I, int Ni) {  // a two-net part's other net, -1 when not on Ni
+    const auto& V = Nets_Of[I];
+    if (V.size() != 2) return -1;
+    return V[0] == Ni ? V[1] : V[1] == Ni ? V[0] : -1;
+  };
+  auto Is_Cap = [&](int I) { return Items[I].Type == T_C && Items[I].Has_Value; };
+  std::vector<bool> Base_Net(N.Nets.size(), false);
+  for (std::size_t I = 0; I < Items.size(); ++I)
+    if (Items[I].Type == T_TR && Items[I].Pin_Net.size() == 3) Base_Net[Items[I].Pin_Net[2]] = true;
+  for (std::size_t I = 0; I < Items.size(); ++I) {
+    Item& It = Items[I];
+    if (It.Why != Reason::None || (Lead[I] >= 0 && Lead[I] != static_cast<int>(I))) continue;
+    const int Type = Step_Type[I] >= 0 ? Step_Type[I] : It.Type;
+    if (Type == T_TR) {
+      // A store on the collector.
+      double Store = 0;
+      for (int J : On_Net[It.Pin_Net[0]])
+        if (Is_Cap(J) && Other_Net(J, It.Pin_Net[0]) >= 0) Store = std::max(Store, Items[J].Value);
+      if (Store >= STORE_F) {
+        It.Vce = TR_VCE_STORE;
+        It.Delay = STORE_DELAY;
+      }
+    } else if (Type == T_ZEN) {
+      // A zener on a transistor's base: the base junction and what lies behind it
+      // carry the test current below the breakdown; the standard is learnt.
+      if (Base_Net[It.Pin_Net[0]] || Base_Net[It.Pin_Net[1]]) It.Learn_Std = true;
+    } else if (Type == T_R) {
+      // The fixture's loop beyond half the part's lower tolerance.
+      const int Low = It.Tol_Low > 0 ? It.Tol_Low : Setup.Sys.Tol_Low[Tol_Class(T_R)];
+      if (Step_Value[I] == 0 && It.Value > 0 && FIXTURE_LOOP_OHM / It.Value > Low / 200.0) It.Learn_Std = true;
+      // Capacitors from both of its nets to a third net lie in series across it:
+      // the reading settles as with that capacitance across it.
+      double Across = 0;
+      const int A = It.Pin_Net[0], B = It.Pin_Net[1];
+      std::map<int, std::pair<double, double>> Third;  // net: capacitance to A, to B
+      for (int Side = 0; Side < 2; ++Side)
+        for (int J : On_Net[Side == 0 ? A : B]) {
+          const int X = Is_Cap(J) ? Other_Net(J, Side == 0 ? A : B) : -1;
+          if (X < 0 || X == A || X == B) continue;
+          (Side == 0 ? Third[X].first : Third[X].second) += Items[J].Value;
+        }
+      for (const auto& [X, Cab] : Third)
+        if (Cab.first > 0 && Cab.second > 0) Across += Cab.first * Cab.second / (Cab.first + Cab.second);
+      if (Step_Value[I] == 0 && Across > 0) It.Delay = Settle_Delay(It.Value * Across);
+      // On a transistor's base: the base junction takes a little of the test
+      // current, a few per cent of the reading.
+      if (Base_Net[It.Pin_Net[0]] || Base_Net[It.Pin_Net[1]]) It.Learn_Std = true;
+    } else if (Type == T_C) {
+      const double C_Val = Step_Type[I] >= 0 ? Step_Value[I] : It.Value;
+      if (C_Val < SMALL_C_F) It.Learn_Std = true;
+      // Behind a choke: an inductor joins one of its nets to a net with another
+      // capacitor; at the measuring frequency the choke joins them, and the
+      // reading holds that capacitor as well.
+      for (int Ni : {It.Pin_Net[0], It.Pin_Net[1]})
+        for (int L : On_Net[Ni]) {
+          const int Far = Items[L].Type == T_L ? Other_Net(L, Ni) : -1;
+          if (Far < 0) continue;
+          for (int J : On_Net[Far])
+            if (J != static_cast<int>(I) && Is_Cap(J)) It.Learn_Std = true;
+        }
+    } else if (Type == T_L) {
+      // Capacitors from both of its nets to one third net: they carry the
+      // measuring current around the choke, and no routine reads it.
+      const int A = It.Pin_Net[0], B = It.Pin_Net[1];
+      for (int J : On_Net[A]) {
+        const int Third = Is_Cap(J) ? Other_Net(J, A) : -1;
+        if (Third < 0 || Third == B) continue;
+        for (int K : On_Net[B])
+          if (K != J && Is_Cap(K) && Other_Net(K, B) == Third && !It.Masked) {
+            It.Masked = true;
+            It.Mask_Why = "capacitors " + N.Parts[J].Ref + " and " + N.Parts[K].Ref + " carry the measuring current around it";
+          }
+      }
+    }
+  }
+
   // The steps, in the order of the parts they test.
   P->Brd = BRD_VAL;
   std::strncpy(P->Brd.Name, Upper(N.Title).c_str(), 14);
@@ -536,7 +638,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
         S.Sts.Flag = It.Polarity == 'p' ? 3 : It.Polarity == 'n' ? 2 : 0;
         S.Act.Tr.V_be = S.Std.Tr.V_be = 70;
         S.Act.Tr.V_bc = S.Std.Tr.V_bc = 70;
-        S.Act.Tr.V_ce = S.Std.Tr.V_ce = TR_VCE_STD;
+        S.Act.Tr.V_ce = S.Std.Tr.V_ce = static_cast<int8_t>(It.Vce > 0 ? It.Vce : TR_VCE_STD);
         break;
       // A relay's coil is driven with 10 mA, enough to pull it in; a
       // photo-coupler's LED gets the routine's 5 mA (Act 0). Their standards,
@@ -565,9 +667,12 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       }
     }
     S.Rep = 1;
-    if (Step_Delay[I] > 0) S.Delay = static_cast<int16_t>(Step_Delay[I]);
+    if (Step_Delay[I] > 0 || It.Delay > 0) S.Delay = static_cast<int16_t>(std::max(Step_Delay[I], It.Delay));
     if (It.Masked) S.Sts.Mask = 1;
     Std_To_Mode_Range(&S);
+    // A standard learnt on the good board, the ranges those of the design value.
+    if (It.Learn_Std && Type == T_ZEN) S.Std.Zen.V_fr = S.Std.Zen.V_zen = 0;
+    if (It.Learn_Std && Type != T_D && Type != T_ZEN) S.Std.Val = 0;
     if (Type == T_TR) S.Act.Tr.V_ib = S.Std.Tr.V_ib;
     P->Steps.push_back(S);
     Step_Of[I] = static_cast<int>(P->Steps.size());
@@ -596,7 +701,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     if (Pc.Why == Reason::None) Pc.Step = Step_Of[Own];
     if (Pc.Why == Reason::None && Items[Own].Masked) {
       Pc.Why = Reason::No_Routine;
-      Pc.Detail = "an enhancement MOSFET, off with its gate on the guard: step " + std::to_string(Pc.Step) + " masked";
+      Pc.Detail = Items[Own].Mask_Why + ": step " + std::to_string(Pc.Step) + " masked";
       Pc.Step = 0;
     }
     for (int J : Members[I]) Pc.With.push_back(N.Parts[J].Ref);

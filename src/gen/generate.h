@@ -59,6 +59,8 @@ struct Gen_Options {
 // transistor step (10 mV units), until learning or the engineer changes them.
 constexpr float DIODE_STD = 0.65f;
 constexpr int TR_VCE_STD = 12;
+// A transistor's V_ce standard with a store capacitor on its collector.
+constexpr int TR_VCE_STORE = 40;
 // The coil current of a relay step (A), within the routine's 1-15 mA.
 constexpr float RLY_DRIVE = 0.01f;
 

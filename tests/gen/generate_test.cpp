@@ -3,6 +3,7 @@
 // coverage of what cannot be tested.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -424,6 +425,101 @@ TEST(Generate, A_Resistor_Across_A_Capacitor_Waits_Or_Leaves_The_Step_To_The_Cap
     EXPECT_EQ(std::string(S.Part_No), C.R_Tested ? "R1" : "C1") << C.R;
     EXPECT_EQ(Cover(R, "R1").Why, C.R_Tested ? Reason::None : Reason::Parallel) << C.R;
     EXPECT_EQ(Cover(R, "C1").Step, 1) << C.R;
+  }
+}
+
+// What the parts around a step change in it: a standard learnt, a delay, a
+// transistor's V_ce, a masked step.
+TEST(Generate, Rules_From_The_Parts_Around_A_Step) {
+  const std::vector<std::pair<std::string, Role>> Npn = {
+      {"p1", Role::Collector}, {"p2", Role::Base}, {"p3", Role::Emitter}};
+  struct Case {
+    const char* Name;
+    std::function<void(Builder&)> Board;
+    const char* Ref;  // the step looked at
+    bool Learnt;      // its standard 0
+    int Delay;        // in 10 ms
+    int Vce;          // TR only
+    bool Masked;
+  } const Cases[] = {
+      {"transistor alone", [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n'); }, "Q1", false, 0, TR_VCE_STD, false},
+      {"store of 2200 uF on the collector",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n').Two("C1", "c", "2200u", "p1", "p4"); }, "Q1", false, 100,
+       TR_VCE_STORE, false},
+      {"470 uF on the collector",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n').Two("C1", "c", "470u", "p1", "p4"); }, "Q1", false, 0,
+       TR_VCE_STD, false},
+      {"2200 uF on the emitter",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n').Two("C1", "c", "2200u", "p3", "p4"); }, "Q1", false, 0,
+       TR_VCE_STD, false},
+      {"zener on a base",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n').Two("DZ1", "d", "5V6", "p4", "p2");
+         B.N.Parts[1].Zener = true;
+       }, "DZ1", true, 0, 0,
+       false},
+      {"zener on an emitter",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n').Two("DZ1", "d", "5V6", "p4", "p3");
+         B.N.Parts[1].Zener = true;
+       }, "DZ1", false, 0, 0,
+       false},
+      {"resistor on a base",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n').Two("R1", "r", "10k", "p5", "p2"); }, "R1", true, 0, 0, false},
+      {"resistor on a collector",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n').Two("R1", "r", "10k", "p5", "p1"); }, "R1", false, 0, 0, false},
+      {"0.47 ohm: the fixture's loop", [&](Builder& B) { B.Two("R1", "r", "0.47", "p1", "p2"); }, "R1", true, 0, 0, false},
+      {"4.7 ohm", [&](Builder& B) { B.Two("R1", "r", "4.7", "p1", "p2"); }, "R1", false, 0, 0, false},
+      {"10 ohm of 1 %",
+       [&](Builder& B) {
+         B.Two("R1", "r", "10", "p1", "p2");
+         B.N.Parts[0].Tol_Low = B.N.Parts[0].Tol_Hi = 1;
+       },
+       "R1", true, 0, 0, false},
+      {"capacitors in series across a resistor: 1k * 10u/2",
+       [&](Builder& B) { B.Two("R1", "r", "1k", "p1", "p2").Two("C1", "c", "10u", "p1", "p3").Two("C2", "c", "10u", "p2", "p3"); },
+       "R1", false, 3, 0, false},
+      {"a capacitor on one side only",
+       [&](Builder& B) { B.Two("R1", "r", "1k", "p1", "p2").Two("C1", "c", "10u", "p1", "p3"); }, "R1", false, 0, 0, false},
+      {"22 pF", [&](Builder& B) { B.Two("C1", "c", "22p", "p1", "p2"); }, "C1", true, 0, 0, false},
+      {"100 pF", [&](Builder& B) { B.Two("C1", "c", "100p", "p1", "p2"); }, "C1", false, 0, 0, false},
+      {"capacitor behind a choke",
+       [&](Builder& B) { B.Two("C1", "c", "10u", "p1", "p3").Two("L1", "l", "47u", "p1", "p2").Two("C2", "c", "470u", "p2", "p3"); },
+       "C1", true, 0, 0, false},
+      {"the choke between them",
+       [&](Builder& B) { B.Two("C1", "c", "10u", "p1", "p3").Two("L1", "l", "47u", "p1", "p2").Two("C2", "c", "470u", "p2", "p3"); },
+       "L1", false, 0, 0, true},
+      {"a choke with a capacitor on one side",
+       [&](Builder& B) { B.Two("C1", "c", "10u", "p1", "p3").Two("L1", "l", "47u", "p1", "p2").Two("R2", "r", "1k", "p2", "p3"); },
+       "L1", false, 0, 0, false},
+      {"capacitor beside a resistor, no choke",
+       [&](Builder& B) { B.Two("C1", "c", "10u", "p1", "p3").Two("R1", "r", "1k", "p1", "p2").Two("C2", "c", "470u", "p2", "p3"); },
+       "C1", false, 0, 0, false},
+  };
+  for (const Case& C : Cases) {
+    Builder B;
+    C.Board(B);
+    const Result R = Gen_Run(B.N);
+    ASSERT_TRUE(R.Ok) << R.E.Text();
+    const S_DATA* S = nullptr;
+    for (const S_DATA& X : R.P.Steps)
+      if (std::string(X.Part_No) == C.Ref) S = &X;
+    ASSERT_NE(S, nullptr) << C.Name;
+    EXPECT_EQ(S->Delay, C.Delay) << C.Name;
+    EXPECT_EQ(S->Sts.Mask, C.Masked ? 1 : 0) << C.Name;
+    EXPECT_EQ(Cover(R, C.Ref).Why, C.Masked ? Reason::No_Routine : Reason::None) << C.Name;
+    switch (S->Sts.Mode) {
+      case T_TR:
+        EXPECT_EQ(S->Std.Tr.V_ce, C.Vce) << C.Name;
+        EXPECT_EQ(S->Act.Tr.V_ce, C.Vce) << C.Name;
+        break;
+      case T_ZEN:
+        EXPECT_EQ(S->Std.Zen.V_zen == 0, C.Learnt) << C.Name;
+        EXPECT_EQ(S->Act.Zen.V_zen, 560) << C.Name;  // the design value drives the step
+        break;
+      default:
+        EXPECT_EQ(S->Std.Val == 0, C.Learnt) << C.Name;
+        EXPECT_GT(S->Act.Val, 0) << C.Name;
+        break;
+    }
   }
 }
 
