@@ -5,9 +5,13 @@
 #include <cmath>
 #include <string>
 
+#include "gen/generate.h"
 #include "gen/netlist.h"
 #include "gen/readers.h"
 #include "gen/sexpr.h"
+#include "model/program.h"
+#include "model/ranges.h"
+#include "model/sys_config.h"
 
 namespace {
 
@@ -174,6 +178,59 @@ TEST(Kicad, Tolerance_From_The_Components_Field_Or_Property) {
     ASSERT_EQ(N.Parts.size(), 1u);
     EXPECT_EQ(N.Parts[0].Tol_Low, C.Low) << C.Comp;
     EXPECT_EQ(N.Parts[0].Tol_Hi, C.High) << C.Comp;
+  }
+}
+
+TEST(Kicad, A_Photo_Coupler_Named_So_Is_One_Without_A_Kind_Of_Its_Own) {
+  // Nets a, k, e, c on pins 1-4; the step: output (collector Pin1, emitter the
+  // first guard), input (anode Pin2, cathode the second guard).
+  const std::string Nets =
+      "  (nets (net (code 1) (name a) (node (ref U1) (pin 1)))\n"
+      "    (net (code 2) (name k) (node (ref U1) (pin 2)))\n"
+      "    (net (code 3) (name e) (node (ref U1) (pin 3)))\n"
+      "    (net (code 4) (name c) (node (ref U1) (pin 4)))))\n";
+  const std::string Named_Pins =
+      "  (libparts (libpart (lib X) (part OC)\n"
+      "    (pins (pin (num 1) (name C)) (pin (num 2) (name E)) (pin (num 3) (name A)) (pin (num 4) (name K)))))\n";
+  struct Case {
+    const char* Name;
+    std::string Comp, Libparts;
+    bool Pho;
+    int Pin1, Pin2, G0, G1;  // nails: a 1, k 2, e 3, c 4
+  } const Cases[] = {
+      {"library Isolator", "(comp (ref U1) (value PC817) (libsource (lib Isolator) (part PC817)))", "", true, 4, 1, 3, 2},
+      {"footprint of an opto", "(comp (ref U1) (value X1) (footprint \"Opto:SMD-4\") (libsource (lib My) (part X1)))", "",
+       true, 4, 1, 3, 2},
+      {"value names it", "(comp (ref U1) (value \"Optocoupler\"))", "", true, 4, 1, 3, 2},
+      {"pin names given", "(comp (ref U1) (value OC) (libsource (lib X) (part OC) (description \"photo coupler\")))",
+       Named_Pins, true, 1, 3, 2, 4},
+      {"a 4-pin package alone", "(comp (ref U1) (value XYZ) (footprint \"Package_DIP:DIP-4_W7.62mm\"))", "", false, 0, 0, 0,
+       0},
+  };
+  for (const Case& C : Cases) {
+    Netlist N;
+    Error E;
+    ASSERT_TRUE(Read_Kicad("(export (version E)\n  (components " + C.Comp + ")\n" + C.Libparts + Nets, "K.NET", &N, &E))
+        << C.Name << ": " << E.Text();
+    ASSERT_EQ(N.Parts.size(), 1u);
+    EXPECT_EQ(N.Parts[0].Kind, C.Pho ? "u" : "") << C.Name;
+    for (std::size_t I = 0; I < N.Nets.size(); ++I) N.Nets[I].Nail = static_cast<int>(I) + 1;
+    N.Has_Nails = true;
+    Program_Data P;
+    Coverage Cv;
+    ::Setup.Sys = SYS_VAL;
+    ASSERT_TRUE(Generate(N, {}, &P, &Cv, &E)) << E.Text();
+    if (!C.Pho) {
+      EXPECT_TRUE(P.Steps.empty()) << C.Name;  // an IC of 4 pins: no routine
+      continue;
+    }
+    ASSERT_EQ(P.Steps.size(), 1u) << C.Name;
+    const S_DATA& S = P.Steps[0];
+    EXPECT_EQ(S.Sts.Mode, T_PHO) << C.Name;
+    EXPECT_EQ(S.Pin1, C.Pin1) << C.Name;
+    EXPECT_EQ(S.Pin2, C.Pin2) << C.Name;
+    EXPECT_EQ(S.Guard[0], C.G0) << C.Name;
+    EXPECT_EQ(S.Guard[1], C.G1) << C.Name;
   }
 }
 
