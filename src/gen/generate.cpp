@@ -54,12 +54,17 @@ constexpr int STORE_DELAY = 100;
 // Below this the fixture wiring's strays are a share of a capacitor's reading
 // beyond its tolerance: the standard is learnt.
 constexpr double SMALL_C_F = 100e-12;
+// A store of this size in a path across a semiconductor or resistor step
+// (directly, or with one more part in series) takes the test current at first:
+// the step waits SEMI_STORE_DELAY, after which the reading is the part's.
+constexpr double SEMI_STORE_F = 100e-6;
+constexpr int SEMI_STORE_DELAY = 50;
 
 // Default tolerance class of a type (the SYS tables' index).
 int Tol_Class(int Type) {
   switch (Type) {
     case T_R: case T_R_PAR_C: case T_R_PAR_L: case T_R_SER_L: return 0;
-    case T_L: case T_L_PAR_R: return 1;
+    case T_L: case T_L_PAR_R: case T_L_SER_R: return 1;
     case T_C: case T_C_PAR_R: return 2;
     case T_D: return 3;
     case T_ZEN: return 4;
@@ -94,6 +99,7 @@ struct Item {
   std::string Mask_Why;    // why, for the report
   int Vce = 0;             // a transistor's V_ce standard (10 mV) other than the usual, 0 none
   int Delay = 0;           // a settling delay (10 ms) from the part's surroundings, 0 none
+  std::vector<int> Guards;  // nets guarded besides the role's (a two-pin step), in order
   int Tol_Low = 0, Tol_Hi = 0;  // the part's own tolerance, 0 none given
 };
 
@@ -101,6 +107,7 @@ struct Item {
 bool Valued_Type(int Type) {
   switch (Type) {
     case T_R: case T_C: case T_L: case T_R_PAR_C: case T_R_PAR_L: case T_L_PAR_R: case T_C_PAR_R: case T_R_SER_L:
+    case T_L_SER_R:
       return true;
     default: return false;
   }
@@ -381,6 +388,9 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     std::vector<int> Covered;  // tested by the step (the others are not)
     std::vector<int> Own;      // tested by steps of their own
     int Delay = 0;
+    int Cr_Head = -1;  // the capacitors' own C/R step beside an R/C step
+    double Cr_Value = 0;
+    std::vector<int> Cr_Members;
     if (!Js.empty()) {
       Head = Js[0];
       Type = T_J;
@@ -419,6 +429,13 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       // A diode across resistors of DIODE_ACROSS_OHM or more: the diode step's current
       // mostly takes the diode, so the diode has a step of its own as well.
       if (Ls.empty() && Value >= DIODE_ACROSS_OHM) Own = Ds;
+      // The capacitance across, settling within a step: a C/R step of its own.
+      if (!Cs.empty() && Ds.empty()) {
+        Own.push_back(Cs[0]);
+        Cr_Head = Cs[0];
+        Cr_Value = Parallel_Value(T_C, Values(Cs));
+        Cr_Members = Cs;
+      }
     } else if (!Ds.empty()) {
       // A capacitor across a diode: the diode's step, the capacitor not tested.
       Head = Ds[0];
@@ -453,6 +470,21 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
         M.erase(std::remove_if(M.begin(), M.end(),
                                [&](int J) { return std::find(Own.begin(), Own.end(), J) != Own.end(); }),
                 M.end());
+    }
+    if (Cr_Head >= 0) {
+      Step_Type[Cr_Head] = T_C_PAR_R;
+      Step_Value[Cr_Head] = Cr_Value;
+      Valued_By[Cr_Head] = Cr_Members;
+      for (int I : Cr_Members) {
+        Lead[I] = Cr_Head;
+        if (I != Cr_Head) Items[I].Why = Reason::None;
+        if (Cr_Members.size() > 1) Combined[I] = true;
+      }
+      for (int I : G) {  // the resistors and capacitors: one combination in the report
+        Members[I].clear();
+        for (int J : G)
+          if (J != I) Members[I].push_back(J);
+      }
     }
     if (Head >= 0) {
       Step_Delay[Head] = Delay;
@@ -494,15 +526,19 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     auto Outer = [&](int I) { return Items[I].Pin_Net[0] == static_cast<int>(Ni) ? Items[I].Pin_Net[1] : Items[I].Pin_Net[0]; };
     const int A = Outer(R), B = Outer(L);
     if (A == B) continue;
+    // Two steps across the outer nets: R+L with the resistor's value, L+R with the inductor's.
     Items[R].Pin_Net = {A, B};
+    Items[L].Pin_Net = {A, B};
     for (int I : {R, L}) {
       Items[I].Why = Reason::None;
       Items[I].Detail.clear();
     }
     Step_Type[R] = T_R_SER_L;
     Step_Value[R] = Items[R].Value;
+    Step_Type[L] = T_L_SER_R;
+    Step_Value[L] = Items[L].Value;
     Lead[R] = R;
-    Lead[L] = R;
+    Lead[L] = L;
     Series_Of[R] = L;
     Series_Of[L] = R;
   }
@@ -527,10 +563,39 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
   std::vector<bool> Base_Net(N.Nets.size(), false);
   for (std::size_t I = 0; I < Items.size(); ++I)
     if (Items[I].Type == T_TR && Items[I].Pin_Net.size() == 3) Base_Net[Items[I].Pin_Net[2]] = true;
+  // A store in a path between two nets: across them, or with one more part
+  // of two nets in series.
+  auto Store_Path = [&](int A, int B, int Self) {
+    for (int J : On_Net[A]) {
+      if (J == Self || !Is_Cap(J) || Items[J].Value < SEMI_STORE_F) continue;
+      const int X = Other_Net(J, A);
+      if (X == B) return true;
+      for (int K : On_Net[X])
+        if (K != J && K != Self && Other_Net(K, X) == B) return true;
+    }
+    return false;
+  };
   for (std::size_t I = 0; I < Items.size(); ++I) {
     Item& It = Items[I];
     if (It.Why != Reason::None || (Lead[I] >= 0 && Lead[I] != static_cast<int>(I))) continue;
     const int Type = Step_Type[I] >= 0 ? Step_Type[I] : It.Type;
+    if ((Type == T_TR || Type == T_D || Type == T_ZEN || (Type == T_R && Step_Type[I] < 0)) &&
+        (Store_Path(It.Pin_Net[0], It.Pin_Net[1], static_cast<int>(I)) ||
+         Store_Path(It.Pin_Net[1], It.Pin_Net[0], static_cast<int>(I))))
+      It.Delay = std::max(It.Delay, SEMI_STORE_DELAY);
+    if (Type == T_R && Step_Type[I] < 0) {
+      // A third net that parts from both ends reach: the parallel path through
+      // it is guarded.
+      const int A = It.Pin_Net[0], B = It.Pin_Net[1];
+      std::vector<bool> From_A(N.Nets.size(), false);
+      for (int J : On_Net[A])
+        if (J != static_cast<int>(I) && Other_Net(J, A) >= 0) From_A[Other_Net(J, A)] = true;
+      for (int K : On_Net[B]) {
+        const int X = K != static_cast<int>(I) ? Other_Net(K, B) : -1;
+        if (X < 0 || X == A || !From_A[X] || N.Nets[X].Nail == 0 || It.Guards.size() >= 10) continue;
+        if (std::find(It.Guards.begin(), It.Guards.end(), X) == It.Guards.end()) It.Guards.push_back(X);
+      }
+    }
     if (Type == T_TR) {
       // A store on the collector.
       double Store = 0;
@@ -622,6 +687,8 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     S.Pin2 = static_cast<int16_t>(N.Nets[It.Pin_Net[1]].Nail);
     for (std::size_t G = 2; G < It.Pin_Net.size(); ++G)
       S.Guard[G - 2] = static_cast<int16_t>(N.Nets[It.Pin_Net[G]].Nail);
+    for (std::size_t G = 0; G < It.Guards.size() && It.Pin_Net.size() == 2; ++G)
+      S.Guard[G] = static_cast<int16_t>(N.Nets[It.Guards[G]].Nail);
     switch (Type) {
       case T_J: S.Act.Val = S.Std.Val = P->Brd.Jumper; break;
       case T_D:
@@ -706,6 +773,11 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     }
     for (int J : Members[I]) Pc.With.push_back(N.Parts[J].Ref);
     Pc.Combined = Combined[I] && Pc.Step > 0;
+    Pc.Own_Step = Pc.Step > 0 && !Members[I].empty();
+    for (int J : Members[I]) {
+      const int Oj = Lead[J] >= 0 ? Lead[J] : J;
+      if (Oj == Own || Items[J].Why != Reason::None) Pc.Own_Step = false;
+    }
     if (Series_Of[I] >= 0) Pc.Series.push_back(N.Parts[Series_Of[I]].Ref);
     if (Pc.Step > 0) ++C->Tested;
     C->Parts.push_back(Pc);
@@ -749,8 +821,9 @@ std::string Coverage_Text(const Coverage& C) {
       case Reason::None:
         Line += "step " + std::to_string(P.Step);
         if (!With.empty())
-          Line += " (in parallel with " + With + (P.Combined ? ": one step, the combined value)" : ": one step)");
-        for (const std::string& W : P.Series) Line += " (in series with " + W + ": one step)";
+          Line += " (in parallel with " + With +
+                  (P.Own_Step ? ": measured across it)" : P.Combined ? ": one step, the combined value)" : ": one step)");
+        for (const std::string& W : P.Series) Line += " (in series with " + W + ": measured across both)";
         break;
       case Reason::No_Nail: Line += "not tested: no nail on " + P.Detail; break;
       case Reason::Parallel:

@@ -29,7 +29,8 @@ struct Part_Cover {
   std::string Detail;             // the net, the part type, the value ...
   std::vector<std::string> With;  // the other parts of its parallel combination
   bool Combined = false;          // its step's standard combines the values of several parts
-  std::vector<std::string> Series;  // parts in series with it through a net without a nail, one step
+  bool Own_Step = false;          // parallel parts, but a step of its own (R/C beside C/R)
+  std::vector<std::string> Series;  // parts in series with it through a net without a nail, measured across both
 };
 
 struct Net_Cover {

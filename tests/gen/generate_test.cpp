@@ -269,12 +269,13 @@ TEST(Generate, Unseparable_Parallel_Parts_Are_One_Step) {
     int Type;                     // of the one step, -1 none
     double Value;                 // its standard (float view)
     std::vector<const char*> Untested;
+    bool Cr = false;  // the capacitor has a C/R step of its own after it
   } const Cases[] = {
       {{{"R1", "r", "1k"}, {"R2", "r", "1k"}}, T_R, 500, {}},
       {{{"R1", "r", "1k"}, {"R2", "r", "3k"}, {"R3", "r", "1.5k"}}, T_R, 500, {}},
       {{{"C1", "c", "100n"}, {"C2", "c", "47n"}}, T_C, 147e-9, {}},
       {{{"R1", "r", "1k"}, {"L1", "l", "1m"}}, T_L_PAR_R, 1e-3, {}},
-      {{{"R1", "r", "10k"}, {"C1", "c", "1u"}}, T_R_PAR_C, 10e3, {}},
+      {{{"R1", "r", "10k"}, {"C1", "c", "1u"}}, T_R_PAR_C, 10e3, {}, true},
       {{{"D1", "d", ""}, {"C1", "c", "100n"}}, T_D, DIODE_STD, {"C1"}},
       {{{"R1", "r", "1k"}, {"D1", "d", ""}}, T_R, 1000, {"D1"}},
       {{{"L1", "l", "1m"}, {"C1", "c", "1u"}}, -1, 0, {"L1", "C1"}},
@@ -288,7 +289,7 @@ TEST(Generate, Unseparable_Parallel_Parts_Are_One_Step) {
     if (C.Type < 0) {
       EXPECT_TRUE(R.P.Steps.empty()) << Name;
     } else {
-      ASSERT_EQ(R.P.Steps.size(), 1u) << Name;
+      ASSERT_EQ(R.P.Steps.size(), C.Cr ? 2u : 1u) << Name;
       EXPECT_EQ(R.P.Steps[0].Sts.Mode, C.Type) << Name;
       EXPECT_NEAR(R.P.Steps[0].Std.Val / C.Value, 1, 1e-6) << Name;
     }
@@ -297,7 +298,8 @@ TEST(Generate, Unseparable_Parallel_Parts_Are_One_Step) {
       const bool Untested = std::find_if(C.Untested.begin(), C.Untested.end(), [&](const char* U) {
                               return std::string(U) == Ref;
                             }) != C.Untested.end();
-      EXPECT_EQ(P.Step, Untested ? 0 : 1) << Ref;
+      EXPECT_EQ(P.Step, Untested ? 0 : C.Cr && std::string(Kind) == "c" ? 2 : 1) << Ref;
+      EXPECT_EQ(P.Own_Step, C.Cr) << Ref;
       EXPECT_EQ(P.Why, Untested ? Reason::Parallel : Reason::None) << Ref;
       EXPECT_EQ(P.With.size(), C.Parts.size() - 1) << Ref;
       const bool Same_Kind = std::get<1>(C.Parts[0]) == std::string(std::get<1>(C.Parts[1]));
@@ -357,21 +359,31 @@ TEST(Generate, A_Resistor_And_Inductor_In_Series_Through_A_Net_Without_Nail_Are_
       EXPECT_TRUE(Cover(R, "R1").Series.empty()) << C.Name;
       continue;
     }
-    ASSERT_EQ(R.P.Steps.size(), 1u) << C.Name;
-    const S_DATA& S = R.P.Steps[0];
+    // An R+L step with the resistor's value and an L+R step with the inductor's,
+    // both across the outer nets, in the parts' order.
+    ASSERT_EQ(R.P.Steps.size(), 2u) << C.Name;
+    const bool R_First = std::string(std::get<0>(C.Parts[0])) == "R1";
+    const S_DATA& S = R.P.Steps[R_First ? 0 : 1];
     EXPECT_EQ(S.Sts.Mode, T_R_SER_L) << C.Name;
     EXPECT_EQ(std::string(S.Part_No), "R1") << C.Name;
     EXPECT_EQ(S.Pin1, 1) << C.Name;  // the resistor's outer end
     EXPECT_EQ(S.Pin2, 2) << C.Name;
     EXPECT_FLOAT_EQ(S.Std.Val, 47) << C.Name;
-    for (const char* Ref : {"R1", "L1"}) {
-      EXPECT_EQ(Cover(R, Ref).Why, Reason::None) << C.Name << Ref;
-      EXPECT_EQ(Cover(R, Ref).Step, 1) << C.Name << Ref;
-      EXPECT_EQ(Cover(R, Ref).Type, "R+L") << C.Name << Ref;
-    }
+    const S_DATA& L = R.P.Steps[R_First ? 1 : 0];
+    EXPECT_EQ(L.Sts.Mode, T_L_SER_R) << C.Name;
+    EXPECT_EQ(std::string(L.Part_No), "L1") << C.Name;
+    EXPECT_EQ(L.Pin1, 1) << C.Name;
+    EXPECT_EQ(L.Pin2, 2) << C.Name;
+    EXPECT_FLOAT_EQ(L.Std.Val, 1e-3f) << C.Name;
+    EXPECT_EQ(L.Tol_Hi, 30) << C.Name;  // the inductor's class
+    EXPECT_EQ(Cover(R, "R1").Step, R_First ? 1 : 2) << C.Name;
+    EXPECT_EQ(Cover(R, "L1").Step, R_First ? 2 : 1) << C.Name;
+    EXPECT_EQ(Cover(R, "R1").Type, "R+L") << C.Name;
+    EXPECT_EQ(Cover(R, "L1").Type, "L+R") << C.Name;
+    for (const char* Ref : {"R1", "L1"}) EXPECT_EQ(Cover(R, Ref).Why, Reason::None) << C.Name << Ref;
     EXPECT_EQ(Cover(R, "R1").Series, std::vector<std::string>{"L1"}) << C.Name;
     EXPECT_EQ(Cover(R, "L1").Series, std::vector<std::string>{"R1"}) << C.Name;
-    EXPECT_NE(Coverage_Text(R.C).find("(in series with L1: one step)"), std::string::npos) << C.Name;
+    EXPECT_NE(Coverage_Text(R.C).find("(in series with L1: measured across both)"), std::string::npos) << C.Name;
   }
 }
 
@@ -417,14 +429,22 @@ TEST(Generate, A_Resistor_Across_A_Capacitor_Waits_Or_Leaves_The_Step_To_The_Cap
     B.Two("R1", "r", C.R, "p1", "p2").Two("C1", "c", C.C, "p1", "p2");
     const Result R = Gen_Run(B.N);
     ASSERT_TRUE(R.Ok) << R.E.Text();
-    ASSERT_EQ(R.P.Steps.size(), 1u) << C.R;
+    // Where the R/C step settles, the capacitor has a C/R step of its own after it.
+    ASSERT_EQ(R.P.Steps.size(), C.R_Tested ? 2u : 1u) << C.R;
     const S_DATA& S = R.P.Steps[0];
     EXPECT_EQ(S.Sts.Mode, C.Type) << C.R;
     EXPECT_NEAR(S.Std.Val / C.Std, 1, 1e-6) << C.R;
     EXPECT_NEAR(S.Delay, C.Delay, 1) << C.R;
     EXPECT_EQ(std::string(S.Part_No), C.R_Tested ? "R1" : "C1") << C.R;
     EXPECT_EQ(Cover(R, "R1").Why, C.R_Tested ? Reason::None : Reason::Parallel) << C.R;
-    EXPECT_EQ(Cover(R, "C1").Step, 1) << C.R;
+    EXPECT_EQ(Cover(R, "C1").Step, C.R_Tested ? 2 : 1) << C.R;
+    if (!C.R_Tested) continue;
+    const S_DATA& Cr = R.P.Steps[1];
+    EXPECT_EQ(Cr.Sts.Mode, T_C_PAR_R) << C.R;
+    EXPECT_EQ(std::string(Cr.Part_No), "C1") << C.R;
+    double Cv = 0;
+    ASSERT_TRUE(Parse_Design_Value(C.C, &Cv));
+    EXPECT_NEAR(Cr.Std.Val / Cv, 1, 1e-6) << C.R;
   }
 }
 
@@ -441,6 +461,7 @@ TEST(Generate, Rules_From_The_Parts_Around_A_Step) {
     int Delay;        // in 10 ms
     int Vce;          // TR only
     bool Masked;
+    std::vector<int> Guards = {};  // a two-pin step's guard pins
   } const Cases[] = {
       {"transistor alone", [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n'); }, "Q1", false, 0, TR_VCE_STD, false},
       {"store of 2200 uF on the collector",
@@ -476,7 +497,7 @@ TEST(Generate, Rules_From_The_Parts_Around_A_Step) {
        "R1", true, 0, 0, false},
       {"capacitors in series across a resistor: 1k * 10u/2",
        [&](Builder& B) { B.Two("R1", "r", "1k", "p1", "p2").Two("C1", "c", "10u", "p1", "p3").Two("C2", "c", "10u", "p2", "p3"); },
-       "R1", false, 3, 0, false},
+       "R1", false, 3, 0, false, {3}},
       {"a capacitor on one side only",
        [&](Builder& B) { B.Two("R1", "r", "1k", "p1", "p2").Two("C1", "c", "10u", "p1", "p3"); }, "R1", false, 0, 0, false},
       {"22 pF", [&](Builder& B) { B.Two("C1", "c", "22p", "p1", "p2"); }, "C1", true, 0, 0, false},
@@ -490,6 +511,35 @@ TEST(Generate, Rules_From_The_Parts_Around_A_Step) {
       {"a choke with a capacitor on one side",
        [&](Builder& B) { B.Two("C1", "c", "10u", "p1", "p3").Two("L1", "l", "47u", "p1", "p2").Two("R2", "r", "1k", "p2", "p3"); },
        "L1", false, 0, 0, false},
+      {"diode across a store",
+       [&](Builder& B) { B.Two("D1", "d", "", "p1", "p2").Two("C1", "c", "470u", "p1", "p2"); }, "D1", false, 50, 0, false},
+      {"zener with a store behind a resistor",
+       [&](Builder& B) {
+         B.Two("DZ1", "d", "5V6", "p1", "p2").Two("R1", "r", "1k", "p1", "p3").Two("C1", "c", "470u", "p3", "p2");
+         B.N.Parts[0].Zener = true;
+       },
+       "DZ1", false, 50, 0, false},
+      {"diode with 10 uF behind a resistor",
+       [&](Builder& B) { B.Two("D1", "d", "", "p1", "p2").Two("R1", "r", "1k", "p1", "p3").Two("C1", "c", "10u", "p3", "p2"); },
+       "D1", false, 0, 0, false},
+      {"resistor with a path through a third net",
+       [&](Builder& B) { B.Two("R1", "r", "1k", "p1", "p2").Two("R2", "r", "1k", "p1", "p3").Two("D1", "d", "", "p3", "p2"); },
+       "R1", false, 0, 0, false, {3}},
+      {"two third nets",
+       [&](Builder& B) {
+         B.Two("R1", "r", "1k", "p1", "p2").Two("R2", "r", "1k", "p1", "p3").Two("R3", "r", "1k", "p3", "p2");
+         B.Two("R4", "r", "1k", "p1", "p4").Two("C1", "c", "1n", "p2", "p4");
+       },
+       "R1", false, 0, 0, false, {3, 4}},
+      {"resistor with a store behind another part",
+       [&](Builder& B) { B.Two("R1", "r", "2.7k", "p1", "p2").Two("R2", "r", "2.2k", "p1", "x").Two("C1", "c", "470u", "x", "p2"); },
+       "R1", false, 50, 0, false},
+      {"resistor with 47 uF behind another part",
+       [&](Builder& B) { B.Two("R1", "r", "2.7k", "p1", "p2").Two("R2", "r", "2.2k", "p1", "x").Two("C1", "c", "47u", "x", "p2"); },
+       "R1", false, 0, 0, false},
+      {"the third net without a nail",
+       [&](Builder& B) { B.Two("R1", "r", "1k", "p1", "p2").Two("R2", "r", "1k", "p1", "x").Two("R3", "r", "1k", "x", "p2"); },
+       "R1", false, 0, 0, false},
       {"capacitor beside a resistor, no choke",
        [&](Builder& B) { B.Two("C1", "c", "10u", "p1", "p3").Two("R1", "r", "1k", "p1", "p2").Two("C2", "c", "470u", "p2", "p3"); },
        "C1", false, 0, 0, false},
@@ -506,6 +556,10 @@ TEST(Generate, Rules_From_The_Parts_Around_A_Step) {
     EXPECT_EQ(S->Delay, C.Delay) << C.Name;
     EXPECT_EQ(S->Sts.Mask, C.Masked ? 1 : 0) << C.Name;
     EXPECT_EQ(Cover(R, C.Ref).Why, C.Masked ? Reason::No_Routine : Reason::None) << C.Name;
+    if (S->Sts.Mode != T_TR) {
+      for (std::size_t G = 0; G < C.Guards.size(); ++G) EXPECT_EQ(S->Guard[G], C.Guards[G]) << C.Name;
+      EXPECT_EQ(S->Guard[C.Guards.size()], 0) << C.Name;
+    }
     switch (S->Sts.Mode) {
       case T_TR:
         EXPECT_EQ(S->Std.Tr.V_ce, C.Vce) << C.Name;
