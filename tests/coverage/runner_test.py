@@ -15,9 +15,9 @@ import tempfile
 EXPECTED = {
     "open:R1": ("detected", ""),                                 # its own step fails
     "value:R3=104": ("missed", "below the tolerance"),           # 4 % inside a 10 % step
-    "open:C1": ("missed", "no guard can separate it (across the same nets as R2)"),
+    "open:R2": ("missed", "no guard can separate it (across the same nets as C1)"),
     "open:D1": ("missed", "no step covers it (net x without a nail)"),
-    "nail:3": ("detected", ""),                                  # the R2 step reads open
+    "nail:3": ("detected", ""),                                  # the C1 step reads open
 }
 
 
