@@ -28,9 +28,18 @@ import coverage  # noqa: E402
 MARKER = "<!-- gen-coverage table: written by bench/coverage/gen_compare.py -->"
 
 
+def bom_of(board):
+    """The board's bill of materials (BOARD.BOM.csv beside it), None when there is none."""
+    bom = os.path.splitext(board)[0] + ".BOM.csv"
+    return bom if os.path.exists(bom) else None
+
+
 def gen_program(tool, board, out, today):
-    """`ictool gen` and `ictool learn` on the good board; returns learning's failed steps."""
-    subprocess.run([tool, "gen", board, "-o", out], stdout=subprocess.DEVNULL, check=True)
+    """`ictool gen` (with the board's bill of materials) and `ictool learn` on the good
+    board; returns learning's failed steps."""
+    bom = bom_of(board)
+    subprocess.run([tool, "gen", board, "-o", out] + (["--bom", bom] if bom else []),
+                   stdout=subprocess.DEVNULL, check=True)
     r = subprocess.run([tool, "learn", "--board", board, out, "--seed", "1", "--stray",
                         "--today", today], stdout=subprocess.PIPE, text=True,
                        cwd=os.path.dirname(out))

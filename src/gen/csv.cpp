@@ -86,7 +86,7 @@ bool Csv_Fields(const std::string& Line, std::vector<std::string>* Out) {
 }
 
 bool Apply_Bom(const std::string& Text, const std::string& File, Netlist* List, Error* E) {
-  int Ref_Col = -1, Val_Col = -1, Type_Col = -1;
+  int Ref_Col = -1, Val_Col = -1, Type_Col = -1, Tol_Col = -1;
   bool Header = false;
   return Each_Line(Text, File, E, [&](int Line, const std::vector<std::string>& F) {
     if (!Header) {
@@ -95,6 +95,7 @@ bool Apply_Bom(const std::string& Text, const std::string& File, Netlist* List, 
         if (H == "reference") Ref_Col = static_cast<int>(I);
         else if (H == "value") Val_Col = static_cast<int>(I);
         else if (H == "type") Type_Col = static_cast<int>(I);
+        else if (H == "tolerance") Tol_Col = static_cast<int>(I);
       }
       if (Ref_Col < 0 || (Val_Col < 0 && Type_Col < 0)) {
         *E = {File, Line, "the header must name the columns reference, value and type"};
@@ -140,6 +141,11 @@ bool Apply_Bom(const std::string& Text, const std::string& File, Netlist* List, 
       } else {
         P.Kind = K;
       }
+    }
+    const std::string Tol = Field(Tol_Col);
+    if (!Tol.empty() && !Parse_Tolerance(Tol, &P.Tol_Low, &P.Tol_Hi)) {
+      *E = {File, Line, "tolerance " + Tol + " of " + Ref + " does not parse"};
+      return false;
     }
     const std::string Value = Field(Val_Col);
     if (!Value.empty()) {

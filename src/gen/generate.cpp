@@ -43,12 +43,28 @@ constexpr double LINK_OHM = 0.1;
 constexpr double DIODE_ACROSS_OHM = 2000;
 // Time constant of an R across a C beyond which the capacitance is measured instead.
 constexpr double SETTLE_MAX_S = 1;
+// The fixture's loop in every reading (wires and nail contacts, about 0.15 ohm):
+// a resistor whose tolerance it takes half of has its standard learnt.
+constexpr double FIXTURE_LOOP_OHM = 0.15;
+// A store capacitor on a transistor's collector from this size: the step waits
+// STORE_DELAY and takes TR_VCE_STORE for its V_ce (the store takes part of the
+// routine's collector current and the transistor does not saturate as far).
+constexpr double STORE_F = 1000e-6;
+constexpr int STORE_DELAY = 100;
+// Below this the fixture wiring's strays are a share of a capacitor's reading
+// beyond its tolerance: the standard is learnt.
+constexpr double SMALL_C_F = 100e-12;
+// A store of this size in a path across a semiconductor or resistor step
+// (directly, or with one more part in series) takes the test current at first:
+// the step waits SEMI_STORE_DELAY, after which the reading is the part's.
+constexpr double SEMI_STORE_F = 100e-6;
+constexpr int SEMI_STORE_DELAY = 50;
 
 // Default tolerance class of a type (the SYS tables' index).
 int Tol_Class(int Type) {
   switch (Type) {
     case T_R: case T_R_PAR_C: case T_R_PAR_L: case T_R_SER_L: return 0;
-    case T_L: case T_L_PAR_R: return 1;
+    case T_L: case T_L_PAR_R: case T_L_SER_R: return 1;
     case T_C: case T_C_PAR_R: return 2;
     case T_D: return 3;
     case T_ZEN: return 4;
@@ -80,7 +96,22 @@ struct Item {
   std::string Detail;
   bool Learn_Std = false;  // a standard of 0: learning takes the good board's reading
   bool Masked = false;     // its step is written masked: no routine reads it
+  std::string Mask_Why;    // why, for the report
+  int Vce = 0;             // a transistor's V_ce standard (10 mV) other than the usual, 0 none
+  int Delay = 0;           // a settling delay (10 ms) from the part's surroundings, 0 none
+  std::vector<int> Guards;  // nets guarded besides the role's (a two-pin step), in order
+  int Tol_Low = 0, Tol_Hi = 0;  // the part's own tolerance, 0 none given
 };
+
+// Steps whose standard is a part's value: they take the part's own tolerance.
+bool Valued_Type(int Type) {
+  switch (Type) {
+    case T_R: case T_C: case T_L: case T_R_PAR_C: case T_R_PAR_L: case T_L_PAR_R: case T_C_PAR_R: case T_R_SER_L:
+    case T_L_SER_R:
+      return true;
+    default: return false;
+  }
+}
 
 // The type a part's kind, value, model and reference give.
 int Type_Of(const Part& P, double Value, bool Has_Value) {
@@ -247,6 +278,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     // The FET routine holds the gate at the guard: an enhancement MOSFET is off
     // there and reads beyond every range. Its step is written masked.
     It.Masked = Pt.Kind == "m";
+    if (It.Masked) It.Mask_Why = "an enhancement MOSFET, off with its gate on the guard";
     // A diode whose forward voltage lies outside a diode step's tolerance of the
     // usual standard (an LED), or that is named an LED: the standard is learnt.
     if (It.Type == T_D) {
@@ -256,6 +288,8 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
                      Upper(Pt.Value).find("LED") != std::string::npos;
     }
     It.Polarity = Pt.Polarity;
+    It.Tol_Low = Pt.Tol_Low;
+    It.Tol_Hi = Pt.Tol_Hi;
     It.Zener_V = Pt.Zener_V;
     if (It.Type == T_ZEN && It.Zener_V == 0) {
       It.Zener_V = Zener_Voltage_Of(Pt.Value);
@@ -336,6 +370,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
   std::vector<bool> Combined(Items.size(), false);
   std::vector<double> Step_Value(Items.size(), 0);
   std::vector<int> Step_Delay(Items.size(), 0);  // in 10 ms
+  std::vector<std::vector<int>> Valued_By(Items.size());  // the parts whose values make a group's standard
   for (auto& [Key, G] : Pairs) {
     if (G.size() < 2) continue;
     std::vector<int> Rs, Ls, Cs, Ds, Js;
@@ -353,6 +388,9 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     std::vector<int> Covered;  // tested by the step (the others are not)
     std::vector<int> Own;      // tested by steps of their own
     int Delay = 0;
+    int Cr_Head = -1;  // the capacitors' own C/R step beside an R/C step
+    double Cr_Value = 0;
+    std::vector<int> Cr_Members;
     if (!Js.empty()) {
       Head = Js[0];
       Type = T_J;
@@ -391,6 +429,13 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
       // A diode across resistors of DIODE_ACROSS_OHM or more: the diode step's current
       // mostly takes the diode, so the diode has a step of its own as well.
       if (Ls.empty() && Value >= DIODE_ACROSS_OHM) Own = Ds;
+      // The capacitance across, settling within a step: a C/R step of its own.
+      if (!Cs.empty() && Ds.empty()) {
+        Own.push_back(Cs[0]);
+        Cr_Head = Cs[0];
+        Cr_Value = Parallel_Value(T_C, Values(Cs));
+        Cr_Members = Cs;
+      }
     } else if (!Ds.empty()) {
       // A capacitor across a diode: the diode's step, the capacitor not tested.
       Head = Ds[0];
@@ -426,10 +471,28 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
                                [&](int J) { return std::find(Own.begin(), Own.end(), J) != Own.end(); }),
                 M.end());
     }
+    if (Cr_Head >= 0) {
+      Step_Type[Cr_Head] = T_C_PAR_R;
+      Step_Value[Cr_Head] = Cr_Value;
+      Valued_By[Cr_Head] = Cr_Members;
+      for (int I : Cr_Members) {
+        Lead[I] = Cr_Head;
+        if (I != Cr_Head) Items[I].Why = Reason::None;
+        if (Cr_Members.size() > 1) Combined[I] = true;
+      }
+      for (int I : G) {  // the resistors and capacitors: one combination in the report
+        Members[I].clear();
+        for (int J : G)
+          if (J != I) Members[I].push_back(J);
+      }
+    }
     if (Head >= 0) {
       Step_Delay[Head] = Delay;
       Step_Type[Head] = Type;
       Step_Value[Head] = Value;
+      if (Type == T_L || Type == T_L_PAR_R) Valued_By[Head] = Ls;
+      else if (Type == T_C || Type == T_C_PAR_R) Valued_By[Head] = Cs;
+      else if (Type == T_R || Type == T_R_PAR_C) Valued_By[Head] = Rs;
       if (Valued > 1)
         for (int I : Covered) Combined[I] = true;
     }
@@ -463,17 +526,137 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     auto Outer = [&](int I) { return Items[I].Pin_Net[0] == static_cast<int>(Ni) ? Items[I].Pin_Net[1] : Items[I].Pin_Net[0]; };
     const int A = Outer(R), B = Outer(L);
     if (A == B) continue;
+    // Two steps across the outer nets: R+L with the resistor's value, L+R with the inductor's.
     Items[R].Pin_Net = {A, B};
+    Items[L].Pin_Net = {A, B};
     for (int I : {R, L}) {
       Items[I].Why = Reason::None;
       Items[I].Detail.clear();
     }
     Step_Type[R] = T_R_SER_L;
     Step_Value[R] = Items[R].Value;
+    Step_Type[L] = T_L_SER_R;
+    Step_Value[L] = Items[L].Value;
     Lead[R] = R;
-    Lead[L] = R;
+    Lead[L] = L;
     Series_Of[R] = L;
     Series_Of[L] = R;
+  }
+
+  // Rules from the parts around each step.
+  // The nets of each part (every pin), and the parts on each net.
+  std::vector<std::vector<int>> On_Net(N.Nets.size());
+  std::vector<std::vector<int>> Nets_Of(N.Parts.size());
+  for (std::size_t I = 0; I < N.Parts.size(); ++I)
+    for (const Pin& Pn : N.Parts[I].Pins) {
+      const int Ni = N.Net_Index(Pn.Net);
+      if (std::find(Nets_Of[I].begin(), Nets_Of[I].end(), Ni) != Nets_Of[I].end()) continue;
+      Nets_Of[I].push_back(Ni);
+      On_Net[Ni].push_back(static_cast<int>(I));
+    }
+  auto Other_Net = [&](int I, int Ni) {  // a two-net part's other net, -1 when not on Ni
+    const auto& V = Nets_Of[I];
+    if (V.size() != 2) return -1;
+    return V[0] == Ni ? V[1] : V[1] == Ni ? V[0] : -1;
+  };
+  auto Is_Cap = [&](int I) { return Items[I].Type == T_C && Items[I].Has_Value; };
+  std::vector<bool> Base_Net(N.Nets.size(), false);
+  for (std::size_t I = 0; I < Items.size(); ++I)
+    if (Items[I].Type == T_TR && Items[I].Pin_Net.size() == 3) Base_Net[Items[I].Pin_Net[2]] = true;
+  // A store in a path between two nets: across them, or with one more part
+  // of two nets in series.
+  auto Store_Path = [&](int A, int B, int Self) {
+    for (int J : On_Net[A]) {
+      if (J == Self || !Is_Cap(J) || Items[J].Value < SEMI_STORE_F) continue;
+      const int X = Other_Net(J, A);
+      if (X == B) return true;
+      for (int K : On_Net[X])
+        if (K != J && K != Self && Other_Net(K, X) == B) return true;
+    }
+    return false;
+  };
+  for (std::size_t I = 0; I < Items.size(); ++I) {
+    Item& It = Items[I];
+    if (It.Why != Reason::None || (Lead[I] >= 0 && Lead[I] != static_cast<int>(I))) continue;
+    const int Type = Step_Type[I] >= 0 ? Step_Type[I] : It.Type;
+    if ((Type == T_TR || Type == T_D || Type == T_ZEN || (Type == T_R && Step_Type[I] < 0)) &&
+        (Store_Path(It.Pin_Net[0], It.Pin_Net[1], static_cast<int>(I)) ||
+         Store_Path(It.Pin_Net[1], It.Pin_Net[0], static_cast<int>(I))))
+      It.Delay = std::max(It.Delay, SEMI_STORE_DELAY);
+    if (Type == T_R && Step_Type[I] < 0) {
+      // A third net that parts from both ends reach: the parallel path through
+      // it is guarded.
+      const int A = It.Pin_Net[0], B = It.Pin_Net[1];
+      std::vector<bool> From_A(N.Nets.size(), false);
+      for (int J : On_Net[A])
+        if (J != static_cast<int>(I) && Other_Net(J, A) >= 0) From_A[Other_Net(J, A)] = true;
+      for (int K : On_Net[B]) {
+        const int X = K != static_cast<int>(I) ? Other_Net(K, B) : -1;
+        if (X < 0 || X == A || !From_A[X] || N.Nets[X].Nail == 0 || It.Guards.size() >= 10) continue;
+        if (std::find(It.Guards.begin(), It.Guards.end(), X) == It.Guards.end()) It.Guards.push_back(X);
+      }
+    }
+    if (Type == T_TR) {
+      // A store on the collector.
+      double Store = 0;
+      for (int J : On_Net[It.Pin_Net[0]])
+        if (Is_Cap(J) && Other_Net(J, It.Pin_Net[0]) >= 0) Store = std::max(Store, Items[J].Value);
+      if (Store >= STORE_F) {
+        It.Vce = TR_VCE_STORE;
+        It.Delay = STORE_DELAY;
+      }
+    } else if (Type == T_ZEN) {
+      // A zener on a transistor's base: the base junction and what lies behind it
+      // carry the test current below the breakdown; the standard is learnt.
+      if (Base_Net[It.Pin_Net[0]] || Base_Net[It.Pin_Net[1]]) It.Learn_Std = true;
+    } else if (Type == T_R) {
+      // The fixture's loop beyond half the part's lower tolerance.
+      const int Low = It.Tol_Low > 0 ? It.Tol_Low : Setup.Sys.Tol_Low[Tol_Class(T_R)];
+      if (Step_Value[I] == 0 && It.Value > 0 && FIXTURE_LOOP_OHM / It.Value > Low / 200.0) It.Learn_Std = true;
+      // Capacitors from both of its nets to a third net lie in series across it:
+      // the reading settles as with that capacitance across it.
+      double Across = 0;
+      const int A = It.Pin_Net[0], B = It.Pin_Net[1];
+      std::map<int, std::pair<double, double>> Third;  // net: capacitance to A, to B
+      for (int Side = 0; Side < 2; ++Side)
+        for (int J : On_Net[Side == 0 ? A : B]) {
+          const int X = Is_Cap(J) ? Other_Net(J, Side == 0 ? A : B) : -1;
+          if (X < 0 || X == A || X == B) continue;
+          (Side == 0 ? Third[X].first : Third[X].second) += Items[J].Value;
+        }
+      for (const auto& [X, Cab] : Third)
+        if (Cab.first > 0 && Cab.second > 0) Across += Cab.first * Cab.second / (Cab.first + Cab.second);
+      if (Step_Value[I] == 0 && Across > 0) It.Delay = Settle_Delay(It.Value * Across);
+      // On a transistor's base: the base junction takes a little of the test
+      // current, a few per cent of the reading.
+      if (Base_Net[It.Pin_Net[0]] || Base_Net[It.Pin_Net[1]]) It.Learn_Std = true;
+    } else if (Type == T_C) {
+      const double C_Val = Step_Type[I] >= 0 ? Step_Value[I] : It.Value;
+      if (C_Val < SMALL_C_F) It.Learn_Std = true;
+      // Behind a choke: an inductor joins one of its nets to a net with another
+      // capacitor; at the measuring frequency the choke joins them, and the
+      // reading holds that capacitor as well.
+      for (int Ni : {It.Pin_Net[0], It.Pin_Net[1]})
+        for (int L : On_Net[Ni]) {
+          const int Far = Items[L].Type == T_L ? Other_Net(L, Ni) : -1;
+          if (Far < 0) continue;
+          for (int J : On_Net[Far])
+            if (J != static_cast<int>(I) && Is_Cap(J)) It.Learn_Std = true;
+        }
+    } else if (Type == T_L) {
+      // Capacitors from both of its nets to one third net: they carry the
+      // measuring current around the choke, and no routine reads it.
+      const int A = It.Pin_Net[0], B = It.Pin_Net[1];
+      for (int J : On_Net[A]) {
+        const int Third = Is_Cap(J) ? Other_Net(J, A) : -1;
+        if (Third < 0 || Third == B) continue;
+        for (int K : On_Net[B])
+          if (K != J && Is_Cap(K) && Other_Net(K, B) == Third && !It.Masked) {
+            It.Masked = true;
+            It.Mask_Why = "capacitors " + N.Parts[J].Ref + " and " + N.Parts[K].Ref + " carry the measuring current around it";
+          }
+      }
+    }
   }
 
   // The steps, in the order of the parts they test.
@@ -504,6 +687,8 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     S.Pin2 = static_cast<int16_t>(N.Nets[It.Pin_Net[1]].Nail);
     for (std::size_t G = 2; G < It.Pin_Net.size(); ++G)
       S.Guard[G - 2] = static_cast<int16_t>(N.Nets[It.Pin_Net[G]].Nail);
+    for (std::size_t G = 0; G < It.Guards.size() && It.Pin_Net.size() == 2; ++G)
+      S.Guard[G] = static_cast<int16_t>(N.Nets[It.Guards[G]].Nail);
     switch (Type) {
       case T_J: S.Act.Val = S.Std.Val = P->Brd.Jumper; break;
       case T_D:
@@ -520,7 +705,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
         S.Sts.Flag = It.Polarity == 'p' ? 3 : It.Polarity == 'n' ? 2 : 0;
         S.Act.Tr.V_be = S.Std.Tr.V_be = 70;
         S.Act.Tr.V_bc = S.Std.Tr.V_bc = 70;
-        S.Act.Tr.V_ce = S.Std.Tr.V_ce = TR_VCE_STD;
+        S.Act.Tr.V_ce = S.Std.Tr.V_ce = static_cast<int8_t>(It.Vce > 0 ? It.Vce : TR_VCE_STD);
         break;
       // A relay's coil is driven with 10 mA, enough to pull it in; a
       // photo-coupler's LED gets the routine's 5 mA (Act 0). Their standards,
@@ -532,10 +717,29 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     const int K = Tol_Class(Type);
     S.Tol_Low = static_cast<uint8_t>(Setup.Sys.Tol_Low[K]);
     S.Tol_Hi = static_cast<uint8_t>(Setup.Sys.Tol_Hi[K]);
+    // The parts' own tolerance when every part of the standard gives one (the
+    // widest of them), else the class's.
+    if (Valued_Type(Type)) {
+      const std::vector<int> By = Valued_By[I].empty() ? std::vector<int>{static_cast<int>(I)} : Valued_By[I];
+      int Lo = 0, Hi = 0;
+      bool All = true;
+      for (int J : By) {
+        All = All && Items[J].Tol_Low > 0 && Items[J].Tol_Hi > 0;
+        Lo = std::max(Lo, Items[J].Tol_Low);
+        Hi = std::max(Hi, Items[J].Tol_Hi);
+      }
+      if (All) {
+        S.Tol_Low = static_cast<uint8_t>(Lo);
+        S.Tol_Hi = static_cast<uint8_t>(Hi);
+      }
+    }
     S.Rep = 1;
-    if (Step_Delay[I] > 0) S.Delay = static_cast<int16_t>(Step_Delay[I]);
+    if (Step_Delay[I] > 0 || It.Delay > 0) S.Delay = static_cast<int16_t>(std::max(Step_Delay[I], It.Delay));
     if (It.Masked) S.Sts.Mask = 1;
     Std_To_Mode_Range(&S);
+    // A standard learnt on the good board, the ranges those of the design value.
+    if (It.Learn_Std && Type == T_ZEN) S.Std.Zen.V_fr = S.Std.Zen.V_zen = 0;
+    if (It.Learn_Std && Type != T_D && Type != T_ZEN) S.Std.Val = 0;
     if (Type == T_TR) S.Act.Tr.V_ib = S.Std.Tr.V_ib;
     P->Steps.push_back(S);
     Step_Of[I] = static_cast<int>(P->Steps.size());
@@ -564,11 +768,16 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     if (Pc.Why == Reason::None) Pc.Step = Step_Of[Own];
     if (Pc.Why == Reason::None && Items[Own].Masked) {
       Pc.Why = Reason::No_Routine;
-      Pc.Detail = "an enhancement MOSFET, off with its gate on the guard: step " + std::to_string(Pc.Step) + " masked";
+      Pc.Detail = Items[Own].Mask_Why + ": step " + std::to_string(Pc.Step) + " masked";
       Pc.Step = 0;
     }
     for (int J : Members[I]) Pc.With.push_back(N.Parts[J].Ref);
     Pc.Combined = Combined[I] && Pc.Step > 0;
+    Pc.Own_Step = Pc.Step > 0 && !Members[I].empty();
+    for (int J : Members[I]) {
+      const int Oj = Lead[J] >= 0 ? Lead[J] : J;
+      if (Oj == Own || Items[J].Why != Reason::None) Pc.Own_Step = false;
+    }
     if (Series_Of[I] >= 0) Pc.Series.push_back(N.Parts[Series_Of[I]].Ref);
     if (Pc.Step > 0) ++C->Tested;
     C->Parts.push_back(Pc);
@@ -612,8 +821,9 @@ std::string Coverage_Text(const Coverage& C) {
       case Reason::None:
         Line += "step " + std::to_string(P.Step);
         if (!With.empty())
-          Line += " (in parallel with " + With + (P.Combined ? ": one step, the combined value)" : ": one step)");
-        for (const std::string& W : P.Series) Line += " (in series with " + W + ": one step)";
+          Line += " (in parallel with " + With +
+                  (P.Own_Step ? ": measured across it)" : P.Combined ? ": one step, the combined value)" : ": one step)");
+        for (const std::string& W : P.Series) Line += " (in series with " + W + ": measured across both)";
         break;
       case Reason::No_Nail: Line += "not tested: no nail on " + P.Detail; break;
       case Reason::Parallel:

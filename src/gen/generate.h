@@ -29,7 +29,8 @@ struct Part_Cover {
   std::string Detail;             // the net, the part type, the value ...
   std::vector<std::string> With;  // the other parts of its parallel combination
   bool Combined = false;          // its step's standard combines the values of several parts
-  std::vector<std::string> Series;  // parts in series with it through a net without a nail, one step
+  bool Own_Step = false;          // parallel parts, but a step of its own (R/C beside C/R)
+  std::vector<std::string> Series;  // parts in series with it through a net without a nail, measured across both
 };
 
 struct Net_Cover {
@@ -59,6 +60,8 @@ struct Gen_Options {
 // transistor step (10 mV units), until learning or the engineer changes them.
 constexpr float DIODE_STD = 0.65f;
 constexpr int TR_VCE_STD = 12;
+// A transistor's V_ce standard with a store capacitor on its collector.
+constexpr int TR_VCE_STORE = 40;
 // The coil current of a relay step (A), within the routine's 1-15 mA.
 constexpr float RLY_DRIVE = 0.01f;
 

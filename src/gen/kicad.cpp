@@ -47,6 +47,23 @@ std::string Pin_Order_Of(const std::string& Lib_Part) {
   return S;
 }
 
+// A photo-coupler's pin roles: by the pin names when they say (A K C E), else
+// the 4-pin package's numbering: 1 anode, 2 cathode, 3 emitter, 4 collector.
+void Opto_Roles(Part* P) {
+  for (Pin& Pn : P->Pins) {
+    const std::string F = Upper(Pn.Function);
+    const int K = std::atoi(Pn.Name.c_str());
+    if (F == "A" || F == "ANODE") Pn.R = Role::In_Plus;
+    else if (F == "K" || F == "CATHODE") Pn.R = Role::In_Minus;
+    else if (F == "C" || F == "COLLECTOR") Pn.R = Role::Out_Plus;
+    else if (F == "E" || F == "EMITTER") Pn.R = Role::Out_Minus;
+    else if (K >= 1 && K <= 4) {
+      const Role R[] = {Role::In_Plus, Role::In_Minus, Role::Out_Minus, Role::Out_Plus};
+      Pn.R = R[K - 1];
+    }
+  }
+}
+
 }  // namespace
 
 bool Read_Kicad(const std::string& Text, const std::string& File, Netlist* Out, Error* E) {
@@ -90,6 +107,7 @@ bool Read_Kicad(const std::string& Text, const std::string& File, Netlist* Out, 
         for (const Sexp* Q : Pins->All("pin")) M[Q->Value_Of("num")] = Q->Value_Of("name");
     }
   std::map<std::string, std::string> Lib_Of;  // reference: lib:part
+  std::vector<std::string> Opto;               // parts named as photo-couplers
   const Sexp* Comps = Root.Find("components");
   if (Comps)
     for (const Sexp* C : Comps->All("comp")) {
@@ -107,11 +125,31 @@ bool Read_Kicad(const std::string& Text, const std::string& File, Netlist* Out, 
       }
       P.Value = C->Value_Of("value");
       if (const Sexp* V = C->Find("value")) P.Line = V->Line;
+      // The per-component field Tolerance (fields/field, or a property).
+      std::vector<std::pair<std::string, const Sexp*>> Named;
+      if (const Sexp* Fs = C->Find("fields"))
+        for (const Sexp* F : Fs->All("field")) Named.push_back({F->Value_Of("name"), F});
+      for (const Sexp* F : C->All("property")) Named.push_back({F->Value_Of("name"), F});
+      for (const auto& [Name, F] : Named) {
+        if (Upper(Name) != "TOLERANCE") continue;
+        std::string Tol = F->Value_Of("value");
+        for (const Sexp& X : F->Items)
+          if (!X.List && &X != &F->Items.front()) Tol = X.Atom;
+        if (!Tol.empty() && !Parse_Tolerance(Tol, &P.Tol_Low, &P.Tol_Hi)) {
+          *E = {File, F->Line, "tolerance " + Tol + " of " + P.Ref + " does not parse"};
+          return false;
+        }
+      }
+      std::string Names = Upper(P.Value + " " + C->Value_Of("footprint"));  // where a photo-coupler shows
       if (const Sexp* S = C->Find("libsource")) {
         P.Model = S->Value_Of("part");
         Lib_Of[P.Ref] = S->Value_Of("lib") + ":" + P.Model;
         Kind_Of_Lib_Part(P.Model, &P);
+        Names += " " + Upper(S->Value_Of("lib") + " " + P.Model + " " + S->Value_Of("description"));
       }
+      if (P.Kind.empty() && (Names.find("OPTO") != std::string::npos || Names.find("COUPLER") != std::string::npos ||
+                             Names.find("ISOLATOR") != std::string::npos))
+        Opto.push_back(P.Ref);
       N.Parts.push_back(P);
     }
   const Sexp* Nets = Root.Find("nets");
@@ -155,6 +193,13 @@ bool Read_Kicad(const std::string& Text, const std::string& File, Netlist* Out, 
       }
       P.Pins.push_back(Pn);
     }
+  }
+  // A photo-coupler of four pins without a kind of its own: a PHO part.
+  for (const std::string& Ref : Opto) {
+    Part& P = N.Parts[N.Part_Index(Ref)];
+    if (P.Pins.size() != 4) continue;
+    P.Kind = "u";
+    Opto_Roles(&P);
   }
   *Out = std::move(N);
   return true;

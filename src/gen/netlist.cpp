@@ -127,4 +127,53 @@ double Zener_Voltage_Of(const std::string& Text) {
   return Best;
 }
 
+bool Parse_Tolerance(const std::string& Text, int* Low, int* High) {
+  std::string T;
+  for (char C : Text)
+    if (C != ' ' && C != '\t') T += C;
+  // Terms: a sign (none or "±" both sides; "+" above; "-" below), a number, "%".
+  struct Term {
+    int Side;  // 0 both, 1 above, -1 below
+    int Pct;
+  };
+  std::vector<Term> Terms;
+  std::size_t I = 0;
+  while (I < T.size()) {
+    if (!Terms.empty() && T[I] == '/') ++I;
+    int Side = 0;
+    if (T.compare(I, 3, "+/-") == 0) {
+      I += 3;
+    } else if (T.compare(I, 2, "+-") == 0 || T.compare(I, 2, "\xC2\xB1") == 0) {
+      I += 2;
+    } else if (static_cast<unsigned char>(T[I]) == 0xB1) {
+      I += 1;
+    } else if (T[I] == '+' || T[I] == '-') {
+      Side = T[I] == '+' ? 1 : -1;
+      ++I;
+    }
+    std::size_t J = I;
+    bool Dot = false;
+    for (; J < T.size() && (Digit(T[J]) || (T[J] == '.' && !Dot)); ++J)
+      if (T[J] == '.') Dot = true;
+    if (J == I || (J == I + 1 && Dot)) return false;
+    const double V = std::strtod(T.substr(I, J - I).c_str(), nullptr);
+    I = J;
+    if (I < T.size() && T[I] == '%') ++I;
+    if (V <= 0 || V > 255) return false;
+    Terms.push_back({Side, static_cast<int>(std::ceil(V - 1e-9))});
+  }
+  int Lo = 0, Hi = 0;
+  if (Terms.size() == 1 && Terms[0].Side == 0) {
+    Lo = Hi = Terms[0].Pct;
+  } else if (Terms.size() == 2 && Terms[0].Side * Terms[1].Side == -1) {
+    for (const Term& X : Terms) (X.Side > 0 ? Hi : Lo) = X.Pct;
+  } else {
+    return false;
+  }
+  if (Lo > 100) return false;
+  *Low = Lo;
+  *High = Hi;
+  return true;
+}
+
 }  // namespace gen

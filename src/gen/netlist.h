@@ -35,6 +35,7 @@ struct Part {
   double Zener_V = 0;    // breakdown voltage of a zener, 0 unknown
   bool Zener = false;    // a diode that is a zener
   double Forward_V = 0;  // a diode's forward voltage at 1 mA from its model, 0 unknown
+  int Tol_Low = 0, Tol_Hi = 0;  // the part's tolerance in whole per cent below and above; 0 none given
   std::vector<Pin> Pins;
   std::string File;
   int Line = 0;
@@ -79,6 +80,11 @@ bool Parse_Design_Value(const std::string& Text, double* Out);
 // The breakdown voltage a zener's value or model names ("5V1", "BZX84C5V1",
 // "12V"), 0 when none.
 double Zener_Voltage_Of(const std::string& Text);
+
+// A part's tolerance as design data write it: "5%", "5", "±5%", "+/-5%",
+// "+10/-20%", "-20%/+80%". Fractions round up to whole per cent (0.1% is 1);
+// below at most 100, above at most 255. False when it does not parse.
+bool Parse_Tolerance(const std::string& Text, int* Low, int* High);
 
 // Upper-case copy.
 std::string Upper(std::string S);

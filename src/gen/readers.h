@@ -19,8 +19,9 @@ bool Read_Kicad(const std::string& Text, const std::string& File, Netlist* Out, 
 bool Read_Ipc356(const std::string& Text, const std::string& File, Netlist* Out, Error* E);
 
 // A bill of materials: a header naming at least reference and value (type
-// optional, other columns ignored), then one part a line. A value replaces
-// the netlist's, a type sets the part's kind. Every reference must be a part
+// and tolerance optional, other columns ignored), then one part a line. A
+// value replaces the netlist's, a type sets the part's kind, a tolerance
+// ("5%", "+10/-20%") the part's. Every reference must be a part
 // of the netlist.
 bool Apply_Bom(const std::string& Text, const std::string& File, Netlist* Net, Error* E);
 

@@ -181,17 +181,17 @@ class Corrections(unittest.TestCase):
         self.assertEqual(after["R2"], self.before["R2"])
 
     def test_extra_steps_are_added_once(self):
-        # The generation makes one step for R1, C1 and C2 (R1's); without R1 and C2, one for C1.
-        self.assertNotIn("C1", self.before)
+        # The generation reads R1, C1 and C2 together (R1's and C1's steps); without R1 and C1, C2 has one.
+        self.assertNotIn("C2", self.before)
         other = os.path.join(self.tmp.name, "OTHER.ICT")
-        mp.generate(TOOL, self.board, ["R1", "C2"], other, self.tmp.name)
+        mp.generate(TOOL, self.board, ["R1", "C1"], other, self.tmp.name)
         for _ in range(2):
-            mp.add_steps(self.prog, other, ["C1"])
+            mp.add_steps(self.prog, other, ["C2"])
         after = records(self.prog)
-        self.assertEqual(len(after["C1"]), 1)
-        self.assertEqual(after["C1"][0]["pins"], records(other)["C1"][0]["pins"])
-        self.assertEqual(sorted(after), sorted(list(self.before) + ["C1"]))
-        self.assertEqual(list(after)[-1], "C1")  # at the end
+        self.assertEqual(len(after["C2"]), 1)
+        self.assertEqual(after["C2"][0]["pins"], records(other)["C2"][0]["pins"])
+        self.assertEqual(sorted(after), sorted(list(self.before) + ["C2"]))
+        self.assertEqual(list(after)[-1], "C2")  # at the end
 
     def test_extra_steps_that_the_other_generation_lacks_stop_the_run(self):
         with self.assertRaises(SystemExit):

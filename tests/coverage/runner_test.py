@@ -15,10 +15,10 @@ import tempfile
 EXPECTED = {
     "open:R1": ("detected", ""),                                 # its own step fails
     "value:R3=104": ("missed", "below the tolerance"),           # 4 % inside a 10 % step
-    # Across R2: the generation's one step there is R2's R/C step, which reads R2 alone.
-    "open:C1": ("missed", "no step covers it (no step of its own; step 2 (R2's) reads"),
+    # Across C1 (R * C = 2.2 s): the generation's one step there is C1's C/R step.
+    "open:R2": ("missed", "no step covers it (no step of its own; step 2 (C1's) reads"),
     "open:D1": ("missed", "no step covers it (net x without a nail)"),
-    "nail:3": ("detected", ""),                                  # the R2 step reads open
+    "nail:3": ("detected", ""),                                  # the C1 step reads open
 }
 
 

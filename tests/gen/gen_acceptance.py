@@ -17,12 +17,13 @@ GOOD_RUNS = 5
 # Every kind of fault whose size does not follow a program's tolerances:
 # opens, reversed semiconductors, shorts across a part, open nails, spread
 # over the board. Value faults are sized by the made program's tolerances;
-# they are compared in docs/gen-coverage.md. Not here: open:R16, which a run
-# of the whole generated program reads as good (10.48 k) while its step alone
-# reads open; docs/gen-coverage.md lists it.
+# they are compared in docs/gen-coverage.md. open:L4 and open:C3 are parts
+# that share their nets with another (R25 through a net without a nail, R26
+# across C3), open:R16 one whose input diodes the guard of ground separates.
 SAMPLE = [
     "open:R1", "open:C1", "open:DZ1", "open:Q2", "open:U1", "open:R11", "open:J2",
-    "open:R17", "open:R21", "open:L2", "open:C6", "open:R28", "open:D3", "open:R33",
+    "open:R16", "open:R17", "open:R21", "open:L2", "open:L4", "open:C3", "open:C6",
+    "open:R28", "open:D3", "open:R33",
     "reverse:D1", "reverse:Q1", "reverse:U1", "reverse:D3",
     "short:5,6", "short:10,2", "short:13,3", "short:19,2", "short:33,35", "short:58,59",
     "nail:8", "nail:17", "nail:26", "nail:40", "nail:63",

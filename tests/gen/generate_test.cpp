@@ -3,6 +3,7 @@
 // coverage of what cannot be tested.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,47 @@ TEST(Generate, Tolerances_Come_From_The_Configured_Classes) {
   EXPECT_EQ(P.Steps[1].Tol_Low, 33);
 }
 
+TEST(Generate, A_Parts_Own_Tolerance_Replaces_The_Class_Where_The_Value_Is_The_Standard) {
+  // Parts: ref, kind, value, tolerance below, above (0: none given), nets.
+  struct P_Spec {
+    const char* Ref;
+    const char* Kind;
+    const char* Value;
+    int Lo, Hi;
+    const char *A, *B;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<P_Spec> Parts;
+    int Low, High;  // of the first step
+  } const Cases[] = {
+      {"R of 1 %", {{"R1", "r", "1k", 1, 1, "p1", "p2"}}, 1, 1},
+      {"R without", {{"R1", "r", "1k", 0, 0, "p1", "p2"}}, 10, 10},
+      {"C of +80/-20 %", {{"C1", "c", "10u", 20, 80, "p1", "p2"}}, 20, 80},
+      {"L of 5 %", {{"L1", "l", "1m", 5, 5, "p1", "p2"}}, 5, 5},
+      {"two R, the widest", {{"R1", "r", "1k", 1, 1, "p1", "p2"}, {"R2", "r", "2k", 5, 2, "p1", "p2"}}, 5, 2},
+      {"two R, one without: the class", {{"R1", "r", "1k", 1, 1, "p1", "p2"}, {"R2", "r", "2k", 0, 0, "p1", "p2"}}, 10, 10},
+      {"R/C: the R's", {{"R1", "r", "10k", 2, 2, "p1", "p2"}, {"C1", "c", "1u", 20, 20, "p1", "p2"}}, 2, 2},
+      {"C/R of a store: the C's", {{"R1", "r", "47k", 1, 1, "p1", "p2"}, {"C1", "c", "2200u", 20, 50, "p1", "p2"}}, 20, 50},
+      {"L/R: the L's", {{"R1", "r", "1k", 1, 1, "p1", "p2"}, {"L1", "l", "1m", 10, 10, "p1", "p2"}}, 10, 10},
+      {"R+L in series: the R's", {{"R1", "r", "47", 5, 5, "p1", "x"}, {"L1", "l", "1m", 20, 20, "x", "p2"}}, 5, 5},
+      {"a diode keeps its class", {{"D1", "d", "", 5, 5, "p1", "p2"}}, 20, 20},
+  };
+  for (const Case& C : Cases) {
+    Builder B;
+    for (const P_Spec& S : C.Parts) {
+      B.Two(S.Ref, S.Kind, S.Value, S.A, S.B);
+      B.N.Parts.back().Tol_Low = S.Lo;
+      B.N.Parts.back().Tol_Hi = S.Hi;
+    }
+    const Result R = Gen_Run(B.N);
+    ASSERT_TRUE(R.Ok) << R.E.Text();
+    ASSERT_FALSE(R.P.Steps.empty()) << C.Name;
+    EXPECT_EQ(R.P.Steps[0].Tol_Low, C.Low) << C.Name;
+    EXPECT_EQ(R.P.Steps[0].Tol_Hi, C.High) << C.Name;
+  }
+}
+
 TEST(Generate, Orientation_By_Pin_Roles) {
   Builder B;
   B.Add("D1", "d", "1N4148", {{"p2", Role::Cathode}, {"p1", Role::Anode}});
@@ -227,12 +269,13 @@ TEST(Generate, Unseparable_Parallel_Parts_Are_One_Step) {
     int Type;                     // of the one step, -1 none
     double Value;                 // its standard (float view)
     std::vector<const char*> Untested;
+    bool Cr = false;  // the capacitor has a C/R step of its own after it
   } const Cases[] = {
       {{{"R1", "r", "1k"}, {"R2", "r", "1k"}}, T_R, 500, {}},
       {{{"R1", "r", "1k"}, {"R2", "r", "3k"}, {"R3", "r", "1.5k"}}, T_R, 500, {}},
       {{{"C1", "c", "100n"}, {"C2", "c", "47n"}}, T_C, 147e-9, {}},
       {{{"R1", "r", "1k"}, {"L1", "l", "1m"}}, T_L_PAR_R, 1e-3, {}},
-      {{{"R1", "r", "10k"}, {"C1", "c", "1u"}}, T_R_PAR_C, 10e3, {}},
+      {{{"R1", "r", "10k"}, {"C1", "c", "1u"}}, T_R_PAR_C, 10e3, {}, true},
       {{{"D1", "d", ""}, {"C1", "c", "100n"}}, T_D, DIODE_STD, {"C1"}},
       {{{"R1", "r", "1k"}, {"D1", "d", ""}}, T_R, 1000, {"D1"}},
       {{{"L1", "l", "1m"}, {"C1", "c", "1u"}}, -1, 0, {"L1", "C1"}},
@@ -246,7 +289,7 @@ TEST(Generate, Unseparable_Parallel_Parts_Are_One_Step) {
     if (C.Type < 0) {
       EXPECT_TRUE(R.P.Steps.empty()) << Name;
     } else {
-      ASSERT_EQ(R.P.Steps.size(), 1u) << Name;
+      ASSERT_EQ(R.P.Steps.size(), C.Cr ? 2u : 1u) << Name;
       EXPECT_EQ(R.P.Steps[0].Sts.Mode, C.Type) << Name;
       EXPECT_NEAR(R.P.Steps[0].Std.Val / C.Value, 1, 1e-6) << Name;
     }
@@ -255,7 +298,8 @@ TEST(Generate, Unseparable_Parallel_Parts_Are_One_Step) {
       const bool Untested = std::find_if(C.Untested.begin(), C.Untested.end(), [&](const char* U) {
                               return std::string(U) == Ref;
                             }) != C.Untested.end();
-      EXPECT_EQ(P.Step, Untested ? 0 : 1) << Ref;
+      EXPECT_EQ(P.Step, Untested ? 0 : C.Cr && std::string(Kind) == "c" ? 2 : 1) << Ref;
+      EXPECT_EQ(P.Own_Step, C.Cr) << Ref;
       EXPECT_EQ(P.Why, Untested ? Reason::Parallel : Reason::None) << Ref;
       EXPECT_EQ(P.With.size(), C.Parts.size() - 1) << Ref;
       const bool Same_Kind = std::get<1>(C.Parts[0]) == std::string(std::get<1>(C.Parts[1]));
@@ -315,21 +359,31 @@ TEST(Generate, A_Resistor_And_Inductor_In_Series_Through_A_Net_Without_Nail_Are_
       EXPECT_TRUE(Cover(R, "R1").Series.empty()) << C.Name;
       continue;
     }
-    ASSERT_EQ(R.P.Steps.size(), 1u) << C.Name;
-    const S_DATA& S = R.P.Steps[0];
+    // An R+L step with the resistor's value and an L+R step with the inductor's,
+    // both across the outer nets, in the parts' order.
+    ASSERT_EQ(R.P.Steps.size(), 2u) << C.Name;
+    const bool R_First = std::string(std::get<0>(C.Parts[0])) == "R1";
+    const S_DATA& S = R.P.Steps[R_First ? 0 : 1];
     EXPECT_EQ(S.Sts.Mode, T_R_SER_L) << C.Name;
     EXPECT_EQ(std::string(S.Part_No), "R1") << C.Name;
     EXPECT_EQ(S.Pin1, 1) << C.Name;  // the resistor's outer end
     EXPECT_EQ(S.Pin2, 2) << C.Name;
     EXPECT_FLOAT_EQ(S.Std.Val, 47) << C.Name;
-    for (const char* Ref : {"R1", "L1"}) {
-      EXPECT_EQ(Cover(R, Ref).Why, Reason::None) << C.Name << Ref;
-      EXPECT_EQ(Cover(R, Ref).Step, 1) << C.Name << Ref;
-      EXPECT_EQ(Cover(R, Ref).Type, "R+L") << C.Name << Ref;
-    }
+    const S_DATA& L = R.P.Steps[R_First ? 1 : 0];
+    EXPECT_EQ(L.Sts.Mode, T_L_SER_R) << C.Name;
+    EXPECT_EQ(std::string(L.Part_No), "L1") << C.Name;
+    EXPECT_EQ(L.Pin1, 1) << C.Name;
+    EXPECT_EQ(L.Pin2, 2) << C.Name;
+    EXPECT_FLOAT_EQ(L.Std.Val, 1e-3f) << C.Name;
+    EXPECT_EQ(L.Tol_Hi, 30) << C.Name;  // the inductor's class
+    EXPECT_EQ(Cover(R, "R1").Step, R_First ? 1 : 2) << C.Name;
+    EXPECT_EQ(Cover(R, "L1").Step, R_First ? 2 : 1) << C.Name;
+    EXPECT_EQ(Cover(R, "R1").Type, "R+L") << C.Name;
+    EXPECT_EQ(Cover(R, "L1").Type, "L+R") << C.Name;
+    for (const char* Ref : {"R1", "L1"}) EXPECT_EQ(Cover(R, Ref).Why, Reason::None) << C.Name << Ref;
     EXPECT_EQ(Cover(R, "R1").Series, std::vector<std::string>{"L1"}) << C.Name;
     EXPECT_EQ(Cover(R, "L1").Series, std::vector<std::string>{"R1"}) << C.Name;
-    EXPECT_NE(Coverage_Text(R.C).find("(in series with L1: one step)"), std::string::npos) << C.Name;
+    EXPECT_NE(Coverage_Text(R.C).find("(in series with L1: measured across both)"), std::string::npos) << C.Name;
   }
 }
 
@@ -375,14 +429,151 @@ TEST(Generate, A_Resistor_Across_A_Capacitor_Waits_Or_Leaves_The_Step_To_The_Cap
     B.Two("R1", "r", C.R, "p1", "p2").Two("C1", "c", C.C, "p1", "p2");
     const Result R = Gen_Run(B.N);
     ASSERT_TRUE(R.Ok) << R.E.Text();
-    ASSERT_EQ(R.P.Steps.size(), 1u) << C.R;
+    // Where the R/C step settles, the capacitor has a C/R step of its own after it.
+    ASSERT_EQ(R.P.Steps.size(), C.R_Tested ? 2u : 1u) << C.R;
     const S_DATA& S = R.P.Steps[0];
     EXPECT_EQ(S.Sts.Mode, C.Type) << C.R;
     EXPECT_NEAR(S.Std.Val / C.Std, 1, 1e-6) << C.R;
     EXPECT_NEAR(S.Delay, C.Delay, 1) << C.R;
     EXPECT_EQ(std::string(S.Part_No), C.R_Tested ? "R1" : "C1") << C.R;
     EXPECT_EQ(Cover(R, "R1").Why, C.R_Tested ? Reason::None : Reason::Parallel) << C.R;
-    EXPECT_EQ(Cover(R, "C1").Step, 1) << C.R;
+    EXPECT_EQ(Cover(R, "C1").Step, C.R_Tested ? 2 : 1) << C.R;
+    if (!C.R_Tested) continue;
+    const S_DATA& Cr = R.P.Steps[1];
+    EXPECT_EQ(Cr.Sts.Mode, T_C_PAR_R) << C.R;
+    EXPECT_EQ(std::string(Cr.Part_No), "C1") << C.R;
+    double Cv = 0;
+    ASSERT_TRUE(Parse_Design_Value(C.C, &Cv));
+    EXPECT_NEAR(Cr.Std.Val / Cv, 1, 1e-6) << C.R;
+  }
+}
+
+// What the parts around a step change in it: a standard learnt, a delay, a
+// transistor's V_ce, a masked step.
+TEST(Generate, Rules_From_The_Parts_Around_A_Step) {
+  const std::vector<std::pair<std::string, Role>> Npn = {
+      {"p1", Role::Collector}, {"p2", Role::Base}, {"p3", Role::Emitter}};
+  struct Case {
+    const char* Name;
+    std::function<void(Builder&)> Board;
+    const char* Ref;  // the step looked at
+    bool Learnt;      // its standard 0
+    int Delay;        // in 10 ms
+    int Vce;          // TR only
+    bool Masked;
+    std::vector<int> Guards = {};  // a two-pin step's guard pins
+  } const Cases[] = {
+      {"transistor alone", [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n'); }, "Q1", false, 0, TR_VCE_STD, false},
+      {"store of 2200 uF on the collector",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n').Two("C1", "c", "2200u", "p1", "p4"); }, "Q1", false, 100,
+       TR_VCE_STORE, false},
+      {"470 uF on the collector",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n').Two("C1", "c", "470u", "p1", "p4"); }, "Q1", false, 0,
+       TR_VCE_STD, false},
+      {"2200 uF on the emitter",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n').Two("C1", "c", "2200u", "p3", "p4"); }, "Q1", false, 0,
+       TR_VCE_STD, false},
+      {"zener on a base",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n').Two("DZ1", "d", "5V6", "p4", "p2");
+         B.N.Parts[1].Zener = true;
+       }, "DZ1", true, 0, 0,
+       false},
+      {"zener on an emitter",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n').Two("DZ1", "d", "5V6", "p4", "p3");
+         B.N.Parts[1].Zener = true;
+       }, "DZ1", false, 0, 0,
+       false},
+      {"resistor on a base",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n').Two("R1", "r", "10k", "p5", "p2"); }, "R1", true, 0, 0, false},
+      {"resistor on a collector",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n').Two("R1", "r", "10k", "p5", "p1"); }, "R1", false, 0, 0, false},
+      {"0.47 ohm: the fixture's loop", [&](Builder& B) { B.Two("R1", "r", "0.47", "p1", "p2"); }, "R1", true, 0, 0, false},
+      {"4.7 ohm", [&](Builder& B) { B.Two("R1", "r", "4.7", "p1", "p2"); }, "R1", false, 0, 0, false},
+      {"10 ohm of 1 %",
+       [&](Builder& B) {
+         B.Two("R1", "r", "10", "p1", "p2");
+         B.N.Parts[0].Tol_Low = B.N.Parts[0].Tol_Hi = 1;
+       },
+       "R1", true, 0, 0, false},
+      {"capacitors in series across a resistor: 1k * 10u/2",
+       [&](Builder& B) { B.Two("R1", "r", "1k", "p1", "p2").Two("C1", "c", "10u", "p1", "p3").Two("C2", "c", "10u", "p2", "p3"); },
+       "R1", false, 3, 0, false, {3}},
+      {"a capacitor on one side only",
+       [&](Builder& B) { B.Two("R1", "r", "1k", "p1", "p2").Two("C1", "c", "10u", "p1", "p3"); }, "R1", false, 0, 0, false},
+      {"22 pF", [&](Builder& B) { B.Two("C1", "c", "22p", "p1", "p2"); }, "C1", true, 0, 0, false},
+      {"100 pF", [&](Builder& B) { B.Two("C1", "c", "100p", "p1", "p2"); }, "C1", false, 0, 0, false},
+      {"capacitor behind a choke",
+       [&](Builder& B) { B.Two("C1", "c", "10u", "p1", "p3").Two("L1", "l", "47u", "p1", "p2").Two("C2", "c", "470u", "p2", "p3"); },
+       "C1", true, 0, 0, false},
+      {"the choke between them",
+       [&](Builder& B) { B.Two("C1", "c", "10u", "p1", "p3").Two("L1", "l", "47u", "p1", "p2").Two("C2", "c", "470u", "p2", "p3"); },
+       "L1", false, 0, 0, true},
+      {"a choke with a capacitor on one side",
+       [&](Builder& B) { B.Two("C1", "c", "10u", "p1", "p3").Two("L1", "l", "47u", "p1", "p2").Two("R2", "r", "1k", "p2", "p3"); },
+       "L1", false, 0, 0, false},
+      {"diode across a store",
+       [&](Builder& B) { B.Two("D1", "d", "", "p1", "p2").Two("C1", "c", "470u", "p1", "p2"); }, "D1", false, 50, 0, false},
+      {"zener with a store behind a resistor",
+       [&](Builder& B) {
+         B.Two("DZ1", "d", "5V6", "p1", "p2").Two("R1", "r", "1k", "p1", "p3").Two("C1", "c", "470u", "p3", "p2");
+         B.N.Parts[0].Zener = true;
+       },
+       "DZ1", false, 50, 0, false},
+      {"diode with 10 uF behind a resistor",
+       [&](Builder& B) { B.Two("D1", "d", "", "p1", "p2").Two("R1", "r", "1k", "p1", "p3").Two("C1", "c", "10u", "p3", "p2"); },
+       "D1", false, 0, 0, false},
+      {"resistor with a path through a third net",
+       [&](Builder& B) { B.Two("R1", "r", "1k", "p1", "p2").Two("R2", "r", "1k", "p1", "p3").Two("D1", "d", "", "p3", "p2"); },
+       "R1", false, 0, 0, false, {3}},
+      {"two third nets",
+       [&](Builder& B) {
+         B.Two("R1", "r", "1k", "p1", "p2").Two("R2", "r", "1k", "p1", "p3").Two("R3", "r", "1k", "p3", "p2");
+         B.Two("R4", "r", "1k", "p1", "p4").Two("C1", "c", "1n", "p2", "p4");
+       },
+       "R1", false, 0, 0, false, {3, 4}},
+      {"resistor with a store behind another part",
+       [&](Builder& B) { B.Two("R1", "r", "2.7k", "p1", "p2").Two("R2", "r", "2.2k", "p1", "x").Two("C1", "c", "470u", "x", "p2"); },
+       "R1", false, 50, 0, false},
+      {"resistor with 47 uF behind another part",
+       [&](Builder& B) { B.Two("R1", "r", "2.7k", "p1", "p2").Two("R2", "r", "2.2k", "p1", "x").Two("C1", "c", "47u", "x", "p2"); },
+       "R1", false, 0, 0, false},
+      {"the third net without a nail",
+       [&](Builder& B) { B.Two("R1", "r", "1k", "p1", "p2").Two("R2", "r", "1k", "p1", "x").Two("R3", "r", "1k", "x", "p2"); },
+       "R1", false, 0, 0, false},
+      {"capacitor beside a resistor, no choke",
+       [&](Builder& B) { B.Two("C1", "c", "10u", "p1", "p3").Two("R1", "r", "1k", "p1", "p2").Two("C2", "c", "470u", "p2", "p3"); },
+       "C1", false, 0, 0, false},
+  };
+  for (const Case& C : Cases) {
+    Builder B;
+    C.Board(B);
+    const Result R = Gen_Run(B.N);
+    ASSERT_TRUE(R.Ok) << R.E.Text();
+    const S_DATA* S = nullptr;
+    for (const S_DATA& X : R.P.Steps)
+      if (std::string(X.Part_No) == C.Ref) S = &X;
+    ASSERT_NE(S, nullptr) << C.Name;
+    EXPECT_EQ(S->Delay, C.Delay) << C.Name;
+    EXPECT_EQ(S->Sts.Mask, C.Masked ? 1 : 0) << C.Name;
+    EXPECT_EQ(Cover(R, C.Ref).Why, C.Masked ? Reason::No_Routine : Reason::None) << C.Name;
+    if (S->Sts.Mode != T_TR) {
+      for (std::size_t G = 0; G < C.Guards.size(); ++G) EXPECT_EQ(S->Guard[G], C.Guards[G]) << C.Name;
+      EXPECT_EQ(S->Guard[C.Guards.size()], 0) << C.Name;
+    }
+    switch (S->Sts.Mode) {
+      case T_TR:
+        EXPECT_EQ(S->Std.Tr.V_ce, C.Vce) << C.Name;
+        EXPECT_EQ(S->Act.Tr.V_ce, C.Vce) << C.Name;
+        break;
+      case T_ZEN:
+        EXPECT_EQ(S->Std.Zen.V_zen == 0, C.Learnt) << C.Name;
+        EXPECT_EQ(S->Act.Zen.V_zen, 560) << C.Name;  // the design value drives the step
+        break;
+      default:
+        EXPECT_EQ(S->Std.Val == 0, C.Learnt) << C.Name;
+        EXPECT_GT(S->Act.Val, 0) << C.Name;
+        break;
+    }
   }
 }
 

@@ -317,10 +317,11 @@ TEST(Ictool_Gen, Demo_Board_Report_Names_The_Series_Pair_And_The_Diode_Across_A_
     ADD_FAILURE() << Ref;
     return J["parts"][0];
   };
-  // R25 and L4 meet on a net without a nail: one R+L step.
+  // R25 and L4 meet on a net without a nail: an R+L and an L+R step across both.
   EXPECT_EQ(Part("R25")["type"].S, "R+L");
+  EXPECT_EQ(Part("L4")["type"].S, "L+R");
   EXPECT_TRUE(Part("L4")["tested"].B);
-  EXPECT_EQ(Part("L4")["step"].Int(), Part("R25")["step"].Int());
+  EXPECT_EQ(Part("L4")["step"].Int(), Part("R25")["step"].Int() + 1);
   ASSERT_EQ(Part("R25")["series_with"].Size(), 1u);
   EXPECT_EQ(Part("R25")["series_with"][0].S, "L4");
   EXPECT_EQ(Part("L4")["series_with"][0].S, "R25");

@@ -5,9 +5,13 @@
 #include <cmath>
 #include <string>
 
+#include "gen/generate.h"
 #include "gen/netlist.h"
 #include "gen/readers.h"
 #include "gen/sexpr.h"
+#include "model/program.h"
+#include "model/ranges.h"
+#include "model/sys_config.h"
 
 namespace {
 
@@ -40,6 +44,31 @@ TEST(Design_Value, Zener_Voltage_From_Its_Name) {
     double Want;
   } const Cases[] = {{"5V1", 5.1}, {"BZX84C5V1", 5.1}, {"12V", 12}, {"3.3V", 3.3}, {"1N4148", 0}, {"", 0}};
   for (const Case& C : Cases) EXPECT_NEAR(Zener_Voltage_Of(C.Text), C.Want, 1e-9) << C.Text;
+}
+
+TEST(Design_Value, Tolerances_Below_And_Above_In_Whole_Per_Cent) {
+  struct Case {
+    const char* Text;
+    bool Ok;
+    int Low, High;
+  } const Cases[] = {
+      {"5%", true, 5, 5},          {"1 %", true, 1, 1},         {"10", true, 10, 10},
+      {"\xC2\xB1" "2%", true, 2, 2}, {"+/-20%", true, 20, 20},    {"+-0.5%", true, 1, 1},
+      {"0.1%", true, 1, 1},        {"2.5%", true, 3, 3},        {"+10/-20%", true, 20, 10},
+      {"+10%/-20%", true, 20, 10}, {"-20%/+80%", true, 20, 80}, {"-10+50%", true, 10, 50},
+      {"", false, 0, 0},           {"%", false, 0, 0},          {"0%", false, 0, 0},
+      {"5p", false, 0, 0},         {"+10%", false, 0, 0},       {"+10/+20%", false, 0, 0},
+      {"-150/+10%", false, 0, 0},  {"300%", false, 0, 0},       {"5%/5%", false, 0, 0},
+      {"J", false, 0, 0},          {".%", false, 0, 0},
+  };
+  for (const Case& C : Cases) {
+    int Lo = -1, Hi = -1;
+    EXPECT_EQ(Parse_Tolerance(C.Text, &Lo, &Hi), C.Ok) << C.Text;
+    if (C.Ok) {
+      EXPECT_EQ(Lo, C.Low) << C.Text;
+      EXPECT_EQ(Hi, C.High) << C.Text;
+    }
+  }
 }
 
 TEST(Sexp, Lists_Atoms_Quoted_Texts_And_Their_Lines) {
@@ -121,6 +150,90 @@ TEST(Kicad, Pin_Names_From_The_Library_Parts_And_The_Symbol_Name) {
   EXPECT_EQ(N.Nets[2].Line, 11);
 }
 
+TEST(Kicad, Tolerance_From_The_Components_Field_Or_Property) {
+  const std::string Head = "(export (version \"E\")\n  (components\n";
+  const std::string Tail = "))\n  (nets (net (code 1) (name A) (node (ref R1) (pin 1)))))\n";
+  struct Case {
+    std::string Comp;
+    bool Ok;
+    int Low, High;
+    const char* Err;
+  } const Cases[] = {
+      {"(comp (ref R1) (value 1k) (fields (field (name Footprint) \"R_0603\") (field (name \"Tolerance\") \"1%\"))",
+       true, 1, 1, ""},
+      {"(comp (ref R1) (value 1k) (property (name \"tolerance\") (value \"+10/-20%\"))", true, 20, 10, ""},
+      {"(comp (ref R1) (value 1k) (fields (field (name MPN) \"X\"))", true, 0, 0, ""},
+      {"(comp (ref R1) (value 1k)\n (fields (field (name Tolerance) \"5 ohm\"))", false, 0, 0,
+       "K.NET:4: tolerance 5 ohm of R1 does not parse"},
+  };
+  for (const Case& C : Cases) {
+    Netlist N;
+    Error E;
+    const bool Ok = Read_Kicad(Head + "    " + C.Comp + Tail, "K.NET", &N, &E);
+    EXPECT_EQ(Ok, C.Ok) << C.Comp;
+    if (!Ok) {
+      EXPECT_EQ(E.Text(), C.Err);
+      continue;
+    }
+    ASSERT_EQ(N.Parts.size(), 1u);
+    EXPECT_EQ(N.Parts[0].Tol_Low, C.Low) << C.Comp;
+    EXPECT_EQ(N.Parts[0].Tol_Hi, C.High) << C.Comp;
+  }
+}
+
+TEST(Kicad, A_Photo_Coupler_Named_So_Is_One_Without_A_Kind_Of_Its_Own) {
+  // Nets a, k, e, c on pins 1-4; the step: output (collector Pin1, emitter the
+  // first guard), input (anode Pin2, cathode the second guard).
+  const std::string Nets =
+      "  (nets (net (code 1) (name a) (node (ref U1) (pin 1)))\n"
+      "    (net (code 2) (name k) (node (ref U1) (pin 2)))\n"
+      "    (net (code 3) (name e) (node (ref U1) (pin 3)))\n"
+      "    (net (code 4) (name c) (node (ref U1) (pin 4)))))\n";
+  const std::string Named_Pins =
+      "  (libparts (libpart (lib X) (part OC)\n"
+      "    (pins (pin (num 1) (name C)) (pin (num 2) (name E)) (pin (num 3) (name A)) (pin (num 4) (name K)))))\n";
+  struct Case {
+    const char* Name;
+    std::string Comp, Libparts;
+    bool Pho;
+    int Pin1, Pin2, G0, G1;  // nails: a 1, k 2, e 3, c 4
+  } const Cases[] = {
+      {"library Isolator", "(comp (ref U1) (value PC817) (libsource (lib Isolator) (part PC817)))", "", true, 4, 1, 3, 2},
+      {"footprint of an opto", "(comp (ref U1) (value X1) (footprint \"Opto:SMD-4\") (libsource (lib My) (part X1)))", "",
+       true, 4, 1, 3, 2},
+      {"value names it", "(comp (ref U1) (value \"Optocoupler\"))", "", true, 4, 1, 3, 2},
+      {"pin names given", "(comp (ref U1) (value OC) (libsource (lib X) (part OC) (description \"photo coupler\")))",
+       Named_Pins, true, 1, 3, 2, 4},
+      {"a 4-pin package alone", "(comp (ref U1) (value XYZ) (footprint \"Package_DIP:DIP-4_W7.62mm\"))", "", false, 0, 0, 0,
+       0},
+  };
+  for (const Case& C : Cases) {
+    Netlist N;
+    Error E;
+    ASSERT_TRUE(Read_Kicad("(export (version E)\n  (components " + C.Comp + ")\n" + C.Libparts + Nets, "K.NET", &N, &E))
+        << C.Name << ": " << E.Text();
+    ASSERT_EQ(N.Parts.size(), 1u);
+    EXPECT_EQ(N.Parts[0].Kind, C.Pho ? "u" : "") << C.Name;
+    for (std::size_t I = 0; I < N.Nets.size(); ++I) N.Nets[I].Nail = static_cast<int>(I) + 1;
+    N.Has_Nails = true;
+    Program_Data P;
+    Coverage Cv;
+    ::Setup.Sys = SYS_VAL;
+    ASSERT_TRUE(Generate(N, {}, &P, &Cv, &E)) << E.Text();
+    if (!C.Pho) {
+      EXPECT_TRUE(P.Steps.empty()) << C.Name;  // an IC of 4 pins: no routine
+      continue;
+    }
+    ASSERT_EQ(P.Steps.size(), 1u) << C.Name;
+    const S_DATA& S = P.Steps[0];
+    EXPECT_EQ(S.Sts.Mode, T_PHO) << C.Name;
+    EXPECT_EQ(S.Pin1, C.Pin1) << C.Name;
+    EXPECT_EQ(S.Pin2, C.Pin2) << C.Name;
+    EXPECT_EQ(S.Guard[0], C.G0) << C.Name;
+    EXPECT_EQ(S.Guard[1], C.G1) << C.Name;
+  }
+}
+
 TEST(Ipc356, Test_Access_Gives_The_Nails_In_File_Order) {
   auto Rec = [](const std::string& Net, const std::string& Ref, const std::string& Pin, const char* Access,
                 const char* Mask) {
@@ -185,6 +298,13 @@ TEST(Bom, Values_And_Types_Replace_The_Netlists_With_M_For_Mega) {
   EXPECT_EQ(N.Parts[0].Kind, "q");
   EXPECT_EQ(N.Parts[0].Polarity, 'p');
   EXPECT_EQ(N.Parts[0].Value, "10M");  // an empty value keeps the one before
+  EXPECT_EQ(N.Parts[0].Tol_Low, 0);    // no tolerance column: none given
+  ASSERT_TRUE(Apply_Bom("Reference,Tolerance,Value\nR1,+10/-20%,\n", "B.CSV", &N, &E)) << E.Text();
+  EXPECT_EQ(N.Parts[0].Tol_Low, 20);
+  EXPECT_EQ(N.Parts[0].Tol_Hi, 10);
+  EXPECT_EQ(N.Parts[0].Value, "10M");
+  ASSERT_TRUE(Apply_Bom("reference,value,tolerance\nR1,1k,\n", "B.CSV", &N, &E)) << E.Text();
+  EXPECT_EQ(N.Parts[0].Tol_Low, 20);  // an empty tolerance keeps the one before
 }
 
 TEST(Nail_Map, Points_Of_The_Nets_Named) {
@@ -210,6 +330,7 @@ TEST(Csv_Errors, Name_File_And_Line) {
       {true, "reference,value\n\nR9,1k\n", "B.CSV:3: part R9 is not in the netlist"},
       {true, "reference,type\nR1,XYZ\n", "B.CSV:2: unknown type XYZ of R1"},
       {true, "reference,value\nR1,\"1k\n", "B.CSV:2: quoted field not closed"},
+      {true, "reference,value,tolerance\nR1,1k,5%\n\nR1,1k,fine\n", "B.CSV:4: tolerance fine of R1 does not parse"},
       {false, "net,point\nC,3\n", "M.CSV:2: net C is not in the netlist"},
       {false, "A,1025\n", "M.CSV:1: point 1025 of net A is beyond the board's 1024 points"},
       {false, "A,0\n", "M.CSV:1: point 0 of net A is not a number from 1"},
