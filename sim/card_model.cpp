@@ -36,7 +36,7 @@ constexpr std::size_t Keep_Built = 8;
 // Bytes of the circuits kept, at most; a circuit counts its inputs, its map
 // and Built_Node_Bytes a node (elements, pattern and both sets of factors of
 // a board's sparse matrix take well under this).
-constexpr std::size_t Keep_Built_Bytes = std::size_t{32} << 20;
+constexpr std::size_t Keep_Built_Bytes = std::size_t{16} << 20;
 constexpr std::size_t Built_Node_Bytes = 1024;
 // The work charging may take, in solves (Newton iterations and solves with
 // kept factors): a credit of at most Charge_Budget, earned back at
