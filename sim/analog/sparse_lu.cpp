@@ -294,16 +294,10 @@ bool Sparse_Lu::Refactor(Factors<T>& F, const std::vector<T>& Values) {
     }
     F.Ux[Ud] = D;
     X[Pr] = T(0);
-    // Later columns read only this column of L: when its numbers come out
-    // as they were, the columns that take it need not be redone for it.
-    bool Moved = false;
     for (int r = F.Lp[k]; r < F.Lp[k + 1]; ++r) {
-      const T L = X[F.Li[r]] / D;
-      Moved = Moved || std::memcmp(&L, &F.Lx[r], sizeof(T)) != 0;
-      F.Lx[r] = L;
+      F.Lx[r] = X[F.Li[r]] / D;
       X[F.Li[r]] = T(0);
     }
-    Changed_[k] = Moved || !Known;
   }
   Last = Values;
   return true;

@@ -142,8 +142,8 @@ TEST(Sparse_Lu, A_Refactor_After_A_Few_Changed_Entries_Gives_The_Bits_Of_A_Fresh
     for (int I = 0; I < N; ++I) EXPECT_EQ(X[I], Y[I]) << K.Name << " row " << I;
   }
   // A long run of changes, one to three entries at a time, some of them put
-  // back: a column redone whose part of L comes out as before leaves the
-  // columns that take it as they are, which must still give the fresh bits.
+  // back, each over the factors of the one before: every one must still
+  // give the bits of a fresh factorisation.
   std::vector<std::pair<int, int>> Nonzero;
   for (int R = 0; R < N; ++R)
     for (int C = 0; C < N; ++C)
