@@ -36,7 +36,7 @@ constexpr std::size_t Keep_Built = 8;
 // Bytes of the circuits kept, at most; a circuit counts its inputs, its map
 // and Built_Node_Bytes a node (elements, pattern and both sets of factors of
 // a board's sparse matrix take well under this).
-constexpr std::size_t Keep_Built_Bytes = std::size_t{32} << 20;
+constexpr std::size_t Keep_Built_Bytes = std::size_t{16} << 20;
 constexpr std::size_t Built_Node_Bytes = 1024;
 // The work charging may take, in solves (Newton iterations and solves with
 // kept factors): a credit of at most Charge_Budget, earned back at
@@ -1312,8 +1312,10 @@ void Card_Model::Rebuild() {
 bool Card_Model::At_Rest(const std::vector<double>& X0, const std::vector<double>& S0, double Dt) const {
   for (int N = 1; N < Ckt_->Nodes(); ++N) {
     // The centre of the wires' mutual coupling stands for no wire: held only
-    // by capacitors, it relaxes through their leakage over seconds, which no
-    // reading sees (its charging current is far below the 1 nA of the rule).
+    // by capacitors, it relaxes through their leakage over seconds, which
+    // readings see only through the wires' own nodes. Its arms' current
+    // still counts below (2 to 3 nA on the demo board, which keeps most of
+    // its circuits charging; docs/analog.md).
     if (N == Map_.N_X) continue;
     const std::size_t K = static_cast<std::size_t>(N - 1);
     if (std::fabs(Ckt_->V(N) - (K < X0.size() ? X0[K] : 0.0)) / Dt >= 1e-3) return false;

@@ -24,6 +24,7 @@ int Circuit::New_Node() {
   if (Lu_.Ready()) Lu_.Clear();
   Group_ = 0;
   Lin_Kept_.clear();
+  Base_Pos_ = 0;
   Break_Continuation();
   return Node_Count_++;
 }
@@ -33,6 +34,7 @@ void Circuit::Reserve_Nodes(int Count) {
   if (Lu_.Ready()) Lu_.Clear();
   Group_ = 0;
   Lin_Kept_.clear();
+  Base_Pos_ = 0;
   Break_Continuation();
   Node_Count_ = std::max(Node_Count_, Count);
 }
@@ -98,6 +100,7 @@ void Circuit::Set_R(int Index, double Ohms) {
   Rs_.at(static_cast<std::size_t>(Index)).G = 1.0 / std::max(Ohms, Min_R);
   Group_ = 0;
   Lin_Kept_.clear();
+  Base_Pos_ = 0;
   Break_Continuation();
 }
 
@@ -105,9 +108,21 @@ void Circuit::Stamp_Linear(std::vector<double>& Av, std::vector<double>& Rhs, Mo
   Slot_Tape& Tp = Tape_Lin_[M == Mode::Tran ? 1 : 0];
   Tape_Pass Pass(Tp);
   const Mat<double> A{Lu_, Av, Tp};
-  for (int n = 1; n < Node_Count_; ++n) A(n - 1, n - 1) += Gmin;
-  for (const auto& R : Rs_) Stamp_G(A, R.A, R.B, R.G);
-  if (M == Mode::Tran) {
+  // The leakage and the resistors stamp alike for every step length: a
+  // transient stamp starts from them as last stamped (the same numbers).
+  const bool Tran = M == Mode::Tran;
+  if (Tran && Tp.Recorded && Base_Pos_ > 0 && Tran_Base_.size() == Av.size()) {
+    std::copy(Tran_Base_.begin(), Tran_Base_.end(), Av.begin());
+    Tp.Pos = Base_Pos_;
+  } else {
+    for (int n = 1; n < Node_Count_; ++n) A(n - 1, n - 1) += Gmin;
+    for (const auto& R : Rs_) Stamp_G(A, R.A, R.B, R.G);
+    if (Tran) {
+      Tran_Base_ = Av;
+      Base_Pos_ = Tp.Recorded ? Tp.Pos : Tp.Slots.size();
+    }
+  }
+  if (Tran) {
     for (const auto& C : Cs_) {
       double G = C.C / Dt;
       Stamp_G(A, C.Mid, C.B, G);
@@ -223,6 +238,7 @@ void Circuit::Build_Pattern() {
   for (const auto& O : Os_) Clique({O.A, O.K, O.C, O.E});
   Tape_Lin_[0] = Tape_Lin_[1] = Tape_Nl_ = Tape_Ac_ = Slot_Tape{};
   Lin_Kept_.clear();
+  Base_Pos_ = 0;
   if (Cache_)
     Cache_->Analyse(Lu_, Size(), E);
   else

@@ -209,6 +209,9 @@ class Circuit {
   bool Dense_ = false;
   Pattern_Cache* Cache_ = nullptr;
   mutable Slot_Tape Tape_Lin_[2], Tape_Nl_, Tape_Ac_;  // DC and transient linear part; devices; AC
+  // The transient stamp after its leakage and resistors, and its tape position there (0: none).
+  mutable std::vector<double> Tran_Base_;
+  mutable std::size_t Base_Pos_ = 0;
   uint64_t Group_ = 0;                   // 0: not looked up since the elements last changed
   void Break_Continuation();
   double Cont_Dt_ = 0.0;                 // next step of a following advance, 0 = start small

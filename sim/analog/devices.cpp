@@ -13,8 +13,10 @@ namespace {
 
 // Junction voltage limiting: keeps Newton from stepping far up an exponential.
 double Pn_Limit(double Vnew, double Vold, double Nvt, double Is) {
+  // A step within two thermal voltages is never limited (and needs no log).
+  if (!(std::fabs(Vnew - Vold) > 2 * Nvt)) return Vnew;
   double Vcrit = Nvt * std::log(Nvt / (std::sqrt(2.0) * Is));
-  if (Vnew > Vcrit && std::fabs(Vnew - Vold) > 2 * Nvt) {
+  if (Vnew > Vcrit) {
     if (Vold > 0) {
       double Arg = 1 + (Vnew - Vold) / Nvt;
       Vnew = Arg > 0 ? Vold + Nvt * std::log(Arg) : Vcrit;

@@ -105,9 +105,9 @@ class Sparse_Lu {
 class Pattern_Cache {
  public:
   struct Budgets {
-    std::size_t Analyses = std::size_t{24} << 20;
-    std::size_t Groups = std::size_t{4} << 20;
-    std::size_t Factors = std::size_t{48} << 20;  // real and complex together
+    std::size_t Analyses = std::size_t{12} << 20;
+    std::size_t Groups = std::size_t{2} << 20;
+    std::size_t Factors = std::size_t{24} << 20;  // real and complex together
   };
   Pattern_Cache() : Pattern_Cache(Budgets{}) {}
   explicit Pattern_Cache(Budgets B) : Budget_(B) {}

@@ -141,6 +141,25 @@ TEST(Sparse_Lu, A_Refactor_After_A_Few_Changed_Entries_Gives_The_Bits_Of_A_Fresh
     ASSERT_TRUE(Fresh.Solve(Values_Of(Fresh, N, M), Y)) << K.Name;
     for (int I = 0; I < N; ++I) EXPECT_EQ(X[I], Y[I]) << K.Name << " row " << I;
   }
+  // A long run of changes, one to three entries at a time, some of them put
+  // back, each over the factors of the one before: every one must still
+  // give the bits of a fresh factorisation.
+  std::vector<std::pair<int, int>> Nonzero;
+  for (int R = 0; R < N; ++R)
+    for (int C = 0; C < N; ++C)
+      if (A[R * N + C] != 0) Nonzero.push_back({R, C});
+  for (int Round = 0; Round < 200; ++Round) {
+    for (int K = 0, Count = 1 + static_cast<int>(Rng() % 3); K < Count; ++K) {
+      const auto [R, C] = Nonzero[Rng() % Nonzero.size()];
+      M[R * N + C] = Rng() % 4 == 0 ? A[R * N + C] : (R == C ? 3.0 + (Rng() % 100) / 25.0 : -(Rng() % 100) / 50.0);
+    }
+    Sparse_Lu Fresh = Pattern_Of(N, A);
+    std::vector<double> Y = B;
+    X = B;
+    ASSERT_TRUE(Used.Solve(Values_Of(Used, N, M), X)) << "round " << Round;
+    ASSERT_TRUE(Fresh.Solve(Values_Of(Fresh, N, M), Y)) << "round " << Round;
+    for (int I = 0; I < N; ++I) ASSERT_EQ(X[I], Y[I]) << "round " << Round << " row " << I;
+  }
 }
 
 TEST(Sparse_Lu, Singular_Matrix_Is_Reported) {
