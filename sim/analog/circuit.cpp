@@ -338,7 +338,10 @@ bool Circuit::Newton(Mode M, double Dt) {
       A = A_Lin;
       Rhs = Rhs_Lin;
     }
-    Stamp_Nonlinear(A, Rhs, X_);
+    // A stamp at limited junction voltages is not about X_: an update within
+    // the tolerance proves nothing then (a diode fed through a resistor would
+    // stay off at the resistor's voltage).
+    const bool At_X = Stamp_Nonlinear(A, Rhs, X_);
     if (!Solve_System(A, Rhs)) return false;
     double Worst = 0, Rounding = 0;
     for (int i = 0; i < S; ++i) {
@@ -349,14 +352,14 @@ bool Circuit::Newton(Mode M, double Dt) {
       Rounding = std::max(Rounding, D / ((Is_Node ? 1e-6 : 1e-9) + 1e-5 * std::fabs(Rhs[i])));
     }
     X_ = Rhs;
-    if (Worst <= 1.0 && It > 0) return true;
+    if (Worst <= 1.0 && It > 0 && At_X) return true;
     // A Newton still moving after many iterations, by less than a part in a
     // thousand, is held by rounding, not by the circuit: a net that only
     // picosiemens of leakage and junctions off hold to the rest, beside
     // siemens inside it (a relay coil and its diode behind a transistor
     // off), has its voltage from a difference of currents lost in rounding,
     // microvolts that move at every iteration.
-    if (It >= Rounding_After && Rounding <= 1.0) return true;
+    if (It >= Rounding_After && Rounding <= 1.0 && At_X) return true;
     if (Linear()) {
       // Factors of the dense fallback are not kept.
       if (Reuse && Lu_.Factored()) Cache_->Keep_Factors<double>(Linear_Group(), Mi, Dt, Lu_.Real_Factors());

@@ -176,7 +176,9 @@ class Circuit {
   bool Newton(Mode M, double Dt);
   // A holds the matrix by slot of Lu_'s pattern.
   void Stamp_Linear(std::vector<double>& A, std::vector<double>& Rhs, Mode M, double Dt) const;
-  void Stamp_Nonlinear(std::vector<double>& A, std::vector<double>& Rhs, const std::vector<double>& X);
+  // Stamps the devices linearised at X; false when a junction voltage had to
+  // be limited, so that the stamp is not about X itself.
+  bool Stamp_Nonlinear(std::vector<double>& A, std::vector<double>& Rhs, const std::vector<double>& X);
   // Capacitor K's |C dV/dt| since Before (a State() of Dt seconds ago); 0 past its end.
   double Charge_Current(std::size_t K, const std::vector<double>& Before, double Dt) const;
   // The right-hand side (sources and charge state); Stamp_Linear ends with it.

@@ -27,6 +27,10 @@ double Pn_Limit(double Vnew, double Vold, double Nvt, double Is) {
   return Vnew;
 }
 
+// A junction voltage left as it was (the breakdown side's limit gives it
+// back within rounding).
+bool Near(double Limited, double At_X) { return std::fabs(Limited - At_X) <= 1e-9; }
+
 double Safe_Exp(double X) { return std::exp(std::min(X, 80.0)); }
 
 // Diode junction current and conductance, with reverse breakdown.
@@ -122,13 +126,16 @@ int Circuit::Add_Opto(int A, int K, int C, int E, const Opto_Model& M) {
   return static_cast<int>(Os_.size()) - 1;
 }
 
-void Circuit::Stamp_Nonlinear(std::vector<double>& Av, std::vector<double>& Rhs,
+bool Circuit::Stamp_Nonlinear(std::vector<double>& Av, std::vector<double>& Rhs,
                               const std::vector<double>& X) {
+  bool At_X = true;
   Tape_Pass Pass(Tape_Nl_);
   const Mat<double> A{Lu_, Av, Tape_Nl_};
   auto Vn = [&X](int N) { return N ? X[N - 1] : 0.0; };
   for (auto& D : Ds_) {
-    double Vd = Diode_Limit(D.M, Vn(D.A) - Vn(D.K), D.Vd);
+    const double Vx = Vn(D.A) - Vn(D.K);
+    double Vd = Diode_Limit(D.M, Vx, D.Vd);
+    At_X = At_X && Near(Vd, Vx);
     D.Vd = Vd;
     double I, G;
     Diode_Iv(D.M, Vd, &I, &G);
@@ -142,8 +149,10 @@ void Circuit::Stamp_Nonlinear(std::vector<double>& Av, std::vector<double>& Rhs,
     const double Sg = Q.M.Pnp ? -1.0 : 1.0;
     Diode_Model Jm;
     Jm.Is = Q.M.Is;
-    double Vbe = Pn_Limit(Sg * (Vn(Q.B) - Vn(Q.E)), Q.Vbe, Vt, Q.M.Is);
-    double Vbc = Pn_Limit(Sg * (Vn(Q.B) - Vn(Q.C)), Q.Vbc, Vt, Q.M.Is);
+    const double Vbe_X = Sg * (Vn(Q.B) - Vn(Q.E)), Vbc_X = Sg * (Vn(Q.B) - Vn(Q.C));
+    double Vbe = Pn_Limit(Vbe_X, Q.Vbe, Vt, Q.M.Is);
+    double Vbc = Pn_Limit(Vbc_X, Q.Vbc, Vt, Q.M.Is);
+    At_X = At_X && Near(Vbe, Vbe_X) && Near(Vbc, Vbc_X);
     Q.Vbe = Vbe;
     Q.Vbc = Vbc;
     double Ef = Safe_Exp(Vbe / Vt), Er = Safe_Exp(Vbc / Vt);
@@ -217,7 +226,9 @@ void Circuit::Stamp_Nonlinear(std::vector<double>& Av, std::vector<double>& Rhs,
     Diode_Model Led;
     Led.Is = O.Is;
     Led.N = 2;
-    double Vd = Diode_Limit(Led, Vn(O.A) - Vn(O.K), O.Vd);
+    const double Vx = Vn(O.A) - Vn(O.K);
+    double Vd = Diode_Limit(Led, Vx, O.Vd);
+    At_X = At_X && Near(Vd, Vx);
     O.Vd = Vd;
     double Il, Gl;
     Diode_Iv(Led, Vd, &Il, &Gl);
@@ -252,6 +263,7 @@ void Circuit::Stamp_Nonlinear(std::vector<double>& Av, std::vector<double>& Rhs,
     const double V[4] = {Vn(O.A), Vn(O.A) - Vd, Vn(O.C), Vn(O.E)};
     Stamp_Device(A, Rhs, T, Ik, J, V);
   }
+  return At_X;
 }
 
 }  // namespace sim

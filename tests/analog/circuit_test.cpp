@@ -1,4 +1,5 @@
 #include "analog/circuit.h"
+#include "analog/stamp.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,32 @@ TEST(Circuit, Diode_Forward_Reverse_And_Breakdown) {
     ASSERT_TRUE(C.Solve_Dc()) << K.Amps;
     EXPECT_GE(C.V(1), K.Lo) << K.Amps;
     EXPECT_LE(C.V(1), K.Hi) << K.Amps;
+  }
+}
+
+// A diode fed through a resistor from a current source, solved cold: the
+// first iterations limit the junction far below the resistor's voltage, and
+// an update within the tolerance there is no solution. The node must satisfy
+// the current balance, whatever the diode.
+TEST(Circuit, A_Cold_Solve_Turns_On_A_Diode_Beside_A_Resistor) {
+  struct Case {
+    double Is, N;
+  };
+  const Case Cases[] = {{1e-19, 2.0}, {1e-14, 1.0}, {14.1e-9, 1.984}, {1e-9, 1.5}};
+  for (const auto& K : Cases) {
+    for (double Amps : {6.4e-3, 50e-3}) {
+      Circuit C;
+      sim::Diode_Model M;
+      M.Is = K.Is;
+      M.N = K.N;
+      C.Add_I(0, 1, Amps);
+      C.Add_R(1, 0, 2200);
+      C.Add_D(1, 0, M);
+      ASSERT_TRUE(C.Solve_Dc()) << K.Is;
+      const double V = C.V(1);
+      const double Id = K.Is * std::expm1(V / (K.N * sim::mna::Vt));
+      EXPECT_NEAR(V / 2200 + Id, Amps, 1e-6 * Amps) << K.Is << " " << Amps << " V " << V;
+    }
   }
 }
 
