@@ -38,7 +38,7 @@ SRC = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))
 TODAY = ["--today", "2026-12-22"]
 # Why a run on the simulated tester of a large board may pass 100 MB.
 CACHES = ("; the simulated tester's circuit solver keeps analyses, factors and circuits up to its "
-          "budgets (24 + 4 + 48 + 32 MB, docs/analog.md), which a dense 1024-point board fills; "
+          "budgets (12 + 2 + 24 + 16 MB, docs/analog.md), which a dense 1024-point board fills; "
           "the tester program's own share is tev32's row above")
 
 
