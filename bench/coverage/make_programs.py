@@ -44,7 +44,9 @@ D_TOL = (20, 20)
 #   "attr": (scale, freq, amp, mode) in place of the generated ones, None keeps one;
 #   "as_diode": the step becomes a D step the other way round: a zener across
 #            its forward junction, a MOSFET across its body diode (source to drain);
-#   "mask": the step is not tested (why: in the comment);
+#   "mask": True, the step is not tested (why: in the comment); False, a step
+#           that the generation masks is tested;
+#   "pins": (pin1, pin2) in place of the generated ones (the side it is read from);
 #   "vce": a transistor's V_ce standard in 10 mV (learning never takes it);
 #   "late": corrections made after learning (learning sets the delay of a
 #            semiconductor step that fails its first pass to 1).
@@ -70,9 +72,36 @@ FIXES = {
         # The standard is the reading, with the store's 2 Mohm leakage beside the part
         # (learning a standard of 0 searches the ranges without the delay).
         "R1": {"delay": 20, "std_read": True},
-        # Power transistor with the 2200 uF store on its collector: higher
-        # saturation voltage, and a delay while the store charges.
-        "Q1": {"vce": 26, "delay": 100},
+        # Power transistor with the 2200 uF store on its collector: its
+        # saturation voltage there (the generation's wait of 1 s stays).
+        "Q1": {"vce": 26},
+        # The generation waits 0.5 s at each step with a store of 100 uF or more
+        # across it through one more part. The bridge diodes: the 2200 uF lies
+        # across each in series with another bridge diode turned against the
+        # test current, which takes none of it.
+        "D1": {"delay": 0},
+        "D3": {"delay": 0},
+        # The current limit: the 470 uF across it is in series with the 1 nF
+        # compensation capacitor. The fan driver: switched on, it holds its
+        # collector below the forward voltage of the flyback diode to the 470 uF.
+        # Both read the settled V_ce at once.
+        "Q2": {"delay": 0},
+        "Q7": {"delay": 0},
+        # The lamp's LED and resistor, R5 to the reference, R6 of the divider:
+        # the 470 uF lies across each in series with one more part (the 1.2 k,
+        # the reference zener, the 2.2 k, the LED), which lets little of the test
+        # current through: without the wait the reading lies 1-3 % from the
+        # settled one.
+        "D5": {"delay": 0},
+        "R5": {"delay": 0},
+        "R6": {"delay": 0},
+        "R11": {"delay": 0},
+        # The pass transistor's base feed: the path through point 4 is the
+        # 2200 uF in series with the 1 nF from the base, which carries nothing
+        # once the 1 nF has charged. The guard that the generation puts on 4
+        # charges the store instead: the good board then reads up to 3 % high,
+        # and a part 15 % low only 13 % below the standard.
+        "R2": {"guard": []},
         # PNP follower with the 1 k base feed from its collector: the collector
         # source first charges the 1000 uF and 220 uF on both sides; settled, a
         # turned or missing transistor cannot hold the collector down.
@@ -80,15 +109,11 @@ FIXES = {
         # and fails, and with the settled V_ce as standard it turns the
         # transistor round: delay and standard are entered after learning.
         "Q6": {"vce": 47, "late": {"delay": 5, "vce": 60}},
-        "R3": {"std0": True},   # 0.47 ohm: the reading includes wires and nails
         # The choke at 1 kHz (120 Hz would do too): the capacitors at both of its
         # ends are in series across it, 16 ohm beside its 0.3 ohm; at the
         # generated 100 kHz they short it.
-        "L1": {"attr": (1, 1, 30, 35)},
-        # The output and store capacitors take the test current of these steps
-        # at first: with the delay they have charged, and an open part reads high.
-        "Q4": {"delay": 50},
-        "DZ1": {"delay": 50},
+        # The generation masks a choke between capacitors; this one is tested.
+        "L1": {"attr": (1, 1, 30, 35), "mask": False},
         # 10 uF behind the choke, which with the 470 uF resonates near 1 kHz:
         # at 10 kHz with the choke's far end on the guard the reading moves
         # 1.6 times the part's change, and a missing part reads 40 % low.
@@ -97,41 +122,45 @@ FIXES = {
         # base fed from it through 1 k; settled (and driven as hard as the base
         # search finds on the charged board) a working transistor saturates.
         "Q5": {"late": {"delay": 5, "attr": (6, None, None, None)}},
-        "R13": {"delay": 60},   # across 100 uF
-        "R15": {"delay": 250},  # across 220 uF
         # Bridge and -12 V diodes: the X capacitor, the other half of the bridge
         # or the -12 V store carry the test current past an open diode
-        # (the store charges over the delay: an open diode then reads high).
+        # (the -12 V store charges over the generation's wait: an open D4 then
+        # reads high; D2, a bridge diode like D1, needs no wait).
         # With a standard of 0 learning would turn them round (the store and the
         # other half of the bridge conduct the other way): the design standard stays.
-        "D2": {"guard": [26], "std0": False},
+        "D2": {"guard": [26], "std0": False, "delay": 0},
         # D4's anode is the -12 V store's ground end: the store and D6 carry the
         # current past it unless point 18 is on the guard; a guard on 26 would put
         # D3 across it instead.
-        "D4": {"guard": [18], "delay": 50, "std0": False},
-        "D6": {"delay": 50},
+        "D4": {"guard": [18], "std0": False},
         # The crowbar's and the -12 V zeners never reach their breakdown in the
         # circuit (the 12 V rail's loads, the PNP's base junction take the
         # current): each is tested across its forward junction. The crowbar's
         # at 0.8 mA, where its junction and Q4's base junction beside it differ most.
-        "DZ2": {"as_diode": True, "attr": (3, None, None, None)},
+        "DZ2": {"as_diode": True, "attr": (3, None, None, None), "delay": 0},
         # The -12 V zener with its anode, the PNP's base, fed from the store
         # through the 1 k: with the store's end on the guard an open zener
         # reads 6.4 V. Learning would turn it round (the base junction reads
         # lower the other way): the standard stays.
-        "DZ4": {"as_diode": True, "guard": [18], "std0": False},
+        "DZ4": {"as_diode": True, "guard": [18], "std0": False, "delay": 0},
         # The 5 V zener feeds Q5's base, whose junctions to the 470 uF and the
         # 100 uF clamp it at 0.7 V: forward, after the 10 uF across it has charged.
         "DZ3": {"as_diode": True, "delay": 10},
-        # Divider and feedback resistors: the other legs to ground share the reading.
-        "R6": {"guard": [4]},
-        # R7's guarded reading settles within 50 ms: at first the 470 uF between
-        # the guard point 6 and pin 4 draws the guard's current.
-        "R7": {"guard": [28, 6], "delay": 5},
-        "RV1": {"guard": [4]},
-        # Q8's base junction takes a little of the test current: the standard is
-        # the good board's reading, after the 470 uF on pin 6 has charged.
-        "R18": {"guard": [4], "std0": True, "delay": 50},
+        # R7's guarded reading settles within 50 ms (the generation waits 0.5 s):
+        # at first the 470 uF between the guard point 6 and pin 4 draws the
+        # guard's current.
+        "R7": {"delay": 5},
+        # R9 (the crowbar's gate resistor), R14 (the -12 V zener's feed): the
+        # generation guards the third net (6, 4) that a zener and a store reach;
+        # the guard then charges the 470 uF or 1000 uF, and without a wait the
+        # reading is 20-70 % off. Unguarded and without the wait they read the
+        # part, and an open or 15 % fault fails.
+        "R9": {"guard": [], "delay": 0},
+        "R14": {"guard": [], "delay": 0},
+        # The power-good divider's lower leg with the 12 V rail (6) on the
+        # guard: read from the base side it is 15-20 % low until the 470 uF on
+        # the guard has charged; read from ground, it is the part's at once.
+        "R19": {"pins": (4, 24), "delay": 0},
     },
     "LOGIC": {
         # The protection diodes to 5 V lie across the pull-ups; a diode step
@@ -200,8 +229,11 @@ def patch(path, fixes, learnt=False):
         if "guard" in fx:
             g = list(fx["guard"]) + [0] * (10 - len(fx["guard"]))
             struct.pack_into("<10h", data, o + OFS_GUARD, *g)
-        if fx.get("mask"):
-            struct.pack_into("<H", data, o + OFS_STS, sts | 1)
+        if "pins" in fx:
+            struct.pack_into("<hh", data, o + OFS_PINS, *fx["pins"])
+        if "mask" in fx:
+            sts = struct.unpack_from("<H", data, o + OFS_STS)[0]
+            struct.pack_into("<H", data, o + OFS_STS, sts | 1 if fx["mask"] else sts & ~1)
     missing = {k for k in fixes if not k.startswith("_")} - seen
     if missing:
         sys.exit("make_programs: %s: no step for %s" % (path, ", ".join(sorted(missing))))
@@ -219,6 +251,11 @@ def read_standards(tool, board, path, fixes):
         part = bytes(data[o:o + 9]).split(b"\0")[0].decode("cp437").upper()
         if not fixes.get(part, {}).get("std_read"):
             continue
+        # A standard of 0 would make the reading search the ranges: the design value first.
+        if struct.unpack_from("<f", data, o + OFS_STD)[0] == 0:
+            data[o + OFS_STD:o + OFS_STD + 4] = data[o + OFS_ACT:o + OFS_ACT + 4]
+            with open(path, "wb") as f:
+                f.write(data)
         r = subprocess.run([tool, "measure", "--board", board, path, "--step", str(i + 1),
                             "--today", "2026-12-22"], stdout=subprocess.PIPE, text=True, check=True)
         struct.pack_into("<f", data, o + OFS_STD, json.loads(r.stdout)["steps"][0]["mea"])

@@ -2,10 +2,12 @@
 """The coverage benchmark's own rules, on small boards and programs made here:
 which step's tolerance sets a value fault, the reasons that need no
 measurement, and the corrections of make_programs (a step turned into a diode
-step, corrections after learning, steps added from another generation).
+step, masks and pins, standards read on the good board, corrections after
+learning, steps added from another generation).
 
   rules_test.py ICTOOL SOURCE_DIR
 """
+import json
 import os
 import struct
 import subprocess
@@ -179,6 +181,44 @@ class Corrections(unittest.TestCase):
         # No standard of 0 after learning, and only the late fields change.
         self.assertEqual(after["DZ1"][0]["std_bytes"], self.before["DZ1"][0]["std_bytes"])
         self.assertEqual(after["R2"], self.before["R2"])
+
+    def test_mask_and_pins_are_set_as_given(self):
+        # (corrections applied in turn, part, field, expected)
+        cases = [
+            ([{"mask": True}], "R2", "mask", 1),
+            ([{"mask": True}, {"mask": False}], "R2", "mask", 0),  # a masked step tested again
+            ([{"mask": False}], "R2", "mask", 0),
+            ([{"pins": (4, 3)}], "R2", "pins", (4, 3)),
+            ([{"pins": (4, 3)}, {"mask": True}], "R2", "pins", (4, 3)),
+        ]
+        for fixes, part, field, want in cases:
+            with self.subTest(fixes=fixes):
+                mp.generate(TOOL, self.board, [], self.prog, self.tmp.name)
+                for fx in fixes:
+                    mp.patch(self.prog, {part: dict(fx, std0=False)})
+                got = records(self.prog)[part][0]
+                self.assertEqual(got[field], want)
+                # The rest of the step stays as generated.
+                self.assertEqual(got["type"], self.before[part][0]["type"])
+                self.assertEqual(got["std_bytes"], self.before[part][0]["std_bytes"])
+
+    def test_a_read_standard_uses_the_design_value_in_place_of_0(self):
+        # C3 beside R2 (an R/C step and a C/R step): the reading searches the
+        # ranges when the standard is 0.
+        with_act = os.path.join(self.tmp.name, "ACT.ICT")
+        mp.patch(self.prog, {"C3": {"std0": True}})
+        with open(self.prog, "rb") as f:
+            data = bytearray(f.read())
+        i = mp.part_names(data).index("C3")
+        o = mp.rec_offset(i)
+        data[o + mp.OFS_STD:o + mp.OFS_STD + 4] = data[o + mp.OFS_ACT:o + mp.OFS_ACT + 4]
+        with open(with_act, "wb") as f:
+            f.write(data)
+        r = subprocess.run([TOOL, "measure", "--board", self.board, with_act, "--step", str(i + 1),
+                            "--today", "2026-12-22"], stdout=subprocess.PIPE, text=True, check=True)
+        want = struct.unpack("<f", struct.pack("<f", json.loads(r.stdout)["steps"][0]["mea"]))[0]
+        mp.read_standards(TOOL, self.board, self.prog, {"C3": {"std_read": True}})
+        self.assertEqual(records(self.prog)["C3"][0]["std"], want)
 
     def test_extra_steps_are_added_once(self):
         # The generation reads R1, C1 and C2 together (R1's and C1's steps); without R1 and C1, C2 has one.
