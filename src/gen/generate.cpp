@@ -707,10 +707,14 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
         S.Act.Tr.V_bc = S.Std.Tr.V_bc = 70;
         S.Act.Tr.V_ce = S.Std.Tr.V_ce = static_cast<int8_t>(It.Vce > 0 ? It.Vce : TR_VCE_STD);
         break;
-      // A relay's coil is driven with 10 mA, enough to pull it in; a
-      // photo-coupler's LED gets the routine's 5 mA (Act 0). Their standards,
-      // like a FET's and an IC pin's, are learnt on the board.
-      case T_RLY: S.Act.Val = RLY_DRIVE; break;
+      // A relay's coil is driven with 10 mA, enough to pull it in, and its
+      // contact judged by a limit; a photo-coupler's LED gets the routine's
+      // 5 mA (Act 0), and its standard, like a FET's and an IC pin's, is
+      // learnt on the board.
+      case T_RLY:
+        S.Act.Val = RLY_DRIVE;
+        S.Std.Val = RLY_CONTACT_STD;
+        break;
       case T_FET: case T_PHO: case T_IC: break;
       default: S.Act.Val = S.Std.Val = static_cast<float>(Value); break;
     }
@@ -732,6 +736,10 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
         S.Tol_Low = static_cast<uint8_t>(Lo);
         S.Tol_Hi = static_cast<uint8_t>(Hi);
       }
+    }
+    if (Type == T_RLY) {
+      S.Tol_Low = 0;
+      S.Tol_Hi = 100;
     }
     S.Rep = 1;
     if (Step_Delay[I] > 0 || It.Delay > 0) S.Delay = static_cast<int16_t>(std::max(Step_Delay[I], It.Delay));

@@ -64,6 +64,10 @@ constexpr int TR_VCE_STD = 12;
 constexpr int TR_VCE_STORE = 40;
 // The coil current of a relay step (A), within the routine's 1-15 mA.
 constexpr float RLY_DRIVE = 0.01f;
+// A relay step's standard: the closed contact reads under twice this (V),
+// judged above only (tolerances 0 and 100 %). Learnt from a contact's
+// millivolts, the standard would fail on the next closing's wires and nails.
+constexpr float RLY_CONTACT_STD = 0.05f;
 
 // Builds the steps (tolerances from Setup.Sys's default classes, attributes
 // by Std_To_Mode_Range) and the coverage. Nets without nails get points 1,

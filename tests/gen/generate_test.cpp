@@ -240,6 +240,10 @@ TEST(Generate, Relay_Steps_Drive_The_Coil_To_Pull_In) {
   EXPECT_EQ(K.Guard[0], 4);
   EXPECT_EQ(K.Guard[1], 2);
   EXPECT_FLOAT_EQ(K.Act.Val, RLY_DRIVE);
+  // The contact judged by a limit, not by a learnt standard of millivolts.
+  EXPECT_FLOAT_EQ(K.Std.Val, RLY_CONTACT_STD);
+  EXPECT_EQ(K.Tol_Low, 0);
+  EXPECT_EQ(K.Tol_Hi, 100);
   EXPECT_EQ(K.Attr.Scale, 4);
   EXPECT_EQ(K.Attr.Mode, 8);
 }
