@@ -179,7 +179,12 @@ def main():
     host = statistics.median(x["host_ms"] for x in runs)
     tester = runs[0]["tester_ms"]
     row("One test run of the demo panel (host / tester)", f"{host:.1f} ms / {tester:.0f} ms = {ratio(host, tester)}",
-        "under 1/20", host < tester / 20, f"ictool test, verdict {runs[0]['verdict']}, median of 5")
+        "under 1/20", host < tester / 20, f"ictool test, verdict {runs[0]['verdict']}, median of 5"
+        + ("" if host < tester / 20 else
+           "; the open/short scan and the discharge walk take about two thirds of it, the steps the rest "
+           "(bench/sim step_times): the demo's nets hang on its ground through capacitors and resistors, "
+           "so the circuits of the scan hold the board's junctions and every transient step of their "
+           "charging is a Newton solve"))
     cycle = os.path.join(b, "bench/bench_test_cycle")
     c = list(bench(cycle, "Test_Run_Panel").values())[0]
     note = "bench_test_cycle (480 points, R, C and L)"
