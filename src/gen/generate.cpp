@@ -276,7 +276,8 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     }
     It.Type = Type_Of(Pt, It.Value, It.Has_Value);
     // The FET routine holds the gate at the guard: an enhancement MOSFET is off
-    // there and reads beyond every range. Its step is written masked.
+    // there and reads beyond every range. Its body diode is read instead (below);
+    // without a channel type the step is written masked.
     It.Masked = Pt.Kind == "m";
     if (It.Masked) It.Mask_Why = "an enhancement MOSFET, off with its gate on the guard";
     // A diode whose forward voltage lies outside a diode step's tolerance of the
@@ -329,6 +330,17 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
         It.Detail = "the roles of its pins are not known";
         continue;
       }
+    }
+    // An enhancement MOSFET of known channel: a diode step across its body
+    // diode (source to drain for N-channel, drain to source for P-channel),
+    // the gate on the guard so that the channel stays off.
+    if (Pt.Kind == "m" && (It.Polarity == 'n' || It.Polarity == 'p') && It.Pin_Net.size() == 3) {
+      const int Drain = It.Pin_Net[0], Source = It.Pin_Net[1], Gate = It.Pin_Net[2];
+      It.Type = T_D;
+      It.Pin_Net = It.Polarity == 'n' ? std::vector<int>{Source, Drain} : std::vector<int>{Drain, Source};
+      It.Guards = {Gate};
+      It.Masked = false;
+      It.Mask_Why.clear();
     }
     std::string Unnailed;
     for (int Ni : It.Pin_Net)
@@ -578,6 +590,16 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
   for (std::size_t I = 0; I < Items.size(); ++I) {
     Item& It = Items[I];
     if (It.Why != Reason::None || (Lead[I] >= 0 && Lead[I] != static_cast<int>(I))) continue;
+    // A zener on a transistor's base: the base junction and what lies behind it
+    // carry the test current below the breakdown, which the step never reaches.
+    // A diode step across its forward junction, its standard learnt.
+    if (It.Type == T_ZEN && (Step_Type[I] < 0 || Step_Type[I] == T_ZEN) && It.Pin_Net.size() == 2 &&
+        (Base_Net[It.Pin_Net[0]] || Base_Net[It.Pin_Net[1]])) {
+      It.Type = T_D;
+      if (Step_Type[I] >= 0) Step_Type[I] = T_D;
+      std::swap(It.Pin_Net[0], It.Pin_Net[1]);
+      It.Learn_Std = true;
+    }
     const int Type = Step_Type[I] >= 0 ? Step_Type[I] : It.Type;
     if ((Type == T_TR || Type == T_D || Type == T_ZEN || (Type == T_R && Step_Type[I] < 0)) &&
         (Store_Path(It.Pin_Net[0], It.Pin_Net[1], static_cast<int>(I)) ||
@@ -605,10 +627,6 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
         It.Vce = TR_VCE_STORE;
         It.Delay = STORE_DELAY;
       }
-    } else if (Type == T_ZEN) {
-      // A zener on a transistor's base: the base junction and what lies behind it
-      // carry the test current below the breakdown; the standard is learnt.
-      if (Base_Net[It.Pin_Net[0]] || Base_Net[It.Pin_Net[1]]) It.Learn_Std = true;
     } else if (Type == T_R) {
       // The fixture's loop beyond half the part's lower tolerance.
       const int Low = It.Tol_Low > 0 ? It.Tol_Low : Setup.Sys.Tol_Low[Tol_Class(T_R)];
