@@ -59,6 +59,8 @@ constexpr double SMALL_C_F = 100e-12;
 // the step waits SEMI_STORE_DELAY, after which the reading is the part's.
 constexpr double SEMI_STORE_F = 100e-6;
 constexpr int SEMI_STORE_DELAY = 50;
+// A capacitance across a diode from which it gets a C step of its own.
+constexpr double CAP_BESIDE_DIODE_F = 1e-6;
 
 // Default tolerance class of a type (the SYS tables' index).
 int Tol_Class(int Type) {
@@ -400,7 +402,8 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     std::vector<int> Covered;  // tested by the step (the others are not)
     std::vector<int> Own;      // tested by steps of their own
     int Delay = 0;
-    int Cr_Head = -1;  // the capacitors' own C/R step beside an R/C step
+    int Cr_Head = -1;  // the capacitors' own C/R step beside an R/C step (or C beside a diode)
+    int Cr_Type = T_C_PAR_R;
     double Cr_Value = 0;
     std::vector<int> Cr_Members;
     if (!Js.empty()) {
@@ -449,10 +452,19 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
         Cr_Members = Cs;
       }
     } else if (!Ds.empty()) {
-      // A capacitor across a diode: the diode's step, the capacitor not tested.
+      // A capacitor across a diode: the diode's step. A capacitance of
+      // CAP_BESIDE_DIODE_F or more gets a C step of its own as well (the C
+      // routine's small drive leaves the junction off); a smaller one is not tested.
       Head = Ds[0];
       Type = Items[Head].Type;
       Covered = Ds;
+      if (!Cs.empty() && Parallel_Value(T_C, Values(Cs)) >= CAP_BESIDE_DIODE_F) {
+        Own.push_back(Cs[0]);
+        Cr_Head = Cs[0];
+        Cr_Type = T_C;
+        Cr_Value = Parallel_Value(T_C, Values(Cs));
+        Cr_Members = Cs;
+      }
     } else {
       Head = Cs[0];
       Type = T_C;
@@ -484,7 +496,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
                 M.end());
     }
     if (Cr_Head >= 0) {
-      Step_Type[Cr_Head] = T_C_PAR_R;
+      Step_Type[Cr_Head] = Cr_Type;
       Step_Value[Cr_Head] = Cr_Value;
       Valued_By[Cr_Head] = Cr_Members;
       for (int I : Cr_Members) {

@@ -276,6 +276,7 @@ TEST(Generate, Unseparable_Parallel_Parts_Are_One_Step) {
     double Value;                 // its standard (float view)
     std::vector<const char*> Untested;
     bool Cr = false;  // the capacitor has a C/R step of its own after it
+    int Cr_Type = T_C_PAR_R;  // the type of that step
   } const Cases[] = {
       {{{"R1", "r", "1k"}, {"R2", "r", "1k"}}, T_R, 500, {}},
       {{{"R1", "r", "1k"}, {"R2", "r", "3k"}, {"R3", "r", "1.5k"}}, T_R, 500, {}},
@@ -283,6 +284,9 @@ TEST(Generate, Unseparable_Parallel_Parts_Are_One_Step) {
       {{{"R1", "r", "1k"}, {"L1", "l", "1m"}}, T_L_PAR_R, 1e-3, {}},
       {{{"R1", "r", "10k"}, {"C1", "c", "1u"}}, T_R_PAR_C, 10e3, {}, true},
       {{{"D1", "d", ""}, {"C1", "c", "100n"}}, T_D, DIODE_STD, {"C1"}},
+      // From 1 uF the C routine reads the capacitor beside the diode, which it leaves off.
+      {{{"D1", "d", ""}, {"C1", "c", "2.2u"}}, T_D, DIODE_STD, {}, true, T_C},
+      {{{"D1", "d", ""}, {"C1", "c", "10u"}}, T_D, DIODE_STD, {}, true, T_C},
       {{{"R1", "r", "1k"}, {"D1", "d", ""}}, T_R, 1000, {"D1"}},
       {{{"L1", "l", "1m"}, {"C1", "c", "1u"}}, -1, 0, {"L1", "C1"}},
   };
@@ -298,6 +302,9 @@ TEST(Generate, Unseparable_Parallel_Parts_Are_One_Step) {
       ASSERT_EQ(R.P.Steps.size(), C.Cr ? 2u : 1u) << Name;
       EXPECT_EQ(R.P.Steps[0].Sts.Mode, C.Type) << Name;
       EXPECT_NEAR(R.P.Steps[0].Std.Val / C.Value, 1, 1e-6) << Name;
+      if (C.Cr) {
+        EXPECT_EQ(R.P.Steps[1].Sts.Mode, C.Cr_Type) << Name;
+      }
     }
     for (auto& [Ref, Kind, Value] : C.Parts) {
       const Part_Cover& P = Cover(R, Ref);
