@@ -59,6 +59,8 @@ constexpr double SMALL_C_F = 100e-12;
 // the step waits SEMI_STORE_DELAY, after which the reading is the part's.
 constexpr double SEMI_STORE_F = 100e-6;
 constexpr int SEMI_STORE_DELAY = 50;
+// A capacitance across a diode from which it gets a C step of its own.
+constexpr double CAP_BESIDE_DIODE_F = 1e-6;
 
 // Default tolerance class of a type (the SYS tables' index).
 int Tol_Class(int Type) {
@@ -276,7 +278,8 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     }
     It.Type = Type_Of(Pt, It.Value, It.Has_Value);
     // The FET routine holds the gate at the guard: an enhancement MOSFET is off
-    // there and reads beyond every range. Its step is written masked.
+    // there and reads beyond every range. Its body diode is read instead (below);
+    // without a channel type the step is written masked.
     It.Masked = Pt.Kind == "m";
     if (It.Masked) It.Mask_Why = "an enhancement MOSFET, off with its gate on the guard";
     // A diode whose forward voltage lies outside a diode step's tolerance of the
@@ -329,6 +332,17 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
         It.Detail = "the roles of its pins are not known";
         continue;
       }
+    }
+    // An enhancement MOSFET of known channel: a diode step across its body
+    // diode (source to drain for N-channel, drain to source for P-channel),
+    // the gate on the guard so that the channel stays off.
+    if (Pt.Kind == "m" && (It.Polarity == 'n' || It.Polarity == 'p') && It.Pin_Net.size() == 3) {
+      const int Drain = It.Pin_Net[0], Source = It.Pin_Net[1], Gate = It.Pin_Net[2];
+      It.Type = T_D;
+      It.Pin_Net = It.Polarity == 'n' ? std::vector<int>{Source, Drain} : std::vector<int>{Drain, Source};
+      It.Guards = {Gate};
+      It.Masked = false;
+      It.Mask_Why.clear();
     }
     std::string Unnailed;
     for (int Ni : It.Pin_Net)
@@ -388,7 +402,8 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
     std::vector<int> Covered;  // tested by the step (the others are not)
     std::vector<int> Own;      // tested by steps of their own
     int Delay = 0;
-    int Cr_Head = -1;  // the capacitors' own C/R step beside an R/C step
+    int Cr_Head = -1;  // the capacitors' own C/R step beside an R/C step (or C beside a diode)
+    int Cr_Type = T_C_PAR_R;
     double Cr_Value = 0;
     std::vector<int> Cr_Members;
     if (!Js.empty()) {
@@ -437,10 +452,19 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
         Cr_Members = Cs;
       }
     } else if (!Ds.empty()) {
-      // A capacitor across a diode: the diode's step, the capacitor not tested.
+      // A capacitor across a diode: the diode's step. A capacitance of
+      // CAP_BESIDE_DIODE_F or more gets a C step of its own as well (the C
+      // routine's small drive leaves the junction off); a smaller one is not tested.
       Head = Ds[0];
       Type = Items[Head].Type;
       Covered = Ds;
+      if (!Cs.empty() && Parallel_Value(T_C, Values(Cs)) >= CAP_BESIDE_DIODE_F) {
+        Own.push_back(Cs[0]);
+        Cr_Head = Cs[0];
+        Cr_Type = T_C;
+        Cr_Value = Parallel_Value(T_C, Values(Cs));
+        Cr_Members = Cs;
+      }
     } else {
       Head = Cs[0];
       Type = T_C;
@@ -472,7 +496,7 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
                 M.end());
     }
     if (Cr_Head >= 0) {
-      Step_Type[Cr_Head] = T_C_PAR_R;
+      Step_Type[Cr_Head] = Cr_Type;
       Step_Value[Cr_Head] = Cr_Value;
       Valued_By[Cr_Head] = Cr_Members;
       for (int I : Cr_Members) {
@@ -578,6 +602,16 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
   for (std::size_t I = 0; I < Items.size(); ++I) {
     Item& It = Items[I];
     if (It.Why != Reason::None || (Lead[I] >= 0 && Lead[I] != static_cast<int>(I))) continue;
+    // A zener on a transistor's base: the base junction and what lies behind it
+    // carry the test current below the breakdown, which the step never reaches.
+    // A diode step across its forward junction, its standard learnt.
+    if (It.Type == T_ZEN && (Step_Type[I] < 0 || Step_Type[I] == T_ZEN) && It.Pin_Net.size() == 2 &&
+        (Base_Net[It.Pin_Net[0]] || Base_Net[It.Pin_Net[1]])) {
+      It.Type = T_D;
+      if (Step_Type[I] >= 0) Step_Type[I] = T_D;
+      std::swap(It.Pin_Net[0], It.Pin_Net[1]);
+      It.Learn_Std = true;
+    }
     const int Type = Step_Type[I] >= 0 ? Step_Type[I] : It.Type;
     if ((Type == T_TR || Type == T_D || Type == T_ZEN || (Type == T_R && Step_Type[I] < 0)) &&
         (Store_Path(It.Pin_Net[0], It.Pin_Net[1], static_cast<int>(I)) ||
@@ -605,10 +639,6 @@ bool Generate(const Netlist& In, const Gen_Options& O, Program_Data* P, Coverage
         It.Vce = TR_VCE_STORE;
         It.Delay = STORE_DELAY;
       }
-    } else if (Type == T_ZEN) {
-      // A zener on a transistor's base: the base junction and what lies behind it
-      // carry the test current below the breakdown; the standard is learnt.
-      if (Base_Net[It.Pin_Net[0]] || Base_Net[It.Pin_Net[1]]) It.Learn_Std = true;
     } else if (Type == T_R) {
       // The fixture's loop beyond half the part's lower tolerance.
       const int Low = It.Tol_Low > 0 ? It.Tol_Low : Setup.Sys.Tol_Low[Tol_Class(T_R)];

@@ -207,15 +207,17 @@ TEST(Generate, Orientation_By_Pin_Roles) {
   EXPECT_EQ(Q.Tol_Hi, 50);
   EXPECT_EQ(Q.Attr.Scale, 4);
   EXPECT_EQ(Q.Attr.Mode, 8);
+  // An enhancement MOSFET is off with its gate on the guard: its body diode
+  // is read, from the source to the drain of an N-channel one.
   const S_DATA& F = R.P.Steps[3];
-  EXPECT_EQ(F.Sts.Mode, T_FET);
-  EXPECT_EQ(F.Pin1, 10);  // drain
-  EXPECT_EQ(F.Pin2, 9);   // source
+  EXPECT_EQ(F.Sts.Mode, T_D);
+  EXPECT_EQ(F.Pin1, 9);   // source
+  EXPECT_EQ(F.Pin2, 10);  // drain
   EXPECT_EQ(F.Guard[0], 8);  // gate
-  // An enhancement MOSFET is off with its gate on the guard: the step is masked.
-  EXPECT_EQ(F.Sts.Mask, 1);
-  EXPECT_EQ(Cover(R, "F1").Why, Reason::No_Routine);
-  EXPECT_EQ(Cover(R, "F1").Step, 0);
+  EXPECT_EQ(F.Guard[1], 0);
+  EXPECT_EQ(F.Sts.Mask, 0);
+  EXPECT_EQ(Cover(R, "F1").Why, Reason::None);
+  EXPECT_EQ(Cover(R, "F1").Step, 4);
   EXPECT_EQ(R.P.Steps[2].Sts.Mask, 0);
   const S_DATA& U = R.P.Steps[4];
   EXPECT_FLOAT_EQ(U.Act.Val, 0);  // the routine's LED current
@@ -274,6 +276,7 @@ TEST(Generate, Unseparable_Parallel_Parts_Are_One_Step) {
     double Value;                 // its standard (float view)
     std::vector<const char*> Untested;
     bool Cr = false;  // the capacitor has a C/R step of its own after it
+    int Cr_Type = T_C_PAR_R;  // the type of that step
   } const Cases[] = {
       {{{"R1", "r", "1k"}, {"R2", "r", "1k"}}, T_R, 500, {}},
       {{{"R1", "r", "1k"}, {"R2", "r", "3k"}, {"R3", "r", "1.5k"}}, T_R, 500, {}},
@@ -281,6 +284,9 @@ TEST(Generate, Unseparable_Parallel_Parts_Are_One_Step) {
       {{{"R1", "r", "1k"}, {"L1", "l", "1m"}}, T_L_PAR_R, 1e-3, {}},
       {{{"R1", "r", "10k"}, {"C1", "c", "1u"}}, T_R_PAR_C, 10e3, {}, true},
       {{{"D1", "d", ""}, {"C1", "c", "100n"}}, T_D, DIODE_STD, {"C1"}},
+      // From 1 uF the C routine reads the capacitor beside the diode, which it leaves off.
+      {{{"D1", "d", ""}, {"C1", "c", "2.2u"}}, T_D, DIODE_STD, {}, true, T_C},
+      {{{"D1", "d", ""}, {"C1", "c", "10u"}}, T_D, DIODE_STD, {}, true, T_C},
       {{{"R1", "r", "1k"}, {"D1", "d", ""}}, T_R, 1000, {"D1"}},
       {{{"L1", "l", "1m"}, {"C1", "c", "1u"}}, -1, 0, {"L1", "C1"}},
   };
@@ -296,6 +302,9 @@ TEST(Generate, Unseparable_Parallel_Parts_Are_One_Step) {
       ASSERT_EQ(R.P.Steps.size(), C.Cr ? 2u : 1u) << Name;
       EXPECT_EQ(R.P.Steps[0].Sts.Mode, C.Type) << Name;
       EXPECT_NEAR(R.P.Steps[0].Std.Val / C.Value, 1, 1e-6) << Name;
+      if (C.Cr) {
+        EXPECT_EQ(R.P.Steps[1].Sts.Mode, C.Cr_Type) << Name;
+      }
     }
     for (auto& [Ref, Kind, Value] : C.Parts) {
       const Part_Cover& P = Cover(R, Ref);
@@ -577,6 +586,84 @@ TEST(Generate, Rules_From_The_Parts_Around_A_Step) {
         EXPECT_EQ(S->Std.Val == 0, C.Learnt) << C.Name;
         EXPECT_GT(S->Act.Val, 0) << C.Name;
         break;
+    }
+  }
+}
+
+// Junctions whose own routine cannot work in the circuit: a diode step
+// across the junction that the test current does reach.
+TEST(Generate, Junctions_Read_As_Diodes) {
+  const std::vector<std::pair<std::string, Role>> Npn = {
+      {"p1", Role::Collector}, {"p2", Role::Base}, {"p3", Role::Emitter}};
+  auto Fet = [](Builder& B, char Pol, const std::string& Gate) {
+    B.Add("M1", "m", "", {{"p6", Role::Drain}, {Gate, Role::Gate}, {"p8", Role::Source}}, Pol);
+  };
+  auto Zener = [](Builder& B, const std::string& Cathode, const std::string& Anode) {
+    B.Two("DZ1", "d", "5V6", Cathode, Anode);
+    B.N.Parts.back().Zener = true;
+  };
+  struct Case {
+    const char* Name;
+    std::function<void(Builder&)> Board;
+    const char* Ref;
+    int Mode;
+    int Pin1, Pin2, Guard;  // Guard: the first guard pin, 0 none
+    bool Learnt;            // standard 0 (a D or ZEN step)
+    bool Masked;
+    const char* Cover_Type;
+  } const Cases[] = {
+      {"N-channel MOSFET: source to drain", [&](Builder& B) { Fet(B, 'n', "p7"); }, "M1", T_D, 8, 6, 7, false, false,
+       "D"},
+      {"P-channel MOSFET: drain to source", [&](Builder& B) { Fet(B, 'p', "p7"); }, "M1", T_D, 6, 8, 7, false, false,
+       "D"},
+      {"MOSFET of unknown channel: masked", [&](Builder& B) { Fet(B, 0, "p7"); }, "M1", T_FET, 6, 8, 7, false, true,
+       "FET"},
+      {"MOSFET whose gate has no nail", [&](Builder& B) { Fet(B, 'n', "gate"); }, "M1", T_D, 8, 6, 0, false, false,
+       "D"},
+      {"zener on a base: forward junction",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n'); Zener(B, "p4", "p2"); }, "DZ1", T_D, 2, 4, 0, true, false,
+       "D"},
+      {"zener from a base, cathode on it",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n'); Zener(B, "p2", "p3"); }, "DZ1", T_D, 3, 2, 0, true, false,
+       "D"},
+      {"zener on a base with a capacitor across",
+       [&](Builder& B) {
+         B.Add("Q1", "q", "", Npn, 'n');
+         Zener(B, "p4", "p2");
+         B.Two("C1", "c", "10u", "p4", "p2");
+       },
+       "DZ1", T_D, 2, 4, 0, true, false, "D"},
+      {"zener on an emitter keeps its breakdown",
+       [&](Builder& B) { B.Add("Q1", "q", "", Npn, 'n'); Zener(B, "p4", "p3"); }, "DZ1", T_ZEN, 4, 3, 0, false, false,
+       "ZEN"},
+      {"zener alone", [&](Builder& B) { Zener(B, "p4", "p5"); }, "DZ1", T_ZEN, 4, 5, 0, false, false, "ZEN"},
+  };
+  for (const Case& C : Cases) {
+    Builder B;
+    C.Board(B);
+    const Result R = Gen_Run(B.N);
+    ASSERT_TRUE(R.Ok) << C.Name << ": " << R.E.Text();
+    const S_DATA* S = nullptr;
+    for (const S_DATA& X : R.P.Steps)
+      if (std::string(X.Part_No) == C.Ref) S = &X;
+    ASSERT_NE(S, nullptr) << C.Name;
+    EXPECT_EQ(S->Sts.Mode, C.Mode) << C.Name;
+    EXPECT_EQ(S->Pin1, C.Pin1) << C.Name;
+    EXPECT_EQ(S->Pin2, C.Pin2) << C.Name;
+    EXPECT_EQ(S->Guard[0], C.Guard) << C.Name;
+    EXPECT_EQ(S->Guard[1], 0) << C.Name;
+    EXPECT_EQ(S->Sts.Mask, C.Masked ? 1 : 0) << C.Name;
+    const Part_Cover& P = Cover(R, C.Ref);
+    EXPECT_EQ(P.Why, C.Masked ? Reason::No_Routine : Reason::None) << C.Name;
+    EXPECT_EQ(P.Type, C.Cover_Type) << C.Name;
+    if (C.Mode == T_D) {
+      EXPECT_FLOAT_EQ(S->Act.Val, DIODE_STD) << C.Name;
+      EXPECT_FLOAT_EQ(S->Std.Val, C.Learnt ? 0.0f : DIODE_STD) << C.Name;
+      EXPECT_EQ(S->Tol_Low, 20) << C.Name;
+      EXPECT_EQ(S->Tol_Hi, 20) << C.Name;
+    } else if (C.Mode == T_ZEN) {
+      EXPECT_EQ(S->Act.Zen.V_zen, 560) << C.Name;
+      EXPECT_EQ(S->Std.Zen.V_zen == 0, C.Learnt) << C.Name;
     }
   }
 }
