@@ -202,10 +202,13 @@ def patch(path, fixes, learnt=False):
             seen.add(part)
         if fx.get("as_diode"):
             sts = struct.unpack_from("<H", data, o + OFS_STS)[0]
-            # A diode step, and tested (the generation masks a step it has no routine for).
-            struct.pack_into("<H", data, o + OFS_STS, (sts & 0x07FE) | (T_D << 11))
-            p1, p2 = struct.unpack_from("<hh", data, o + OFS_PINS)
-            struct.pack_into("<hh", data, o + OFS_PINS, p2, p1)
+            if sts >> 11 != T_D:
+                # A diode step, and tested (the generation masks a step it has
+                # no routine for), anode first; a step the generation made a
+                # diode step already keeps its pins.
+                struct.pack_into("<H", data, o + OFS_STS, (sts & 0x07FE) | (T_D << 11))
+                p1, p2 = struct.unpack_from("<hh", data, o + OFS_PINS)
+                struct.pack_into("<hh", data, o + OFS_PINS, p2, p1)
             struct.pack_into("<4b", data, o + OFS_ATTR, *D_ATTR)
             struct.pack_into("<10h", data, o + OFS_GUARD, *([0] * 10))
             struct.pack_into("<BB", data, o + OFS_TOL, *D_TOL)

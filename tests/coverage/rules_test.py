@@ -166,6 +166,9 @@ class Corrections(unittest.TestCase):
         self.assertAlmostEqual(z["act"], mp.D_STD, places=6)
         self.assertEqual(z["std"], 0)  # a diode step's standard is learnt
         self.assertEqual(z["guard"], (3,) + (0,) * 9)
+        # A step that is a diode step already (the generation makes some) keeps its pins.
+        mp.patch(self.prog, {"DZ1": {"as_diode": True}})
+        self.assertEqual(records(self.prog)["DZ1"][0]["pins"], (p2, p1))
 
     def test_as_diode_keeps_the_design_standard_when_asked(self):
         mp.patch(self.prog, {"DZ1": {"as_diode": True, "std0": False}})
