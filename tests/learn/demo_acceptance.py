@@ -280,15 +280,27 @@ def stray_is_learnt(tmp):
     check(rc == 1 and j and "C4" in j["failed"], "without stray learning C4 fails: %s" % (j and j["failed"]))
 
 
+PARTS = {
+    "rebuild": rebuilds_the_program,
+    "good": lambda tmp: good_board_passes(),
+    "faults": lambda tmp: faults_fail(),
+    "panel": panel_passes,
+    "zero": standards_zero_are_learnt,
+    "semis": lambda tmp: semiconductors_agree(),
+    "stray": stray_is_learnt,
+}
+
+
 def main():
+    # demo_acceptance.py ICTOOL SRC [PART...]: the parts named, else all.
+    names = sys.argv[3:] or list(PARTS)
+    unknown = [n for n in names if n not in PARTS]
+    if unknown:
+        print("unknown part: %s (parts: %s)" % (", ".join(unknown), ", ".join(PARTS)))
+        return 2
     with tempfile.TemporaryDirectory() as tmp:
-        rebuilds_the_program(tmp)
-        good_board_passes()
-        faults_fail()
-        panel_passes(tmp)
-        standards_zero_are_learnt(tmp)
-        semiconductors_agree()
-        stray_is_learnt(tmp)
+        for n in names:
+            PARTS[n](tmp)
     if failures:
         print("%d failures" % len(failures))
         return 1
