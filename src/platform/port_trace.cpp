@@ -47,22 +47,26 @@ void Port_Trace::Close_File() {
 }
 
 namespace {
-constexpr const char* Line_Format = "%llu %c%u 0x%03X 0x%0*X";
+// One line of the trace, without its line feed, into Buf.
+void Format_Line(const Port_Access& A, char (&Buf)[64]) {
+  std::snprintf(Buf, sizeof Buf, "%llu %c%u 0x%03X 0x%0*X", static_cast<unsigned long long>(A.Time / 1000),
+                A.Write ? 'W' : 'R', A.Width, A.Port, A.Width == 8 ? 2 : 4, A.Value);
+}
 }  // namespace
 
 std::string Port_Trace::Format(const Port_Access& A) {
   char Buf[64];
-  std::snprintf(Buf, sizeof Buf, Line_Format, static_cast<unsigned long long>(A.Time / 1000), A.Write ? 'W' : 'R',
-                A.Width, A.Port, A.Width == 8 ? 2 : 4, A.Value);
+  Format_Line(A, Buf);
   return Buf;
 }
 
 void Port_Trace::Add(const Port_Access& A) {
   if (Log_.size() < Limit_) Log_.push_back(A);
   if (!File_) return;
-  // The line as Format gives it, without a string per access.
-  std::fprintf(File_, Line_Format, static_cast<unsigned long long>(A.Time / 1000), A.Write ? 'W' : 'R', A.Width,
-               A.Port, A.Width == 8 ? 2 : 4, A.Value);
+  // No string per access: the line goes from the stack to the file.
+  char Buf[64];
+  Format_Line(A, Buf);
+  std::fputs(Buf, File_);
   std::fputc('\n', File_);
 }
 
